@@ -1,0 +1,7 @@
+#include "book/book.h"
+
+int learn_key[LEARN_ENTRIES];
+int learn_score[LEARN_ENTRIES];
+int learn_depth[LEARN_ENTRIES];
+int learn_from[LEARN_ENTRIES];
+int learn_to[LEARN_ENTRIES];

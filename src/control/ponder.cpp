@@ -1,0 +1,3 @@
+#include "control/control.h"
+
+int ponder_enabled = 1;

@@ -1,0 +1,13 @@
+#include "position/board.h"
+
+int board[BOARD_CELLS];
+int engine_pieces[20];
+int* engine_pieces_end = engine_pieces;
+int opponent_pieces[32];
+int* opponent_pieces_end = opponent_pieces;
+int engine_king_sq;
+int opponent_king_sq;
+int castle_rights;
+int engine_colour;
+int promotion_piece = OPPONENT_QUEEN;
+int expanded[BOARD_CELLS];

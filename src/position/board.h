@@ -1,0 +1,30 @@
+// The position: mailbox board, piece lists, king squares, castling rights.
+#pragma once
+
+#include "position/types.h"
+
+extern int board[BOARD_CELLS];
+
+// Squares of each side's pieces, terminated by -1; may hold stale entries between rebuilds.
+extern int engine_pieces[20];
+extern int* engine_pieces_end;
+extern int opponent_pieces[32];
+extern int* opponent_pieces_end;
+extern int engine_king_sq;
+extern int opponent_king_sq;
+
+extern int castle_rights;    // bit 0: king side, bit 1: queen side (engine only)
+extern int engine_colour;    // 0 engine plays white, 1 black
+extern int promotion_piece;  // code an opponent pawn becomes at game level
+extern int expanded[BOARD_CELLS];  // per-pass "square already expanded" marks, all 0 between passes
+
+// Puts the initial position on the board for the current engine_colour (lists and keys untouched).
+void new_game_setup();
+// Recomputes both piece lists, their end pointers and the king squares from the board.
+void rebuild_piece_lists();
+// Turns the board 180 degrees and exchanges the sides of all pieces.
+void reorient_board();
+// Square of a coordinate such as ('e', '4') in the current orientation.
+int square_from_coordinates(int file_char, int rank_char);
+// Game-level castling-rights rule for an engine move (from, to) about to be played.
+void update_castle_rights(int from, int to);

@@ -1,0 +1,6 @@
+#include "position/keys.h"
+
+uint64_t zobrist[23][128];
+uint64_t hash_key;
+uint64_t pawn_key;
+uint32_t rng_state[55];

@@ -1,0 +1,36 @@
+// Per-ply and search-wide state shared by the node searches, quiescence and exchange tests.
+#pragma once
+
+#include <cstdint>
+
+#include "position/types.h"
+
+extern int ply;              // 1 at the root
+extern int iteration_depth;  // ply at which quiescence takes over
+
+extern int in_check[MAX_PLY];
+extern int null_move_active[MAX_PLY];
+extern uint64_t key_history[MAX_PLY];
+extern int static_eval[128];
+extern int killer1_from[MAX_PLY];
+extern int killer1_to[MAX_PLY];
+extern int killer2_from[MAX_PLY];
+extern int killer2_to[MAX_PLY];
+extern int pv_from[MAX_PLY][MAX_PLY];
+extern int pv_to[MAX_PLY][MAX_PLY];
+
+extern int node_count;
+extern int sel_depth;
+extern int stalemate_check;
+extern int pv_end;
+extern int search_aborted;  // 0 running, 1 stop, 2 stop for a take-back typed while pondering
+
+extern int futility_margin[64];
+extern int razor_margin[64];
+extern int lmr_reduction[256][256];
+extern int lmp_limit[2][256];
+
+void init_search_tables();  // futility_margin, razor_margin, lmr_reduction, lmp_limit
+int pick_best_move();
+void update_pv(int from, int to);
+void update_killers(int from, int to);
