@@ -8,3 +8,6 @@ int increment_seconds = 0;
 double time_budget = 0;
 double soft_budget = 0;
 double time_cap = 0;
+
+// Temporary stand-in until time allocation lands.
+void allocate_time() {}

@@ -16,3 +16,10 @@ int opponent_history[32][128][32][128];
 int engine_piece_square_order[32][128];
 int opponent_piece_square_order[32][128];
 int history_weight[64];
+
+// Temporary stand-ins until move generation lands.
+void init_mvv_lva() {}
+void init_history_weight() {}
+void clear_ordering_tables() {}
+void reward_quiet_move(Side, int, int) {}
+void penalise_quiet_move(Side, int, int) {}

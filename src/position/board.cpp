@@ -11,3 +11,10 @@ int castle_rights;
 int engine_colour;
 int promotion_piece = OPPONENT_QUEEN;
 int expanded[BOARD_CELLS];
+
+// Temporary stand-ins until the position core lands.
+void new_game_setup() {}
+void rebuild_piece_lists() {}
+void reorient_board() {}
+int square_from_coordinates(int, int) { return 0; }
+void update_castle_rights(int, int) {}

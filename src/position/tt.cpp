@@ -11,5 +11,15 @@ TTBucket tt[TT_BUCKETS];
 const uint32_t tt_bucket_count = TT_BUCKETS;
 
 namespace {
-constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
+[[maybe_unused]] constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
 }  // namespace
+
+// Temporary stand-ins until the transposition table lands.
+int tt_probe_engine(int&, int&, int&) { return 0; }
+int tt_probe_opponent(int&, int&, int&) { return 0; }
+void tt_store_engine(int, int, int, int, int) {}
+void tt_store_opponent(int, int, int, int, int) {}
+void tt_clear() {}
+void tt_forget_engine(uint64_t) {}
+void tt_forget_opponent(uint64_t) {}
+int learn_probe(int&, int&, int&) { return 0; }

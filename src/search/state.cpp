@@ -24,3 +24,9 @@ int futility_margin[64];
 int razor_margin[64];
 int lmr_reduction[256][256];
 int lmp_limit[2][256];
+
+// Temporary stand-ins until the search bookkeeping lands.
+void init_search_tables() {}
+int pick_best_move() { return 0; }
+void update_pv(int, int) {}
+void update_killers(int, int) {}
