@@ -15,3 +15,10 @@ extern int choosing_expected_reply;
 // Coordinate text of a move in the real board's notation (castle codes included).
 const char* move_to_text(int from, int to);
 int count_repetitions();
+
+// The one reader of standard input, shared by the driver and the input poll inside the search.
+// Reads a whole line into buf without its newline, cut to size - 1 characters (the rest of a long
+// line is consumed and dropped); returns false at end of input.
+bool read_input_line(char* buf, int size);
+// True when read_input_line would return without waiting (a whole line or end of input is there).
+bool input_line_ready();
