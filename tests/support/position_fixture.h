@@ -1,0 +1,15 @@
+// Test fixtures that put a chosen position on the board.
+#pragma once
+
+// Puts a position from the placement field of a FEN ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
+// on the board with the engine playing `colour` (0 white, 1 black): the engine's pieces are those
+// of that colour, squares mapped through square_from_coordinates for that orientation. Sets
+// engine_colour, rebuilds the piece lists and the keys; castle_rights = 0 (set it after if needed).
+void set_position(const char* placement, int colour);
+
+// For hand-placed fixtures in internal squares: clear_position(colour) empties the playing area
+// (border cells 128, cells 129 and 131 = 0, sets engine_colour), put_piece(sq, code) places,
+// finish_position() rebuilds the lists and keys.
+void clear_position(int colour);
+void put_piece(int sq, int code);
+void finish_position();
