@@ -1,11 +1,160 @@
 #include "position/attack.h"
 
+#include <cstring>
+#include <initializer_list>
+
+#include "movegen/movegen.h"
+#include "movegen/movestack.h"
+#include "position/board.h"
+#include "search/state.h"
+
 int can_attack[23][128][128];
 int ray_step_table[155];
 int checker_sq[MAX_PLY];
 
-// Temporary stand-ins until the position core lands.
-void build_attack_tables() {}
-int opponent_king_attacked() { return 0; }
-int engine_king_attacked() { return 0; }
-int engine_castle_legal(int) { return 0; }
+namespace {
+
+constexpr int KNIGHT_STEPS[8] = {21, 12, -8, -19, -21, -12, 8, 19};
+constexpr int STRAIGHT_STEPS[4] = {10, -10, -1, 1};
+constexpr int DIAGONAL_STEPS[4] = {9, -9, -11, 11};
+
+// Rooks, bishops and queens of both sides: their attack needs an empty line, the others' does not.
+constexpr bool is_slider(int code) {
+    return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN || code == OPPONENT_ROOK ||
+           code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
+}
+
+// Marks every square along the ray from `from` in direction `step` for the two sliders of that
+// direction on each side; the first square also for both kings and, on a diagonal, for the pawn
+// that captures that way.
+void mark_ray(int from, int step, int engine_slider, int opponent_slider, int first_step_pawn) {
+    for (int sq = from + step; sq >= FIRST_SQUARE && sq <= LAST_SQUARE && board[sq] != BORDER; sq += step) {
+        can_attack[engine_slider][from][sq] = 1;
+        can_attack[opponent_slider][from][sq] = 1;
+        can_attack[ENGINE_QUEEN][from][sq] = 1;
+        can_attack[OPPONENT_QUEEN][from][sq] = 1;
+        if (sq == from + step) {
+            can_attack[ENGINE_KING][from][sq] = 1;
+            can_attack[OPPONENT_KING][from][sq] = 1;
+            if (first_step_pawn != 0) can_attack[first_step_pawn][from][sq] = 1;
+        }
+    }
+}
+
+// True if the piece `code` on `from` (a piece of the attacking side) reaches `target` now: the
+// geometric table first, then for a slider every cell strictly between must be empty.
+inline bool reaches(int code, int from, int target) {
+    if (!can_attack[code][from][target]) return false;
+    if (!is_slider(code)) return true;
+    const int step = ray_step(target - from);
+    for (int sq = from + step; sq != target; sq += step)
+        if (board[sq] != EMPTY) return false;
+    return true;
+}
+
+// Is the king of the side other than Attacker attacked by a piece of Attacker? Tries the piece
+// cached for this ply first, then scans Attacker's list; a hit from the list is cached.
+template <Side Attacker>
+int king_attacked() {
+    constexpr int AttackerBit = Attacker == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
+    const int king = Attacker == Side::Engine ? opponent_king_sq : engine_king_sq;
+
+    // 1. The piece that gave check last time at this ply usually does so again.
+    const int cached = checker_sq[ply];
+    const int cached_code = board[cached];
+    if ((cached_code & AttackerBit) && reaches(cached_code, cached, king)) return 1;
+
+    // 2. Every list entry that still holds a piece of the attacker (stale entries are skipped).
+    const int* entry = Attacker == Side::Engine ? engine_pieces : opponent_pieces;
+    const int* end = Attacker == Side::Engine ? engine_pieces_end : opponent_pieces_end;
+    for (; entry != end; ++entry) {
+        const int sq = *entry;
+        const int code = board[sq];
+        if ((code & AttackerBit) && reaches(code, sq, king)) {
+            checker_sq[ply] = sq;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Cells each engine castle needs, and the squares that must not be attacked (king square first).
+struct CastleRule {
+    int king_sq;
+    int rook_sq;
+    int empty[3];
+    int empty_count;
+    int passed[2];  // squares after the king's own that must not be attacked
+};
+constexpr CastleRule CASTLE_RULES[4] = {
+    {25, 28, {26, 27, 0}, 2, {26, 27}},   // 129
+    {25, 21, {24, 23, 22}, 3, {24, 23}},  // 130
+    {24, 21, {23, 22, 0}, 2, {23, 22}},   // 131
+    {24, 28, {25, 26, 27}, 3, {25, 26}},  // 132
+};
+
+// Runs the opponent's capture generator one ply up, so the caller's move list stays intact, and
+// reports whether it could take the engine king.
+bool opponent_could_take_king() {
+    ++ply;
+    generate_opponent_captures();
+    --ply;
+    return opponent_captures_king != 0;
+}
+
+}  // namespace
+
+void build_attack_tables() {
+    std::memset(can_attack, 0, sizeof can_attack);
+    // Off-board squares among 21..98 get entries too; nothing reads them.
+    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
+        for (int step : KNIGHT_STEPS) {
+            if (board[sq + step] == BORDER) continue;
+            can_attack[ENGINE_KNIGHT][sq][sq + step] = 1;
+            can_attack[OPPONENT_KNIGHT][sq][sq + step] = 1;
+        }
+        for (int step : STRAIGHT_STEPS) mark_ray(sq, step, ENGINE_ROOK, OPPONENT_ROOK, 0);
+        for (int step : DIAGONAL_STEPS) {
+            // Engine pawns capture upwards (+9, +11), opponent pawns downwards (-9, -11).
+            const int pawn = step > 0 ? ENGINE_PAWN : OPPONENT_PAWN;
+            mark_ray(sq, step, ENGINE_BISHOP, OPPONENT_BISHOP, pawn);
+        }
+    }
+
+    std::memset(ray_step_table, 0, sizeof ray_step_table);
+    for (int k = 1; k <= 7; ++k) {
+        for (int unit : {10, 1, 9, 11}) {
+            ray_step_table[77 + unit * k] = unit;
+            ray_step_table[77 - unit * k] = -unit;
+        }
+    }
+}
+
+int opponent_king_attacked() { return king_attacked<Side::Engine>(); }
+int engine_king_attacked() { return king_attacked<Side::Opponent>(); }
+
+int engine_castle_legal(int code) {
+    if (code < CASTLE_WHITE_KING_SIDE || code > CASTLE_BLACK_QUEEN_SIDE) return 0;
+    const CastleRule& rule = CASTLE_RULES[code - CASTLE_WHITE_KING_SIDE];
+
+    // 1. King and rook at home, the squares between empty (castle_rights is the caller's test).
+    if (board[rule.king_sq] != ENGINE_KING || board[rule.rook_sq] != ENGINE_ROOK) return 0;
+    for (int i = 0; i < rule.empty_count; ++i)
+        if (board[rule.empty[i]] != EMPTY) return 0;
+
+    // 2. Not out of check.
+    if (opponent_could_take_king()) return 0;
+
+    // 3. Not through or into check: a second king on each square it crosses makes the capture
+    // generator find attacks on empty squares.
+    const int home = engine_king_sq;
+    for (int sq : rule.passed) {
+        engine_king_sq = sq;
+        board[sq] = ENGINE_KING;
+        const bool attacked = opponent_could_take_king();
+        engine_king_sq = home;
+        board[sq] = EMPTY;
+        if (attacked) return 0;
+    }
+    return 1;
+}

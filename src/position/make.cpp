@@ -7,10 +7,76 @@ int expected_to;
 int expected_mover;
 int expected_victim;
 
-// Temporary stand-ins until the position core lands.
-void move_engine_entry(int, int) {}
-void move_opponent_entry(int, int) {}
-void make_engine_castle(int) {}
-void unmake_engine_castle(int) {}
-void apply_game_move(int, int) {}
-void take_back_assumed_move() {}
+namespace {
+
+// King and rook squares of each engine castle (code 129..132), and the squares the king passes.
+struct CastleSquares {
+    int king_from, king_to, rook_from, rook_to;
+};
+constexpr CastleSquares ENGINE_CASTLES[4] = {
+    {25, 27, 28, 26},  // 129: white, king side
+    {25, 23, 21, 24},  // 130: white, queen side
+    {24, 22, 21, 23},  // 131: black, king side
+    {24, 26, 28, 25},  // 132: black, queen side
+};
+
+bool is_engine_castle(int code) {
+    return code >= CASTLE_WHITE_KING_SIDE && code <= CASTLE_BLACK_QUEEN_SIDE;
+}
+
+}  // namespace
+
+void make_engine_castle(int code) {
+    if (!is_engine_castle(code)) return;
+    const CastleSquares& c = ENGINE_CASTLES[code - CASTLE_WHITE_KING_SIDE];
+    move_engine_entry(c.king_from, c.king_to);
+    move_engine_entry(c.rook_from, c.rook_to);
+    board[c.king_from] = EMPTY;
+    board[c.rook_from] = EMPTY;
+    board[c.king_to] = ENGINE_KING;
+    board[c.rook_to] = ENGINE_ROOK;
+}
+
+void unmake_engine_castle(int code) {
+    if (!is_engine_castle(code)) return;
+    const CastleSquares& c = ENGINE_CASTLES[code - CASTLE_WHITE_KING_SIDE];
+    move_engine_entry(c.king_to, c.king_from);
+    move_engine_entry(c.rook_to, c.rook_from);
+    board[c.king_to] = EMPTY;
+    board[c.rook_to] = EMPTY;
+    board[c.king_from] = ENGINE_KING;
+    board[c.rook_from] = ENGINE_ROOK;
+}
+
+void apply_game_move(int from, int to) {
+    // 1-2. Promotions: the opponent's to the piece its move text named, the engine's to a queen.
+    if (board[from] == OPPONENT_PAWN && to < 29) board[from] = promotion_piece;
+    if (board[from] == ENGINE_PAWN && to > 90) board[from] = ENGINE_QUEEN;
+
+    // 3. Opponent castles, written straight onto its back row.
+    switch (from) {
+        case 1: board[98] = EMPTY; board[95] = EMPTY; board[97] = OPPONENT_KING; board[96] = OPPONENT_ROOK; return;
+        case 2: board[95] = EMPTY; board[91] = EMPTY; board[94] = OPPONENT_ROOK; board[93] = OPPONENT_KING; return;
+        case 3: board[91] = EMPTY; board[94] = EMPTY; board[93] = OPPONENT_ROOK; board[92] = OPPONENT_KING; return;
+        case 4: board[98] = EMPTY; board[94] = EMPTY; board[95] = OPPONENT_ROOK; board[96] = OPPONENT_KING; return;
+        default: break;
+    }
+
+    // 4. Engine castles.
+    if (from > 128) {
+        make_engine_castle(from);
+        castle_rights = 0;
+        return;
+    }
+
+    // 5. Ordinary move.
+    board[to] = board[from];
+    board[from] = EMPTY;
+}
+
+void take_back_assumed_move() {
+    if (expected_from == 0) return;
+    board[expected_from] = expected_mover;
+    board[expected_to] = expected_victim;
+    if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_from;
+}
