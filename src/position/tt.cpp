@@ -1,6 +1,13 @@
 // Compiled once per program: TT_BUCKETS is the only difference between engine and engine-small.
 #include "position/tt.h"
 
+#include <cstring>
+
+#include "book/book.h"
+#include "position/keys.h"
+#include "position/types.h"
+#include "search/state.h"
+
 #ifndef TT_BUCKETS
 #error "TT_BUCKETS must be defined by the build"
 #endif
@@ -10,16 +17,158 @@ static_assert((TT_BUCKETS & (TT_BUCKETS - 1)) == 0, "bucket count must be a powe
 TTBucket tt[TT_BUCKETS];
 const uint32_t tt_bucket_count = TT_BUCKETS;
 
+static_assert(sizeof(tt) == static_cast<uint64_t>(TT_BUCKETS) * 36, "buckets are packed");
+static_assert(TT_BUCKETS != 8388608u || sizeof(tt) == 288ull * 1024 * 1024, "engine: 288 MiB table");
+static_assert(TT_BUCKETS != 2097152u || sizeof(tt) == 72ull * 1024 * 1024, "engine-small: 72 MiB table");
+
 namespace {
-[[maybe_unused]] constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
+
+constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
+constexpr int SCORE_LIMIT = 9000;  // mate scores are never stored
+
+enum Bound : uint8_t { BOUND_EMPTY = 0, BOUND_EXACT = 1, BOUND_UPPER = 2, BOUND_LOWER = 3 };
+constexpr int NEAR_MISS = 4;
+
+// The kind byte of a slot: who is to move in the position it describes.
+template <Side S>
+constexpr uint8_t Kind = S == Side::Engine ? 0 : 1;
+
+// Keys carry no side to move, so the opponent-to-move slots of a position live one bucket on.
+template <Side S>
+inline TTBucket& bucket_of(uint64_t key) {
+    return tt[(S == Side::Engine ? key : key + 1) & TT_MASK];
+}
+
+inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48); }
+
+// Looks the current position up for side S to move. Writes the slot's move whenever a slot
+// matches; returns the bound (with its score) if it was searched deep enough, NEAR_MISS if a bound
+// on the side that cuts for S comes from a search a little too shallow, else 0.
+template <Side S>
+int probe(int& score, int& from, int& to) {
+    // 1. First slot with this check word and kind.
+    const TTBucket& b = bucket_of<S>(hash_key);
+    const uint16_t check = check_of(hash_key);
+    int i = 0;
+    while (i < 4 && !(b.check[i] == check && b.kind[i] == Kind<S>)) ++i;
+    if (i == 4) return 0;
+
+    // 2. Its move, whatever comes next.
+    from = b.from[i];
+    to = b.to[i];
+
+    // 3. Deep enough: the stored bound as it is.
+    const int remaining = iteration_depth - ply;
+    if (b.draft[i] >= remaining && b.bound[i] != BOUND_EMPTY) {
+        score = b.score[i];
+        return b.bound[i];
+    }
+
+    // 4. Near miss: only an upper bound helps the engine to move, a lower bound the opponent.
+    constexpr uint8_t Useful = S == Side::Engine ? BOUND_UPPER : BOUND_LOWER;
+    if (b.bound[i] == Useful) {
+        score = b.score[i];
+        const int allowance = remaining < 5 ? 0 : remaining / 8;
+        if (b.draft[i] >= remaining - allowance - 3) return NEAR_MISS;
+    }
+    return 0;
+}
+
+// Stores the result `score` of a node with side S to move, searched with the window (lower, upper).
+template <Side S>
+void store(int from, int to, int lower, int upper, int score) {
+    // 1. Nothing from an aborted search, no mate scores.
+    if (search_aborted != 0 || score < -SCORE_LIMIT || score > SCORE_LIMIT) return;
+
+    // 2. The slot already holding this check word (of either kind), else the shallowest.
+    TTBucket& b = bucket_of<S>(hash_key);
+    const uint16_t check = check_of(hash_key);
+    int i = 0;
+    while (i < 4 && b.check[i] != check) ++i;
+    if (i == 4) {
+        i = 0;
+        for (int j = 1; j < 4; ++j)
+            if (b.draft[j] < b.draft[i]) i = j;
+    }
+
+    // 3. Identity and depth.
+    b.draft[i] = static_cast<int8_t>(iteration_depth - ply);
+    b.check[i] = check;
+    b.kind[i] = Kind<S>;
+
+    // 4. Without a move of its own the slot keeps the one it had.
+    if (from != 0) {
+        b.from[i] = static_cast<int8_t>(from);
+        b.to[i] = static_cast<int8_t>(to);
+    }
+
+    // 5. Bound: the engine to move fails high at upper; the opponent to move fails low at lower.
+    if constexpr (S == Side::Engine) {
+        if (score >= upper) {
+            b.bound[i] = BOUND_LOWER;
+            b.score[i] = static_cast<int16_t>(upper);
+        } else if (score > lower) {
+            b.bound[i] = BOUND_EXACT;
+            b.score[i] = static_cast<int16_t>(score);
+        } else {
+            b.bound[i] = BOUND_UPPER;
+            b.score[i] = static_cast<int16_t>(lower);
+        }
+    } else {
+        if (score <= lower) {
+            b.bound[i] = BOUND_UPPER;
+            b.score[i] = static_cast<int16_t>(lower);
+        } else if (score < upper) {
+            b.bound[i] = BOUND_EXACT;
+            b.score[i] = static_cast<int16_t>(score);
+        } else {
+            b.bound[i] = BOUND_LOWER;
+            b.score[i] = static_cast<int16_t>(upper);
+        }
+    }
+}
+
+// Empties every slot in S's bucket of `key` whose check word matches, whatever its kind.
+template <Side S>
+void forget(uint64_t key) {
+    TTBucket& b = bucket_of<S>(key);
+    const uint16_t check = check_of(key);
+    for (int i = 0; i < 4; ++i) {
+        if (b.check[i] != check) continue;
+        b.check[i] = 0;
+        b.bound[i] = BOUND_EMPTY;
+        b.score[i] = 0;
+        b.draft[i] = 0;
+        b.kind[i] = 0;
+        b.from[i] = 0;
+        b.to[i] = 0;
+    }
+}
+
 }  // namespace
 
-// Temporary stand-ins until the transposition table lands.
-int tt_probe_engine(int&, int&, int&) { return 0; }
-int tt_probe_opponent(int&, int&, int&) { return 0; }
-void tt_store_engine(int, int, int, int, int) {}
-void tt_store_opponent(int, int, int, int, int) {}
-void tt_clear() {}
-void tt_forget_engine(uint64_t) {}
-void tt_forget_opponent(uint64_t) {}
-int learn_probe(int&, int&, int&) { return 0; }
+int tt_probe_engine(int& score, int& from, int& to) { return probe<Side::Engine>(score, from, to); }
+int tt_probe_opponent(int& score, int& from, int& to) { return probe<Side::Opponent>(score, from, to); }
+
+void tt_store_engine(int from, int to, int lower, int upper, int score) {
+    store<Side::Engine>(from, to, lower, upper, score);
+}
+void tt_store_opponent(int from, int to, int upper, int lower, int score) {
+    store<Side::Opponent>(from, to, lower, upper, score);
+}
+
+void tt_clear() { std::memset(tt, 0, sizeof(tt)); }
+
+void tt_forget_engine(uint64_t key) { forget<Side::Engine>(key); }
+void tt_forget_opponent(uint64_t key) { forget<Side::Opponent>(key); }
+
+int learn_probe(int& score, int& from, int& to) {
+    // Learn files name positions by the low 32 bits of the key, read as signed.
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    const int i = v & (LEARN_ENTRIES - 1);
+    if (learn_key[i] != v || learn_depth[i] < iteration_depth - ply) return 0;
+    score = learn_score[i];
+    from = learn_from[i];
+    to = learn_to[i];
+    return 1;
+}
