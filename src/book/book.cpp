@@ -1,8 +1,199 @@
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
 #include "book/book.h"
+#include "book/text.h"
+#include "driver/driver.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/make.h"
 
 int book_countdown;
 int last_book_move_number;
 
-// Temporary stand-ins until the opening book lands.
-int book_probe() { return 0; }
-void compile_book() {}
+namespace {
+
+// Look-ups a game starts with: book_countdown's value at every game start.
+constexpr int BOOK_MIN_TOTAL_WEIGHT = 3;  // a position offered less than this counts as a miss
+// Candidate list: every move appears once per unit of its weight, so a draw is proportional.
+// A position whose weights add up to more than this keeps only the first BOOK_CANDIDATES units.
+constexpr int BOOK_CANDIDATES = 131072;
+int book_from[BOOK_CANDIDATES];
+int book_to[BOOK_CANDIDATES];
+int book_count;
+
+// The classic 15-bit linear congruential generator: values 0..32767 on every platform.
+uint32_t random_state = 1;
+
+const char* book_file_name() { return engine_colour == 1 ? "tessbook.b" : "tessbook.w"; }
+const char* compiled_book_name() { return engine_colour == 1 ? "book.b" : "book.w"; }
+
+// Low 32 bits of the key as a signed number, sign-extended: how files name positions.
+int64_t file_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
+
+// Engine castles from the parser's codes (1..4 name the castle as if the opponent made it).
+constexpr int ENGINE_CASTLE_OFFSET = 128;
+
+// King and rook home squares of each engine castle 129..132, to check that a castle in a source
+// line can be made: the piece lists only know pieces that stand where the castle moves them from.
+struct CastleHome {
+    int king, rook;
+};
+constexpr CastleHome ENGINE_CASTLE_HOMES[4] = {{25, 28}, {25, 21}, {24, 21}, {24, 28}};
+
+// Makes one move of a source line on the board. Moves that cannot be made (unreadable text, a
+// castle without its king and rook at home) are skipped so that nothing outside the playing area
+// is ever written.
+void play_source_move(int from, int to, bool engine_moves) {
+    if (from == 0) return;
+    if (engine_moves && from < 5) from = to = from + ENGINE_CASTLE_OFFSET;
+    if (from > ENGINE_CASTLE_OFFSET) {
+        const CastleHome& home = ENGINE_CASTLE_HOMES[from - CASTLE_WHITE_KING_SIDE];
+        if (board[home.king] != ENGINE_KING || board[home.rook] != ENGINE_ROOK) return;
+        rebuild_piece_lists();
+    }
+    apply_game_move(from, to);
+}
+
+// Start of the word after the current one: past the first blank and every blank after it.
+const char* next_word(const char* text) {
+    while (*text != '\0' && *text != ' ' && *text != '\t') ++text;
+    while (*text == ' ' || *text == '\t') ++text;
+    return text;
+}
+
+// One line of "book.txt": a white move and black's reply. The compiled record names the position
+// in which the engine's colour is to move and the engine's move there.
+void compile_book_line(const char* line, bool had_line_end, FILE* out) {
+    int from = 0, to = 0, promotion = OPPONENT_QUEEN;
+    const char* reply = next_word(line);
+    if (engine_colour == 0) {
+        // 1. Position before white's move: the low 32 bits.
+        compute_keys();
+        std::fprintf(out, "%d\n", static_cast<int32_t>(hash_key));
+        // 2-3. White's move (the engine's), then black's reply.
+        parse_book_move(line, from, to, promotion);
+        play_source_move(from, to, true);
+        parse_book_move(reply, from, to, promotion);
+        promotion_piece = promotion;
+        play_source_move(from, to, false);
+        // 4. The first word.
+        const char* end = line;
+        while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
+        std::fprintf(out, "%.*s\n", static_cast<int>(end - line), line);
+    } else {
+        // 1. White's move (the opponent's).
+        parse_book_move(line, from, to, promotion);
+        promotion_piece = promotion;
+        play_source_move(from, to, false);
+        // 2. Position before black's move: the whole 64-bit key.
+        compute_keys();
+        std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(hash_key)));
+        // 3. Black's move (the engine's).
+        parse_book_move(reply, from, to, promotion);
+        play_source_move(from, to, true);
+        // 4. The rest of the line from the second word on, with its line end.
+        std::fprintf(out, "%s%s", reply, had_line_end ? "\n" : "");
+    }
+}
+
+}  // namespace
+
+void book_random_seed(unsigned seed) { random_state = seed; }
+
+int book_random() {
+    random_state = random_state * 1103515245u + 12345u;
+    return static_cast<int>((random_state / 65536u) % 32768u);
+}
+
+int book_probe() { return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u); }
+
+int book_probe_seeded(unsigned seed) {
+    // 1-2. Fresh generator and candidate list.
+    book_random_seed(seed);
+    book_count = 0;
+    int64_t total = 0;
+
+    // 3. The book of the engine's colour; without one the book is done for this game.
+    FILE* file = std::fopen(book_file_name(), "r");
+    if (!file) {
+        book_countdown = 0;
+        return 0;
+    }
+
+    // 4. The key of the board as it stands.
+    compute_keys();
+    const int64_t key = file_key_of(hash_key);
+
+    // 5. Three-line records: key, move, weight. A record cut short by the end of the file is
+    // dropped.
+    char key_line[FILE_LINE_CHARS + 1];
+    char move_line[FILE_LINE_CHARS + 1];
+    char weight_line[FILE_LINE_CHARS + 1];
+    while (read_file_line(file, key_line) && read_file_line(file, move_line) &&
+           read_file_line(file, weight_line)) {
+        if (read_lenient_number(key_line) != key) continue;
+        int from = 0, to = 0, promotion = 0;
+        parse_book_move(move_line, from, to, promotion);
+        if (from < 10) from += ENGINE_CASTLE_OFFSET;
+        if (to < 10) to += ENGINE_CASTLE_OFFSET;
+        int64_t weight = read_lenient_number(weight_line);
+        if (weight < 1) continue;
+        if (weight > BOOK_CANDIDATES - book_count) weight = BOOK_CANDIDATES - book_count;
+        for (int64_t n = 0; n < weight; ++n) {
+            book_from[book_count] = from;
+            book_to[book_count] = to;
+            ++book_count;
+        }
+        total += weight;
+    }
+
+    // 6. Done with the file.
+    std::fclose(file);
+
+    // 7. Too little on offer: one try used.
+    if (total < BOOK_MIN_TOTAL_WEIGHT) {
+        --book_countdown;
+        return 0;
+    }
+
+    // 8. Draw in proportion to the weights.
+    const int pick = book_random() % book_count;
+    best_from = book_from[pick];
+    best_to = book_to[pick];
+    last_book_move_number = move_number;
+    return 1;
+}
+
+void compile_book() {
+    // 1. Only when the compiled book of this colour is missing.
+    if (FILE* existing = std::fopen(compiled_book_name(), "r")) {
+        std::fclose(existing);
+        return;
+    }
+
+    // 2-3. Source and output.
+    FILE* source = std::fopen("book.txt", "r");
+    if (!source) return;
+    FILE* out = std::fopen(compiled_book_name(), "w");
+    if (!out) {
+        std::fclose(source);
+        return;
+    }
+
+    // 4. Line by line; "!" starts again from the initial position.
+    char line[FILE_LINE_CHARS + 1];
+    bool had_line_end = false;
+    while (read_file_line(source, line, &had_line_end)) {
+        if (line[0] == '!') {
+            new_game_setup();
+        } else {
+            compile_book_line(line, had_line_end, out);
+        }
+    }
+
+    // 5. Close both.
+    std::fclose(source);
+    std::fclose(out);
+}

@@ -1,18 +1,55 @@
 // Opening books and the learned-position table with its files.
 #pragma once
 
+#include <cstdint>
+
+// Book look-ups left in this game: 2 at every game start; a failed look-up costs one, a missing
+// book file ends book use for the game (0).
 extern int book_countdown;
+// move_number when a book move was last chosen; 0 at program start, kept across games.
 extern int last_book_move_number;
 
+// The learned-position table: one entry per index (low 13 bits of the key), always replaced.
 constexpr int LEARN_ENTRIES = 8192;
-extern int learn_key[LEARN_ENTRIES];
-extern int learn_score[LEARN_ENTRIES];
-extern int learn_depth[LEARN_ENTRIES];
-extern int learn_from[LEARN_ENTRIES];
+extern int64_t learn_key[LEARN_ENTRIES];  // low 32 bits of hash_key, sign-extended
+extern int learn_score[LEARN_ENTRIES];    // root score, engine's view, material included
+extern int learn_depth[LEARN_ENTRIES];    // iteration_depth - ply of the recorded search
+extern int learn_from[LEARN_ENTRIES];     // best root move, squares or castle code
 extern int learn_to[LEARN_ENTRIES];
 
+// Looks the current board up in "tessbook.w" (engine white) or "tessbook.b" (engine black) of
+// the working directory. Recomputes hash_key and pawn_key from the board. On a hit whose total
+// weight is at least 3, writes a randomly chosen move (in proportion to the weights) to
+// best_from/best_to, sets last_book_move_number = move_number and returns 1. Otherwise returns 0
+// and takes one try off book_countdown (a missing file sets it to 0). The caller must still check
+// that the move is in its root list: the file is outside input.
 int book_probe();
+
+// book_probe with the random generator seeded by `seed` instead of the time of day.
+int book_probe_seeded(unsigned seed);
+
+// The book's random generator: seeds it / draws the next value in 0..32767.
+void book_random_seed(unsigned seed);
+int book_random();
+
+// If the compiled book of the current engine_colour ("book.w" / "book.b") is missing and
+// "book.txt" exists, compiles the opening lines of "book.txt" into it. Plays the lines on the
+// board with apply_game_move and new_game_setup ("!" lines); the board is left as the last line
+// left it and the keys as last computed. Silent on every failure.
 void compile_book();
+
+// Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
+// prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
 void load_learn_table();
+// Writes the whole table to "learn.w" / "learn.b" (by engine_colour), replacing the file only once
+// the new one is complete. On failure prints "Couldn't write learn file\n" on stderr.
 void save_learn_table();
+// save_learn_table while move_number - last_book_move_number < 32 (the opening phase).
 void maybe_save_learn_table();
+
+// Records a finished root pass: called by the root search after each pass with its result
+// `score`, hash_key holding the root key and killer1_from/to[1] the root's best move. Does nothing
+// when search_aborted is set, iteration_depth <= 3 or score lies outside -9000..9000. Otherwise
+// writes key, score and depth (iteration_depth - ply) into the entry of the key, and the best move
+// when killer1_from[1] is not 0 (else the entry keeps its old move).
+void record_learned_position(int score);
