@@ -1,9 +1,99 @@
-#include "control/control.h"
-
+// Input and clock polling from inside the search, and the engine's millisecond clock.
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "control/control.h"
+#include "driver/driver.h"
+#include "position/board.h"
+#include "position/make.h"
+#include "search/state.h"
 
 double elapsed_seconds;
 int last_tick_ms;
+
+namespace {
+
+constexpr int TICK_MS = 100;           // time is charged only in steps longer than this
+constexpr uint8_t POLL_STRIDE = 16;    // the byte wraps to 0 on one call in sixteen
+constexpr int POLL_LINE = GAME_LINE_SIZE;
+constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
+
+uint8_t poll_counter;
+char poll_line[POLL_LINE];
+
+// On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
+void poll_own_time() {
+    // 1. Only one call in sixteen looks at the clock and the input.
+    if (poll_counter != 0) {
+        poll_counter += POLL_STRIDE;
+        return;
+    }
+
+    // 2. Charge the time since the last charge; a clock that went backwards charges nothing.
+    const int now = clock_ms();
+    if (now < last_tick_ms) {
+        last_tick_ms = now;
+    } else if (now - last_tick_ms > TICK_MS) {
+        elapsed_seconds += (now - last_tick_ms) * 0.001;
+        last_tick_ms = now;
+        if (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2) search_aborted = 1;
+    }
+
+    // 3. Only "new" and "result" matter now; anything else typed while thinking is dropped.
+    if (input_pending() && choosing_expected_reply == 0 && read_input_line(poll_line, POLL_LINE)) {
+        if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
+            std::printf("Got new or result command.. game over..\n");
+            jump_to_restart_point();
+        }
+    }
+
+    // 4.
+    poll_counter += POLL_STRIDE;
+}
+
+// While pondering: wait for the opponent's move and judge it against the prediction.
+void poll_pondering() {
+    // 1. Nothing to read, already stopping, or the prediction itself is being searched for.
+    if (!ponder_input_pending() || search_aborted != 0 || choosing_expected_reply == 1) return;
+
+    // 2. Read until a legal move or a take-back; the commands among the lines are carried out by
+    // the move parser. End of input ends the process rather than spinning on the last line.
+    for (;;) {
+        read_input_line_or_exit(poll_line, POLL_LINE);
+        if (poll_line[0] == '\0' && expected_from != 0) {
+            std::snprintf(poll_line, POLL_LINE, "%s", move_to_text(expected_from, expected_to));
+            std::printf("You're playing %s? Ok..\n", poll_line);
+        }
+        if (is_take_back_command(poll_line)) {
+            search_aborted = 2;
+            return;
+        }
+        parse_move(poll_line, opponent_from, opponent_to);
+        if (is_listed_opponent_move()) break;
+    }
+
+    // 3. The expected reply (no under-promotion typed): the search goes on as the real one.
+    if (opponent_from == expected_from && opponent_to == expected_to &&
+        promotion_piece == PLAIN_QUEEN_PROMOTION) {
+        pondering = 0;
+        move_number += 1;
+        if ((clock_ms() - last_tick_ms) / 1000 > time_budget) {
+            std::printf("making move straight away..\n");
+            if (ponder_enabled == 1) search_aborted = 1;
+        }
+        last_tick_ms = clock_ms();
+        node_count = 0;
+        std::printf("0 0 0 0 ?\n");
+        elapsed_seconds = 0;
+        return;
+    }
+    // A miss: the driver takes the prediction back and plays the typed move.
+    search_aborted = 1;
+}
+
+}  // namespace
 
 int clock_ms() {
     static const auto start = std::chrono::steady_clock::now();
@@ -12,5 +102,26 @@ int clock_ms() {
                                 .count());
 }
 
-// Temporary stand-in until input polling lands: the search is never interrupted.
-void poll_input() {}
+// The line reader knows whether a whole line (or end of input) is buffered or can be read at
+// once; it never takes part of a line.
+int input_pending() { return input_line_ready() ? 1 : 0; }
+
+int ponder_input_pending() {
+    if (pondering == 0) return 0;
+    if (ponder_enabled == 0) return 1;
+    return input_pending();
+}
+
+// Runs after every whole-side generation of engine moves.
+// On the engine's own time: every sixteenth call charges elapsed_seconds, sets search_aborted
+// past time_cap or twice time_budget, and ends the game on "new" or "result"
+// (jump_to_restart_point); never blocks.
+// While pondering: reads lines (waiting for each) until a legal opponent move or a take-back
+// word arrives. Take-back: search_aborted = 2. The expected reply (ponder hit): pondering = 0,
+// move_number + 1, the time counted afresh (last_tick_ms, elapsed_seconds, node_count), and
+// search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
+// opponent_from/opponent_to hold it and search_aborted = 1.
+void poll_input() {
+    if (pondering == 0) poll_own_time();
+    else poll_pondering();
+}

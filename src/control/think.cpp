@@ -1,8 +1,191 @@
+// Iterative deepening: one engine move (or a search on the opponent's time) from the position on
+// the board, with the thinking line after every deep iteration and the clock bookkeeping.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
 #include "control/control.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "search/state.h"
 
 int root_score;
+int iteration_limit = 50;
 
-#include "driver/driver.h"
+namespace {
 
-// Temporary stand-in until thinking lands: the engine has no move.
-void think() { best_from = best_to = 0; }
+constexpr int FIRST_ITERATION = 2;
+constexpr int LAST_PONDER_ITERATION = 49;
+constexpr int LIST_BUILD_DEPTH = 11;        // iteration_depth while the root list is built
+constexpr int FIRST_SEARCHED_ITERATION = 3; // iterations before this are the one-ply pass
+constexpr int FIRST_THINKING_LINE = 12;     // shallower iterations print nothing
+constexpr int SOFT_ADJUST_FROM = 8;         // soft budget follows move stability from here
+constexpr int ASPIRATION = 16;              // half width of the root window
+constexpr int LOSING_SCORE = -200;          // at or below this the main budget is ignored
+constexpr int MATE_SEEN = 8000;
+constexpr int LEARN_PHASE_MOVES = 32;       // the learn file is used this long after the book
+constexpr double BOOK_MOVE_SECONDS = 0.2;   // charged for a book move
+constexpr double SOFT_CONFIRMED = 0.99;
+constexpr double SOFT_CHANGED = 1.01;
+constexpr int PV_COLUMNS = MAX_PLY - 1;
+
+// The PV text of the thinking line: up to 63 moves of at most 6 characters and a space each.
+char pv_text[PV_COLUMNS * 8 + 1];
+
+void build_pv_text() {
+    char* out = pv_text;
+    for (int k = 1; k <= PV_COLUMNS && pv_from[1][k] != 0; ++k) {
+        const char* move = move_to_text(pv_from[1][k], pv_to[1][k]);
+        const size_t n = std::strlen(move);
+        if (out + n + 2 > pv_text + sizeof pv_text) break;
+        std::memcpy(out, move, n);
+        out += n;
+        *out++ = ' ';
+    }
+    *out = '\0';
+}
+
+bool root_move_listed(int from, int to) {
+    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s)
+        if (move_from[s] == from && move_to[s] == to) return true;
+    return false;
+}
+
+}  // namespace
+
+// Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
+// book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
+// node_count, the killers and PV; prints the thinking lines. Returns without a move in
+// opponent_from/opponent_to (both 0) when there is no legal move or the ponder depth ran out.
+// May not return at all when input ends the game (poll_input).
+void think() {
+    // 1.
+    const uint64_t start_pawn_key = pawn_key;
+    node_count = 0;
+    search_aborted = 0;
+    last_tick_ms = clock_ms();
+    elapsed_seconds = 0;
+
+    // 2.
+    if (move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
+
+    // 3-6. The root position: lists, keys, material, evaluation, check.
+    iteration_depth = LIST_BUILD_DEPTH;
+    ply = 1;
+    rebuild_piece_lists();
+    compute_keys();
+    const uint64_t start_hash_key = hash_key;
+    in_check[1] = 0;
+    const int material = set_search_piece_values();
+    for (int& active : null_move_active) active = 0;
+    root_score = evaluate(0, 0);
+    stalemate_check = game_phase > 7 ? 1 : 0;
+    if (engine_king_attacked()) in_check[1] = 1;
+
+    // 7.
+    build_root_move_list(start_pawn_key, start_hash_key, material);
+    const int last_root_slot = engine_list_end;
+    const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
+
+    // 8. No legal move: the driver announces the result.
+    if (moves <= 0) {
+        opponent_from = opponent_to = 0;
+        best_from = best_to = 0;
+        return;
+    }
+
+    // 9. A forced move is played at once, except while pondering.
+    if (moves == 1 && pondering == 0) {
+        std::printf("Only one move..making it straight away..\n");
+        best_from = move_from[ROOT_FIRST_SLOT];
+        best_to = move_to[ROOT_FIRST_SLOT];
+        clock_seconds += increment_seconds;
+        return;
+    }
+
+    // 10-11. The book; a book move that is not a legal root move is searched over.
+    node_count = 0;
+    if (pondering == 0 && book_countdown != 0 && book_probe() == 1) {
+        clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
+        if (root_move_listed(best_from, best_to)) return;
+    }
+
+    // 12. Iterative deepening.
+    last_tick_ms = clock_ms();
+    int prev = root_score;
+    int d = FIRST_ITERATION;
+    iteration_depth = d;
+    for (;;) {
+        // 13.1 A ponder search that has run out of depth gives up its prediction.
+        if (pondering == 1 && d > LAST_PONDER_ITERATION) {
+            std::printf("Erk! Max search depth reached...\n");
+            opponent_from = opponent_to = 0;
+            return;
+        }
+
+        // 13.2
+        pv_end = d + 1;
+        for (int row = 0; row < 5; ++row)
+            for (int& cell : pv_from[row]) cell = 0;
+        for (int k = 0; k < 60; ++k) pv_from[5][k] = 0;
+        engine_list_end = last_root_slot;
+
+        // 13.3
+        const int s = d < FIRST_SEARCHED_ITERATION ? root_first_pass()
+                                                   : root_search(prev - ASPIRATION, prev + ASPIRATION);
+        root_score = s;
+        const int f = pv_from[1][1], g = pv_to[1][1];
+
+        // 13.4 Between iterations: is another one worth starting?
+        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && search_aborted == 0) {
+            if (d >= SOFT_ADJUST_FROM) {
+                if (f == best_from && g == best_to) soft_budget *= SOFT_CONFIRMED;
+                else if (f != best_from && g != best_to) soft_budget *= SOFT_CHANGED;
+            }
+            // A falling score ignores the soft limit; a losing one ignores the main budget too.
+            if ((s > prev - ASPIRATION && elapsed_seconds > soft_budget) ||
+                (s > LOSING_SCORE && elapsed_seconds > time_budget)) {
+                clock_seconds = clock_seconds + increment_seconds - elapsed_seconds;
+                search_aborted = 1;
+                if (f != 0) {
+                    best_from = f;
+                    best_to = g;
+                }
+                return;
+            }
+        }
+
+        // 13.5 Stopped by the clock or by input during the iteration.
+        ply = 1;
+        if (search_aborted) {
+            if (pondering == 0 && d > FIRST_SEARCHED_ITERATION)
+                clock_seconds = clock_seconds - elapsed_seconds + increment_seconds;
+            if (f != 0) {
+                best_from = f;
+                best_to = g;
+            }
+            return;
+        }
+
+        // 13.6-13.8
+        save_pv_as_killers();
+        build_pv_text();
+        if (iteration_depth >= FIRST_THINKING_LINE)
+            std::printf("%d %d %.0f %d %s\n", iteration_depth - 1, root_score, elapsed_seconds * 100,
+                        node_count, pv_text);
+
+        // 13.9-13.11
+        prev = root_score;
+        best_from = pv_from[1][1];
+        best_to = pv_to[1][1];
+        if (pondering == 0 && std::abs(prev) > MATE_SEEN) return;
+        ++d;
+        iteration_depth = d;
+        if (d > iteration_limit) return;
+    }
+}

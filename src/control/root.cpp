@@ -1,0 +1,342 @@
+// The top ply of the tree: the legal root list, the one-ply first pass, the aspiration root
+// search with its re-searches, and the ordering of the root list between iterations.
+#include <cassert>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/make.h"
+#include "search/search.h"
+#include "search/state.h"
+
+int root_move_material[MOVE_STACK_SLOTS];
+int (*root_child_search)(int beta, int alpha, int material) = search_opponent_node;
+
+namespace {
+
+constexpr int OPEN_WINDOW = 32000;
+constexpr int MATE_ACCEPTED = 31999;     // a score this high is taken without re-search
+constexpr int FIRST_STEP = 16;           // first widening of the aspiration window
+constexpr int FULL_DEPTH_MOVES = 4;      // the first moves of the list are never reduced
+constexpr int ADVANCED_PAWN_FROM = 60;   // pawn moves from beyond this square are never reduced
+constexpr int LEARN_SCORE_LIMIT = 9000;  // mate scores are not learned
+constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
+constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
+
+// What a root move displaced, so that it can be taken back.
+struct RootMove {
+    int from, to, mover, victim;
+};
+
+bool is_castle(int from) { return from > BORDER; }
+
+bool promotes(int mover, int to) {
+    return mover == ENGINE_PAWN && to >= PROMOTION_FIRST && to <= PROMOTION_LAST;
+}
+
+// Puts the move of slot s on the board and updates pawn_key. Returns the hash key of the new
+// position without storing it (a castle recomputes and so stores both keys). root_hash is the
+// root's key; *material (if given) gains the promotion.
+uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
+    m.from = move_from[s];
+    m.to = move_to[s];
+    if (is_castle(m.from)) {
+        m.mover = m.victim = EMPTY;
+        make_engine_castle(m.from);
+        compute_keys();
+        return hash_key;
+    }
+    m.mover = board[m.from];
+    m.victim = board[m.to];
+    move_engine_entry(m.from, m.to);
+    board[m.from] = EMPTY;
+    board[m.to] = m.mover;
+    moved_to[1] = m.to;
+    moved_piece[1] = m.mover;
+    uint64_t h = root_hash ^ zobrist[m.mover][m.to] ^ zobrist[m.mover][m.from] ^
+                 zobrist[m.victim][m.to];
+    if (m.victim == OPPONENT_PAWN) pawn_key ^= zobrist[OPPONENT_PAWN][m.to];
+    if (m.mover == ENGINE_PAWN) {
+        pawn_key ^= zobrist[ENGINE_PAWN][m.from];
+        if (!promotes(m.mover, m.to)) pawn_key ^= zobrist[ENGINE_PAWN][m.to];
+    }
+    if (promotes(m.mover, m.to)) {
+        board[m.to] = ENGINE_QUEEN;
+        h ^= zobrist[ENGINE_QUEEN][m.to] ^ zobrist[ENGINE_PAWN][m.to];
+        if (material) *material += piece_value[ENGINE_QUEEN] - piece_value[ENGINE_PAWN];
+    }
+    return h;
+}
+
+// Takes a root move back; both keys come back from the root's copies.
+void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn) {
+    if (is_castle(m.from)) {
+        unmake_engine_castle(m.from);
+    } else {
+        move_engine_entry(m.to, m.from);
+        board[m.from] = m.mover;
+        board[m.to] = m.victim;
+    }
+    pawn_key = root_pawn;
+    hash_key = root_hash;
+}
+
+// The root rewards a quiet move in the piece-square order table only: the history table has
+// no previous move to key it by at the root.
+void reward_root_move(int piece, int to) {
+    const int w = history_weight[iteration_depth - ply];
+    int& v = engine_piece_square_order[piece][to];
+    v = v + 32 * w - (v * w) / 512;
+}
+
+void exchange_slots(int a, int b) {
+    int t = move_from[a]; move_from[a] = move_from[b]; move_from[b] = t;
+    t = move_to[a]; move_to[a] = move_to[b]; move_to[b] = t;
+    t = move_score[a]; move_score[a] = move_score[b]; move_score[b] = t;
+    t = root_move_material[a]; root_move_material[a] = root_move_material[b]; root_move_material[b] = t;
+}
+
+bool is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
+
+// Remembers the root's result for later searches and games.
+void record_learned_root(int score) {
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    const int i = key & LEARN_INDEX_MASK;
+    learn_key[i] = key;
+    learn_score[i] = score;
+    learn_depth[i] = iteration_depth - ply;
+    if (killer1_from[1] != 0) {
+        learn_from[i] = killer1_from[1];
+        learn_to[i] = killer1_to[1];
+    }
+}
+
+}  // namespace
+
+void build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material) {
+    // 1. Every pseudo-legal move; the generation also polls input and the clock.
+    generate_engine_moves();
+    iteration_depth -= 10;
+    if (engine_list_end >= ROOT_FIRST_SLOT) {
+        // 2. The generation may have evaluated (and so touched the keys): restore them.
+        pawn_key = start_pawn_key;
+        hash_key = start_hash_key;
+        for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) root_move_material[s] = material;
+    }
+
+    // 3. Legality: board only, no keys. A king may not step next to the other king, and no move
+    // may leave the engine's king attacked.
+    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
+        const int from = move_from[s], to = move_to[s];
+        const int mover = board[from], victim = board[to];
+        move_engine_entry(from, to);
+        board[from] = EMPTY;
+        board[to] = mover;
+        const int gap = to > opponent_king_sq ? to - opponent_king_sq : opponent_king_sq - to;
+        const bool next_to_king = mover == ENGINE_KING && (gap == 1 || gap == 9 || gap == 10 || gap == 11);
+        if (next_to_king || engine_king_attacked()) move_score[s] = ILLEGAL_ROOT_MOVE;
+        move_engine_entry(to, from);
+        board[from] = mover;
+        board[to] = victim;
+    }
+
+    // 4. Castles, appended in the fixed order king side, queen side.
+    if (castle_rights != 0) {
+        const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
+        for (int bit = 0; bit < 2; ++bit) {
+            const int code = first_code + bit;
+            if (!(castle_rights & (1 << bit)) || !engine_castle_legal(code)) continue;
+            if (engine_list_end + 1 > ROOT_LAST_SLOT_LIMIT) break;  // the block is full
+            const int s = ++engine_list_end;
+            move_from[s] = move_to[s] = code;
+            root_move_material[s] = material;
+            move_score[s] = material;
+        }
+    }
+
+    // 5-6. Sort, then cut the illegal moves off the end.
+    sort_root_moves(ROOT_FIRST_SLOT, engine_list_end);
+    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
+        if (move_score[s] == ILLEGAL_ROOT_MOVE) {
+            engine_list_end = s - 1;
+            break;
+        }
+    }
+}
+
+int root_first_pass() {
+    const int last = engine_list_end;
+    const uint64_t root_hash = hash_key, root_pawn = pawn_key;
+    in_check[1] = 0;
+    ply = 1;
+    if (engine_king_attacked()) in_check[1] = 1;
+    int best = -OPEN_WINDOW;
+
+    for (int s = ROOT_FIRST_SLOT; s <= last; ++s) {
+        RootMove m;
+        const uint64_t h = make_root_move(s, root_hash, m, nullptr);
+        // The promotion gain and the root material are the same for every ordering purpose.
+        int score = evaluate(h, pawn_key) + piece_value[m.victim];
+        if (search_aborted) score = best;
+        if (score > best) {
+            killer1_from[1] = m.from;
+            killer1_to[1] = m.to;
+            best = score;
+            if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
+            update_pv(m.from, m.to);
+        }
+        unmake_root_move(m, root_hash, root_pawn);
+        move_score[s] = score;
+        if (search_aborted) break;
+    }
+
+    for (int s = ROOT_FIRST_SLOT; s <= last; ++s)
+        if (is_best_root_move(s)) move_score[s] += BEST_ROOT_MOVE_SCORE;
+    sort_root_moves(ROOT_FIRST_SLOT, last);
+    return best;
+}
+
+int root_search(int alpha, int beta) {
+    const int last = engine_list_end;
+    const uint64_t root_hash = hash_key, root_pawn = pawn_key;
+    sel_depth = 0;
+    in_check[1] = 0;
+    ply = 1;
+    key_history[1] = hash_key;
+    if (engine_king_attacked()) in_check[1] = 1;
+    int t = alpha;       // alpha before the latest improvement
+    int step = FIRST_STEP;
+    int low = 0;         // fail-low re-searches of the first move
+    int high = 0;        // fail-high re-searches of the current move
+
+    for (int s = ROOT_FIRST_SLOT; s <= last;) {
+        // 1. Every move after the first gets a zero window, unless it is being re-searched.
+        if (low == 0 && high == 0 && s != ROOT_FIRST_SLOT) beta = alpha + 1;
+
+        // 2-3. Put the move on the board; the child sees the new keys.
+        int material = root_move_material[s];
+        RootMove m;
+        hash_key = make_root_move(s, root_hash, m, &material);
+        const int before = node_count;
+
+        // 5. Score it: a repeated game position is a draw; late quiet moves are tried reduced.
+        int v;
+        if (count_repetitions() != 0) {
+            v = 0;
+        } else {
+            const int i = s - ROOT_FIRST_SLOT;
+            const int reduction = lmr_reduction[iteration_depth - ply][i + 1];
+            const bool reducible = low == 0 && high == 0 && ply <= iteration_depth - 3 &&
+                                   piece_value[m.victim] == 0 && reduction != 0 &&
+                                   !(m.mover == ENGINE_PAWN && m.from > ADVANCED_PAWN_FROM) &&
+                                   i + 1 > FULL_DEPTH_MOVES && !opponent_king_attacked();
+            if (reducible) {
+                iteration_depth -= reduction;
+                v = root_child_search(alpha + 1, alpha, material);
+                iteration_depth += reduction;
+                if (v > alpha) v = root_child_search(beta, alpha, material + piece_value[m.victim]);
+            } else {
+                v = root_child_search(beta, alpha, material + piece_value[m.victim]);
+            }
+        }
+
+        // 6-8. The subtree size orders the next iteration; an aborted score counts for nothing.
+        move_score[s] = node_count - before;
+        if (search_aborted) v = alpha;
+        unmake_root_move(m, root_hash, root_pawn);
+
+        if (v > alpha) {
+            // 9. New best move.
+            t = alpha;
+            alpha = v;
+            killer1_from[1] = m.from;
+            killer1_to[1] = m.to;
+            if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
+            update_pv(m.from, m.to);
+        } else if (high == 0 && s == ROOT_FIRST_SLOT) {
+            // 10. The first move failed low: lower alpha by a growing step, pull beta to the
+            // middle of the old window, and search it again. No move has improved yet, so t is
+            // still the alpha this call received.
+            if (search_aborted) break;
+            beta = (beta + t) / 2;
+            alpha -= step;
+            if (alpha < -OPEN_WINDOW) alpha = -OPEN_WINDOW + 1;
+            step = step + 5 + step / 4;
+            ++low;
+            continue;
+        }
+
+        // 11.
+        if (search_aborted) break;
+
+        // 12. Fail high: restore alpha, raise beta by the growing step, search the move again.
+        if (low == 0 && v >= beta && v < MATE_ACCEPTED) {
+            ++high;
+            alpha = t;
+            beta += step;
+            if (beta > OPEN_WINDOW) beta = MATE_ACCEPTED;
+            else step = step + 5 + step / 4;
+            pv_from[1][2] = 0;
+            pv_to[1][2] = 0;
+            continue;
+        }
+
+        // 13.
+        low = 0;
+        high = 0;
+        ++s;
+    }
+
+    // The best move ranks above every subtree size, then the list is re-ordered.
+    int most = 0;
+    for (int s = ROOT_FIRST_SLOT; s <= last; ++s)
+        if (move_score[s] > most) most = move_score[s];
+    for (int s = ROOT_FIRST_SLOT; s <= last; ++s) {
+        if (is_best_root_move(s)) {
+            move_score[s] = most + 1;
+            break;
+        }
+    }
+    sort_root_moves(ROOT_FIRST_SLOT, last);
+
+    if (!search_aborted && iteration_depth > 3 && alpha >= -LEARN_SCORE_LIMIT && alpha <= LEARN_SCORE_LIMIT)
+        record_learned_root(alpha);
+    bring_best_to_front(last);
+    return alpha;
+}
+
+void sort_root_moves(int lo, int hi) {
+    while (lo < hi) {
+        exchange_slots(lo, (lo + hi) / 2);
+        const int pivot = move_score[lo];
+        int last = lo;
+        for (int j = lo + 1; j <= hi; ++j)
+            if (move_score[j] > pivot) exchange_slots(++last, j);
+        exchange_slots(lo, last);
+        sort_root_moves(lo, last - 1);
+        lo = last + 1;
+    }
+}
+
+void bring_best_to_front(int last) {
+    for (int s = ROOT_FIRST_SLOT; s <= last; ++s) {
+        if (!is_best_root_move(s)) continue;
+        const int old_front_score = move_score[ROOT_FIRST_SLOT];
+        exchange_slots(s, ROOT_FIRST_SLOT);
+        move_score[s] = old_front_score;
+        move_score[ROOT_FIRST_SLOT] = BEST_ROOT_MOVE_SCORE;
+    }
+}
+
+void save_pv_as_killers() {
+    for (int k = 1; k <= pv_end; ++k) {
+        killer1_from[k] = pv_from[1][k];
+        killer1_to[k] = pv_to[1][k];
+    }
+}
