@@ -3,9 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-dir=build; flags=()
-if [ "${1:-}" = "--sanitize" ]; then dir=build-sanitize; flags=(-DENGINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo); fi
+# XBoard, a virtual display and Fairy-Max for the end-to-end games.
+bash scripts/install-deps.sh xboard xvfb fairymax
+dir=build; flags=(); ctest_flags=()
+if [ "${1:-}" = "--sanitize" ]; then dir=build-sanitize; flags=(-DENGINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_flags=(-LE e2e); fi
 cmake -S . -B "$dir" "${flags[@]}"
 cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${ctest_flags[@]}"

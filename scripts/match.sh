@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Plays a match between our engine and another xboard engine under XBoard itself (headless, on a
+# virtual X display) and reports the score and every fault seen.
+#
+#   scripts/match.sh [-n GAMES] [-m MOVES] [-t MINUTES] [-i INC] [-p on|off]
+#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR]
+#
+# Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
+# moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
+# Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
+# crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
+set -uo pipefail
+games=2 moves=40 minutes=1 inc=0 ponder=off
+engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
+opponent=/usr/games/fairymax
+out=""
+while getopts "n:m:t:i:p:e:o:d:" opt; do
+  case $opt in
+    n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
+    p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
+    *) sed -n '2,12p' "$0"; exit 2 ;;
+  esac
+done
+[ -n "$out" ] || out=$(mktemp -d /tmp/match.XXXXXX)
+mkdir -p "$out/engine-dir" "$out/opponent-dir"
+engine=$(readlink -f "$engine")
+[ -x "$engine" ] || { echo "match: no engine at $engine" >&2; exit 2; }
+command -v xvfb-run >/dev/null && [ -x /usr/games/xboard ] || bash "$(dirname "$0")/install-deps.sh" xboard xvfb fairymax
+
+ponder_flag=-xponder; [ "$ponder" = on ] && ponder_flag=-ponder
+tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$minutes")
+
+# A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
+# minute of slack) XBoard is stuck and the match counts as stalled.
+limit=$(( games * (2 * minutes * 60 + 400 * inc + 60) + 60 ))
+timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -autoCallFlag true \
+  -fcp "$engine" -fd "$out/engine-dir" -firstProtocolVersion 1 \
+  -scp "$opponent" -sd "$out/opponent-dir" \
+  -matchGames "$games" "${tc[@]}" "$ponder_flag" \
+  -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" >"$out/xboard.log" 2>&1
+status=$?
+
+results=$(grep -c '^\[Result ' "$out/games.pgn" 2>/dev/null) || results=0
+our_name=$(basename "$engine")
+score=$(awk -v us="$our_name" '
+  /^\[White / { white = index($0, us) > 0 }
+  /^\[Result "1-0"\]/ { s += white ? 1 : 0 }
+  /^\[Result "0-1"\]/ { s += white ? 0 : 1 }
+  /^\[Result "1\/2-1\/2"\]/ { s += 0.5 }
+  END { printf "%.1f", s }' "$out/games.pgn" 2>/dev/null)
+# XBoard names every fault in the comment of the game's result.
+endings=$(grep -o '{[^}]*} *\(1-0\|0-1\|1/2-1/2\|\*\)' "$out/games.pgn" 2>/dev/null)
+illegal=$(grep -ci 'illegal' <<<"$endings")
+forfeits=$(grep -ci 'on time\|forfeit\|flag' <<<"$endings")
+crashes=$(grep -ci 'crash\|exit\|terminat\|disconnect\|abort' <<<"$endings")
+unfinished=$(grep -c '^\[Result "\*"\]' "$out/games.pgn" 2>/dev/null) || unfinished=0
+stalls=$(( games - results + unfinished )); [ "$status" -eq 124 ] && stalls=$((stalls > 0 ? stalls : 1))
+
+echo "games $results/$games score $score illegal $illegal forfeits $forfeits crashes $crashes stalls $stalls"
+echo "pgn: $out/games.pgn"
+sed -n 's/.*\({[^}]*} *\(1-0\|0-1\|1\/2-1\/2\|\*\)\)$/  \1/p' "$out/games.pgn" 2>/dev/null
+[ "$illegal" -eq 0 ] && [ "$forfeits" -eq 0 ] && [ "$crashes" -eq 0 ] && [ "$stalls" -eq 0 ] && [ "$results" -eq "$games" ]
