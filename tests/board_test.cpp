@@ -1,0 +1,371 @@
+// Board set-up, orientation, piece lists, castling rights, and making/unmaking moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/make.h"
+#include "search/state.h"
+#include "support/position_fixture.h"
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+std::vector<int> list_of(const int* first, const int* end) { return std::vector<int>(first, end); }
+std::vector<int> engine_list() { return list_of(engine_pieces, engine_pieces_end); }
+std::vector<int> opponent_list() { return list_of(opponent_pieces, opponent_pieces_end); }
+std::vector<int> sorted(std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+std::array<int, BOARD_CELLS> board_copy() {
+    std::array<int, BOARD_CELLS> b;
+    std::copy(board, board + BOARD_CELLS, b.begin());
+    return b;
+}
+
+class BoardTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        fill_zobrist();
+        ply = 1;
+        iteration_depth = 10;
+    }
+};
+
+TEST_F(BoardTest, NewGameSetUpInBothOrientations) {
+    engine_colour = 0;
+    new_game_setup();
+    rebuild_piece_lists();
+    EXPECT_EQ(engine_list(), (std::vector<int>{38, 37, 36, 35, 34, 33, 32, 31, 27, 22, 26, 23, 28, 21, 24, 25}));
+    EXPECT_EQ(opponent_list(), (std::vector<int>{81, 82, 83, 84, 85, 86, 87, 88, 92, 97, 93, 96, 91, 98, 94, 95}));
+    EXPECT_EQ(*engine_pieces_end, -1);
+    EXPECT_EQ(*opponent_pieces_end, -1);
+    EXPECT_EQ(engine_king_sq, 25);
+    EXPECT_EQ(opponent_king_sq, 95);
+    EXPECT_EQ(board[24], ENGINE_QUEEN);
+    EXPECT_EQ(board[94], OPPONENT_QUEEN);
+
+    engine_colour = 1;
+    new_game_setup();
+    rebuild_piece_lists();
+    EXPECT_EQ(engine_king_sq, 24);
+    EXPECT_EQ(board[25], ENGINE_QUEEN);
+    EXPECT_EQ(opponent_king_sq, 94);
+    EXPECT_EQ(board[95], OPPONENT_QUEEN);
+    EXPECT_EQ(engine_list().size(), 16u);
+    EXPECT_EQ(opponent_list().size(), 16u);
+
+    // Everything outside the playing area is border except the two castle-code cells.
+    for (int sq = 0; sq < BOARD_CELLS; ++sq) {
+        const bool playing = sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8;
+        if (playing) continue;
+        EXPECT_EQ(board[sq], sq == 129 || sq == 131 ? 0 : BORDER) << "cell " << sq;
+    }
+}
+
+TEST_F(BoardTest, SquareFromCoordinates) {
+    struct Case {
+        int colour;
+        const char* coordinate;
+        int square;
+    };
+    const Case cases[] = {{0, "a1", 21}, {0, "h1", 28}, {0, "e1", 25}, {0, "a8", 91}, {0, "h8", 98},
+                          {1, "a1", 98}, {1, "h8", 21}, {1, "e1", 94}, {1, "e8", 24}, {1, "d8", 25}};
+    for (const Case& c : cases) {
+        engine_colour = c.colour;
+        EXPECT_EQ(square_from_coordinates(c.coordinate[0], c.coordinate[1]), c.square)
+            << c.coordinate << " colour " << c.colour;
+    }
+}
+
+// The fixture must give the same board as the real set-up, in both orientations.
+TEST_F(BoardTest, FixtureMatchesNewGameSetUp) {
+    for (int colour : {0, 1}) {
+        engine_colour = colour;
+        new_game_setup();
+        const auto expected = board_copy();
+        set_position(START, colour);
+        EXPECT_EQ(board_copy(), expected) << "colour " << colour;
+    }
+}
+
+TEST_F(BoardTest, ListOrderGroupsByKindThenSquare) {
+    // Two engine queens (one promoted), knights and bishops on both sides, to show the groups.
+    set_position("1k1r4/pp3n2/2b5/8/3N4/1B6/P4PP1/1Q1Q2K1", 0);
+    // Engine: pawns 37 36 31, knight 54, bishop 42, queens 24 22, king 27 (descending squares).
+    EXPECT_EQ(engine_list(), (std::vector<int>{37, 36, 31, 54, 42, 24, 22, 27}));
+    // Opponent: pawns 81 82, knight 86, bishop 73, rook 94, king 92 (ascending squares).
+    EXPECT_EQ(opponent_list(), (std::vector<int>{81, 82, 86, 73, 94, 92}));
+    EXPECT_EQ(engine_king_sq, 27);
+    EXPECT_EQ(opponent_king_sq, 92);
+}
+
+TEST_F(BoardTest, ReorientTurnsAndSwapsSides) {
+    // Once: the position seen by the engine playing the other colour.
+    const char* fen = "r3k2r/ppq2ppp/2n1b3/3p4/1P6/2N2N2/P1P1QPPP/R3K2R";
+    set_position(fen, 0);
+    reorient_board();
+    const auto turned = board_copy();
+    set_position(fen, 1);
+    EXPECT_EQ(turned, board_copy());
+
+    // Twice: back where it started, border included.
+    const auto before = board_copy();
+    reorient_board();
+    reorient_board();
+    EXPECT_EQ(board_copy(), before);
+}
+
+TEST_F(BoardTest, CastlingRightsRule) {
+    struct Case {
+        int colour;
+        int from;  // square or castle code of the engine's move
+        int rights_before;
+        int rights_after;
+    };
+    // Engine white: corner 28 is the king side, 21 the queen side; black the other way round.
+    const Case cases[] = {
+        {0, 28, 3, 2}, {0, 21, 3, 1}, {1, 28, 3, 1}, {1, 21, 3, 2},  // rook leaves a corner
+        {0, 25, 3, 0}, {1, 24, 3, 0},                                // king moves
+        {0, 129, 3, 0}, {1, 132, 1, 0},                              // castles
+        {0, 22, 3, 3},                                               // knight leaves the back row
+        {0, 21, 2, 0}, {0, 28, 2, 2},                                // an already lost bit stays lost
+    };
+    for (const Case& c : cases) {
+        set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
+        castle_rights = c.rights_before;
+        update_castle_rights(c.from, c.from + 10);
+        EXPECT_EQ(castle_rights, c.rights_after) << "colour " << c.colour << " from " << c.from;
+    }
+
+    // A rook that leaves, comes back and leaves again does not regain its right.
+    set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
+    castle_rights = 3;
+    update_castle_rights(28, 38);
+    apply_game_move(28, 38);
+    update_castle_rights(38, 28);
+    apply_game_move(38, 28);
+    EXPECT_EQ(castle_rights, 2);
+    EXPECT_EQ(board[28], ENGINE_ROOK);
+}
+
+// ---- Making and unmaking ordinary moves ----
+
+struct Snapshot {
+    std::array<int, BOARD_CELLS> cells;
+    std::vector<int> engine, opponent;
+    int engine_king, opponent_king;
+    uint64_t key, pawns;
+};
+Snapshot snapshot() {
+    return {board_copy(), sorted(engine_list()), sorted(opponent_list()), engine_king_sq, opponent_king_sq,
+            hash_key, pawn_key};
+}
+void expect_same(const Snapshot& a, const Snapshot& b, const char* what) {
+    EXPECT_EQ(a.cells, b.cells) << what;
+    EXPECT_EQ(a.engine, b.engine) << what;
+    EXPECT_EQ(a.opponent, b.opponent) << what;
+    EXPECT_EQ(a.engine_king, b.engine_king) << what;
+    EXPECT_EQ(a.opponent_king, b.opponent_king) << what;
+    EXPECT_EQ(a.key, b.key) << what;
+    EXPECT_EQ(a.pawns, b.pawns) << what;
+}
+
+// Makes and unmakes every (from, to) with a live piece of side S on `from` and a cell not holding
+// one of its own on `to`: a superset of what the generators produce, since make/unmake does not
+// care whether the piece can really go there. Returns how many moves were tried.
+template <Side S>
+int check_every_move() {
+    constexpr int Own = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
+    const std::vector<int> list = S == Side::Engine ? engine_list() : opponent_list();
+    const Snapshot before = snapshot();
+    int tried = 0;
+    for (int from : list) {
+        const int mover = board[from];
+        if (!(mover & Own)) continue;  // stale entry
+        for (int to = FIRST_SQUARE; to <= LAST_SQUARE; ++to) {
+            const int victim = board[to];
+            if (victim == BORDER || (victim & Own) || to == from) continue;
+            ++tried;
+            const int promoted = S == Side::Engine ? make_engine_move(from, to, mover, victim)
+                                                   : make_opponent_move(from, to, mover, victim);
+            const bool promotes = S == Side::Engine ? mover == ENGINE_PAWN && to > 90
+                                                    : mover == OPPONENT_PAWN && to < 29;
+            EXPECT_EQ(promoted, promotes ? 1 : 0);
+            EXPECT_EQ(board[from], EMPTY);
+            EXPECT_EQ(board[to], promotes ? (S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN) : mover);
+            EXPECT_EQ(moved_to[ply], to);
+            EXPECT_EQ(moved_piece[ply], mover);
+            // Incremental keys against keys from scratch.
+            const uint64_t key = hash_key, pawns = pawn_key;
+            compute_keys();
+            EXPECT_EQ(key, hash_key) << "move " << from << "-" << to;
+            EXPECT_EQ(pawns, pawn_key) << "move " << from << "-" << to;
+            if (S == Side::Engine)
+                unmake_engine_move(from, to, mover, victim, before.key, before.pawns);
+            else
+                unmake_opponent_move(from, to, mover, victim, before.key, before.pawns);
+            const Snapshot after = snapshot();
+            expect_same(before, after, "after unmake");
+            if (::testing::Test::HasFailure()) return tried;
+        }
+    }
+    return tried;
+}
+
+TEST_F(BoardTest, MakeUnmakeEveryMoveRestoresThePosition) {
+    // Captures of every kind, pawns about to promote (with and without a capture), both colours.
+    const char* positions[] = {
+        START,
+        "r3k2r/pPpq1pP1/2n1bn2/3pp3/2B1P3/2NP1N2/PpP2PpP/R2QK2R",
+        "4k3/1P4P1/8/3q4/8/8/1p4p1/4K3",
+    };
+    for (const char* fen : positions) {
+        for (int colour : {0, 1}) {
+            set_position(fen, colour);
+            EXPECT_GT(check_every_move<Side::Engine>(), 0) << fen;
+            EXPECT_GT(check_every_move<Side::Opponent>(), 0) << fen;
+        }
+    }
+}
+
+TEST_F(BoardTest, MakeUnmakeWithStaleAndDoubledEntries) {
+    // The engine's knight takes on 64, leaving 64 as a stale entry in the opponent's list; then
+    // every opponent move is tried, including the recapture on 64, which lists 64 twice.
+    set_position("4k3/8/8/3p4/8/4N3/8/4K3", 0);
+    const auto opponent_before = opponent_list();
+    ASSERT_EQ(board[64], OPPONENT_PAWN);
+    make_engine_move(45, 64, ENGINE_KNIGHT, OPPONENT_PAWN);
+    EXPECT_EQ(opponent_list(), opponent_before);  // the captured pawn's entry stays
+    board[75] = OPPONENT_KING;                    // bring the king next to the knight ...
+    board[95] = EMPTY;
+    move_opponent_entry(95, 75);
+    compute_keys();
+    const Snapshot middle = snapshot();
+    check_every_move<Side::Opponent>();
+    // ... and take the knight: the list now holds 64 twice.
+    make_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT);
+    EXPECT_EQ(std::count(opponent_pieces, opponent_pieces_end, 64), 2);
+    EXPECT_EQ(opponent_king_sq, 64);
+    unmake_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT, middle.key, middle.pawns);
+    expect_same(middle, snapshot(), "after the recapture");
+}
+
+// ---- Castles ----
+
+TEST_F(BoardTest, EngineCastleMakeUnmake) {
+    struct Case {
+        int colour, code;
+        int king_to, rook_to, king_from, rook_from;
+    };
+    const Case cases[] = {{0, 129, 27, 26, 25, 28}, {0, 130, 23, 24, 25, 21},
+                          {1, 131, 22, 23, 24, 21}, {1, 132, 26, 25, 24, 28}};
+    for (const Case& c : cases) {
+        set_position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", c.colour);
+        const auto cells = board_copy();
+        const auto list = engine_list();
+        make_engine_castle(c.code);
+        EXPECT_EQ(board[c.king_to], ENGINE_KING);
+        EXPECT_EQ(board[c.rook_to], ENGINE_ROOK);
+        EXPECT_EQ(board[c.king_from], EMPTY);
+        EXPECT_EQ(board[c.rook_from], EMPTY);
+        EXPECT_EQ(engine_king_sq, c.king_to);
+        for (int entry : engine_list()) {
+            EXPECT_TRUE(entry < 129 || entry > 132) << "castle code in the list";
+            EXPECT_TRUE(is_engine_piece(board[entry])) << "entry " << entry;
+        }
+        unmake_engine_castle(c.code);
+        EXPECT_EQ(board_copy(), cells) << "code " << c.code;
+        EXPECT_EQ(engine_list(), list) << "code " << c.code;  // exactly, order included
+        EXPECT_EQ(engine_king_sq, c.king_from);
+    }
+    // Other codes do nothing.
+    const auto cells = board_copy();
+    make_engine_castle(1);
+    unmake_engine_castle(133);
+    EXPECT_EQ(board_copy(), cells);
+}
+
+// ---- Game-level moves ----
+
+TEST_F(BoardTest, ApplyGameMove) {
+    struct Case {
+        const char* fen;
+        int colour;
+        int from, to;
+        int promotion;
+        std::vector<std::pair<int, int>> cells;  // (square, code) expected afterwards
+    };
+    const Case cases[] = {
+        // Opponent pawn reaching the first row becomes the piece its move named.
+        {"4k3/8/8/8/8/8/p7/4K3", 0, 31, 21, OPPONENT_KNIGHT, {{21, OPPONENT_KNIGHT}, {31, EMPTY}}},
+        {"4k3/8/8/8/8/8/p7/1R2K3", 0, 31, 22, OPPONENT_QUEEN, {{22, OPPONENT_QUEEN}, {31, EMPTY}}},
+        // Engine pawn: always a queen, whatever promotion_piece says.
+        {"4k3/P7/8/8/8/8/8/4K3", 0, 81, 91, OPPONENT_KNIGHT, {{91, ENGINE_QUEEN}, {81, EMPTY}}},
+        // Ordinary capture.
+        {"4k3/8/8/3p4/4P3/8/8/4K3", 0, 55, 64, OPPONENT_QUEEN, {{64, ENGINE_PAWN}, {55, EMPTY}}},
+        // Opponent castles, both orientations.
+        {"r3k2r/8/8/8/8/8/8/4K3", 0, 1, 1, 21, {{98, 0}, {95, 0}, {97, OPPONENT_KING}, {96, OPPONENT_ROOK}}},
+        {"r3k2r/8/8/8/8/8/8/4K3", 0, 2, 2, 21, {{95, 0}, {91, 0}, {94, OPPONENT_ROOK}, {93, OPPONENT_KING}}},
+        {"4k3/8/8/8/8/8/8/R3K2R", 1, 3, 3, 21, {{91, 0}, {94, 0}, {93, OPPONENT_ROOK}, {92, OPPONENT_KING}}},
+        {"4k3/8/8/8/8/8/8/R3K2R", 1, 4, 4, 21, {{98, 0}, {94, 0}, {95, OPPONENT_ROOK}, {96, OPPONENT_KING}}},
+    };
+    for (const Case& c : cases) {
+        set_position(c.fen, c.colour);
+        promotion_piece = c.promotion;
+        const auto engine = engine_list();
+        const auto opponent = opponent_list();
+        const uint64_t key = hash_key;
+        apply_game_move(c.from, c.to);
+        for (auto [sq, code] : c.cells) EXPECT_EQ(board[sq], code) << c.fen << " cell " << sq;
+        // Lists and keys are the callers' business.
+        EXPECT_EQ(engine_list(), engine);
+        EXPECT_EQ(opponent_list(), opponent);
+        EXPECT_EQ(hash_key, key);
+    }
+    promotion_piece = OPPONENT_QUEEN;
+
+    // An engine castle goes through make_engine_castle and loses the rights.
+    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    castle_rights = 3;
+    apply_game_move(129, 129);
+    EXPECT_EQ(board[27], ENGINE_KING);
+    EXPECT_EQ(board[26], ENGINE_ROOK);
+    EXPECT_EQ(engine_king_sq, 27);
+    EXPECT_EQ(castle_rights, 0);
+}
+
+TEST_F(BoardTest, TakeBackAssumedMove) {
+    // A king prediction and a promoting pawn prediction, put on the board the way pondering does.
+    struct Case {
+        const char* fen;
+        int from, to;
+    };
+    const Case cases[] = {{"8/8/8/8/8/4k3/1p6/4K2R", 32, 22}, {"8/8/8/8/8/4k3/1p6/4K2R", 55, 45}};
+    for (const Case& c : cases) {
+        set_position(c.fen, 0);
+        const auto cells = board_copy();
+        const int king = opponent_king_sq;
+        expected_from = c.from;
+        expected_to = c.to;
+        expected_mover = board[c.from];
+        expected_victim = board[c.to];
+        if (expected_mover == OPPONENT_KING) opponent_king_sq = c.to;
+        apply_game_move(c.from, c.to);
+        take_back_assumed_move();
+        EXPECT_EQ(board_copy(), cells) << c.from << "-" << c.to;
+        EXPECT_EQ(opponent_king_sq, king);
+    }
+    // Without a prediction nothing happens.
+    const auto cells = board_copy();
+    expected_from = 0;
+    take_back_assumed_move();
+    EXPECT_EQ(board_copy(), cells);
+}
+
+}  // namespace

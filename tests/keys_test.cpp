@@ -1,0 +1,130 @@
+// Zobrist keys (pinned to values derived outside this code base) and the material draw classes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "search/state.h"
+#include "support/position_fixture.h"
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+class KeysTest : public ::testing::Test {
+   protected:
+    void SetUp() override { fill_zobrist(); }
+};
+
+// Reference values from a separate script that runs the lagged generator over the seed words.
+// Book and learn files on disk depend on every one of them.
+TEST_F(KeysTest, PinnedKeys) {
+    EXPECT_EQ(zobrist[9][21], 0x4890d6a4039b11bfull);   // draws 1 and 2
+    EXPECT_EQ(zobrist[22][98], 0x548bb4b2f80b737full);  // draws 1871 and 1872
+
+    struct Case {
+        int colour;
+        uint64_t key, pawns;
+        int32_t file_key;  // low 32 bits, as book and learn files write them
+    };
+    const Case cases[] = {{0, 0xb2122ec716edb6b0ull, 0xdbd74253d71a3069ull, 384677552},
+                          {1, 0xd5756eea38f4c901ull, 0xdbd74253d71a3069ull, 955566337}};
+    for (const Case& c : cases) {
+        engine_colour = c.colour;
+        new_game_setup();
+        compute_keys();
+        EXPECT_EQ(hash_key, c.key) << "colour " << c.colour;
+        EXPECT_EQ(pawn_key, c.pawns) << "colour " << c.colour;
+        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(hash_key)), c.file_key);
+    }
+}
+
+TEST_F(KeysTest, FillIsRepeatableAndLeavesUnusedEntriesZero) {
+    static uint64_t first[23][128];
+    std::memcpy(first, zobrist, sizeof zobrist);
+    fill_zobrist();
+    EXPECT_EQ(std::memcmp(first, zobrist, sizeof zobrist), 0);
+
+    for (int code = 0; code < 23; ++code) {
+        const bool keyed = (code >= 9 && code <= 14) || (code >= 17 && code <= 22);
+        for (int sq = 0; sq < 128; ++sq) {
+            if (keyed && sq >= 21 && sq <= 98)
+                EXPECT_NE(zobrist[code][sq], 0u) << code << "," << sq;
+            else
+                EXPECT_EQ(zobrist[code][sq], 0u) << code << "," << sq;
+        }
+    }
+}
+
+TEST_F(KeysTest, ComputeKeysCoversPiecesAndPawnsOnly) {
+    clear_position(0);
+    compute_keys();
+    EXPECT_EQ(hash_key, 0u);
+    EXPECT_EQ(pawn_key, 0u);
+
+    put_piece(25, ENGINE_KING);
+    put_piece(35, ENGINE_PAWN);
+    put_piece(84, OPPONENT_PAWN);
+    put_piece(95, OPPONENT_KING);
+    finish_position();
+    EXPECT_EQ(hash_key, zobrist[13][25] ^ zobrist[14][35] ^ zobrist[17][84] ^ zobrist[22][95]);
+    EXPECT_EQ(pawn_key, zobrist[14][35] ^ zobrist[17][84]);
+}
+
+TEST_F(KeysTest, MaterialDrawClass) {
+    struct Case {
+        const char* fen;  // engine plays white
+        int expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3", 1},       // bare v bare
+        {"4k3/8/8/8/8/8/4P3/4K3", 0},     //   with a pawn
+        {"4k3/8/8/8/8/8/8/3NK3", 1},      // minor v bare, no pawns
+        {"4k3/4p3/8/8/8/8/8/3NK3", 2},    //   only the opponent has pawns
+        {"4k3/8/8/8/8/8/4P3/3NK3", 0},    //   the engine has pawns
+        {"3nk3/8/8/8/8/8/8/4K3", 1},      // bare v minor, no pawns
+        {"3nk3/8/8/8/8/8/4P3/4K3", 3},    //   only the engine has pawns
+        {"3nk3/4p3/8/8/8/8/8/4K3", 0},    //   the opponent has pawns
+        {"3nk3/8/8/8/8/8/8/3NK3", 1},     // same kind, no pawns
+        {"2b1k3/8/8/8/8/8/8/2B1K3", 1},   //   bishops
+        {"2b1k3/4p3/8/8/8/8/8/2B1K3", 2},
+        {"2b1k3/8/8/8/8/8/4P3/2B1K3", 3},
+        {"2b1k3/4p3/8/8/8/8/4P3/2B1K3", 0},
+        {"3nk3/8/8/8/8/8/8/2B1K3", 2},     // other kind: a lone bishop against a knight is not 1
+        {"2b1k3/8/8/8/8/8/8/3NK3", 2},     //   nor the mirror
+        {"2b1k3/4p3/8/8/8/8/8/3NK3", 2},   //   engine without pawns, whatever the opponent has
+        {"2b1k3/8/8/8/8/8/4P3/3NK3", 3},
+        {"2b1k3/4p3/8/8/8/8/4P3/3NK3", 0},
+        {"3rk3/8/8/8/8/8/8/3NK3", 2},      // minor v strong
+        {"3rk3/8/8/8/8/8/4P3/3NK3", 0},
+        {"3nk3/8/8/8/8/8/4P3/3RK3", 3},    // strong v minor: rook and pawn v knight
+        {"3nk3/4p3/8/8/8/8/4P3/3RK3", 0},  //   add an opponent pawn
+        {"4k3/8/8/8/8/8/8/2BBK3", 0},      // two bishops are strong
+        {"4k3/8/8/8/8/8/8/2BNK3", 0},      // so are bishop and knight
+        {"4k3/8/8/8/8/8/8/1NN1K3", 1},     // two knights are a minor
+        {"3nk3/8/8/8/8/8/8/1NN1K3", 1},
+        {"3rk3/8/8/8/8/8/8/4K3", 0},       // bare v strong
+        {"4k3/8/8/8/8/8/8/3QK3", 0},       // strong v bare
+        {"3rk3/8/8/8/8/8/8/3QK3", 0},      // strong v strong
+    };
+    ply = 1;
+    iteration_depth = 10;
+    for (const Case& c : cases) {
+        set_position(c.fen, 0);
+        EXPECT_EQ(material_draw_class(), c.expected) << c.fen;
+    }
+
+    // The answer does not depend on the orientation.
+    set_position("2b1k3/8/8/8/8/8/4P3/3NK3", 1);  // engine black: bishop v knight and pawn
+    EXPECT_EQ(material_draw_class(), 2);
+
+    // Close to the horizon nothing is concluded, whatever the material.
+    set_position("4k3/8/8/8/8/8/8/4K3", 0);
+    ply = iteration_depth - 4;
+    EXPECT_EQ(material_draw_class(), 0);
+    ply = iteration_depth - 5;
+    EXPECT_EQ(material_draw_class(), 1);
+}
+
+}  // namespace
