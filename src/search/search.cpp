@@ -1,11 +1,487 @@
+// The node searches: one alpha-beta routine written once for the side to move. The engine node
+// maximises, the opponent node minimises, and every score stays on the engine's side. Moves are
+// pseudo-legal: an illegal move is refuted one ply later by the capture of the king.
 #include "search/search.h"
 
-// Temporary stand-ins until the tree search lands.
-int search_engine_node(int, int beta, int) { return beta; }
-int search_opponent_node(int, int alpha, int) { return alpha; }
-int quiesce_engine(int, int beta, int) { return beta; }
-int quiesce_opponent(int, int alpha, int) { return alpha; }
-int exchange_opponent_first(int, int lower, int, int) { return lower; }
-int exchange_engine_first(int lower, int, int, int) { return lower; }
-void gen_engine_captures_to(int) {}
-int cannot_reach_king(int, int, int) { return 0; }
+#include "eval/eval.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/make.h"
+#include "search/sides.h"
+#include "search/state.h"
+
+namespace {
+
+using namespace search_side;
+
+constexpr int MAX_SEARCH_PLY = 60;        // a node entered deeper than this returns its cut bound
+constexpr int OPEN_WINDOW = 32000;
+constexpr int IN_CHECK_EVAL = 8000;       // stored (against the side in check) instead of an evaluation
+constexpr int ENDGAME_PHASE = 7;          // game_phase above this: draw bounds, pawn-only null-move ban
+constexpr int EXTENSION_NEAR_HORIZON = 5; // zero-window checks are extended within this many plies
+constexpr int LAZY_EVAL_MARGIN = 300;     // around material + the parent's evaluation
+constexpr int LAZY_EVAL_NO_PARENT = 500;  // around material when the parent skipped its evaluation
+constexpr int ALWAYS_EVAL_ABOVE = 150;    // a parent evaluation this far from 0 is no estimate
+constexpr int PRUNING_DEPTH = 8;          // reverse futility, futility and exchange pruning up to here
+constexpr int RAZOR_DEPTH = 2;
+constexpr int NULL_MOVE_BASE = 3;
+constexpr int NULL_MOVE_MARGIN_STEP = 200;  // one more ply of reduction per this much above the bound
+constexpr int NULL_MOVE_DEPTH_MIN = 5;      // from here d / 6 more
+constexpr int NULL_MOVE_DEPTH_DIVISOR = 6;
+constexpr int NULL_MOVE_MAX = 8;
+constexpr int IID_MIN_DEPTH = 7;            // internal iterative deepening when d exceeds this
+constexpr int IID_DIVISOR = 4;              // ... searching a quarter of the remaining depth
+constexpr int ENGINE_KILLER_BASE = 39002;   // killer 2 of ply p - 2; then +1, +2, +3
+constexpr int ORDERING_EXCHANGE_WINDOW = 2000;
+constexpr int LOSING_CAPTURE_OFFSET = 32768;  // pushes a losing capture below every other move
+constexpr int QUIET_EXCHANGE_FACTOR = 25;     // quiet move pruned when losing 25 * P * P
+constexpr int CAPTURE_EXCHANGE_FACTOR = 100;  // capture pruned when losing 100 * P
+constexpr int LMR_MIN_DEPTH = 3;
+constexpr int LMR_MIN_CHILD_DEPTH = 2;
+constexpr int HISTORY_REDUCTION_UNIT = 16384;  // one ply less reduction per this much history
+
+// S has a piece other than king and pawns, so a null move is no zugzwang risk.
+template <Side S>
+bool has_officer() {
+    constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
+    constexpr int Pawn = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
+    constexpr int King = S == Side::Engine ? ENGINE_KING : OPPONENT_KING;
+    const int* list = S == Side::Engine ? engine_pieces : opponent_pieces;
+    const int* end = S == Side::Engine ? engine_pieces_end : opponent_pieces_end;
+    for (const int* entry = list; entry != end; ++entry) {
+        const int code = board[*entry];
+        if ((code & OwnBit) && code != Pawn && code != King) return true;
+    }
+    return false;
+}
+
+// Node search of side S in the window (alpha, beta), engine terms, lower bound first.
+template <Side S>
+int search_node(int alpha, int beta, int material) {
+    constexpr Side Them = other(S);
+    constexpr int Pawn = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
+    constexpr int Queen = S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN;
+    int& own = S == Side::Engine ? alpha : beta;  // the bound S raises
+    int& cut = S == Side::Engine ? beta : alpha;  // the bound at which S cuts off
+
+    // 1. Depth guard.
+    if (ply > MAX_SEARCH_PLY) return cut;
+
+    // 2. Enter the node; its principal variation starts empty.
+    const int p = ++ply;
+    engine_captures_king = 0;
+    opponent_captures_king = 0;
+    pv_from[p][p] = 0;
+    const int alpha0 = alpha;
+    const int beta0 = beta;
+    const int own0 = own;
+    const bool pv_node = beta0 != alpha0 + 1;
+    int extension = 0;
+    const auto leave = [&](int v) {
+        ply = p - 1;
+        iteration_depth -= extension;
+        return v;
+    };
+
+    // 3. The other side was in check and its move left its king attacked: illegal.
+    if (in_check[p - 1] && their_king_attacked<S>()) return leave(king_capture_score<S>(p));
+
+    // 4.
+    in_check[p] = 0;
+    key_history[p] = hash_key;
+
+    // 5. Repetition within the line (same side to move): a draw, and forget what the table
+    //    believes about this position and the one before it.
+    for (int n = p - 4; n > 0; n -= 2) {
+        if (key_history[n] != hash_key) continue;
+        if constexpr (S == Side::Engine) {
+            tt_forget_engine(hash_key);
+            tt_forget_opponent(key_history[p - 1]);
+        } else {
+            tt_forget_opponent(hash_key);
+            tt_forget_engine(key_history[p - 1]);
+        }
+        return leave(0);
+    }
+
+    // 6. Check, unless the parent made a null move. Extend at PV nodes and near the horizon,
+    //    but not when S wins material by taking the checking piece.
+    int stalemate = stalemate_check;
+    if (!null_move_active[p - 1] && own_king_attacked<S>()) {
+        in_check[p] = 1;
+        stalemate = 0;
+        if (pv_node || p > iteration_depth - EXTENSION_NEAR_HORIZON) {
+            ++iteration_depth;
+            extension = 1;
+        }
+        if (extension && better<S>(exchange_first<S>({-1, 1}, 0, checker_sq[p]), 0)) {
+            --iteration_depth;
+            extension = 0;
+        }
+    }
+
+    // 7. Material draw bounds (ignored when the parent's move was illegal).
+    if (game_phase > ENDGAME_PHASE && !in_check[p]) {
+        const int draw_class = material_draw_class();
+        if (draw_class != 0 && !their_king_attacked<S>()) {
+            if (draw_class == 1) return leave(0);
+            if (draw_class == 2 && beta > 0) beta = 0;   // the engine cannot win
+            if (draw_class == 3 && alpha < 0) alpha = 0;  // the opponent cannot win
+        }
+    }
+
+    // 8. Horizon: the quiescence search takes this ply over.
+    if (p >= iteration_depth) {
+        ply = p - 1;
+        return leave(quiesce<S>({alpha, beta}, material));
+    }
+
+    // 9.
+    ++node_count;
+
+    // 10. Learned positions (engine to move only): an exact score from earlier games.
+    int stored = 0;
+    int table_from = 0;
+    int table_to = 0;
+    if constexpr (S == Side::Engine) {
+        if (learn_probe(stored, table_from, table_to)) return leave(stored);
+    }
+
+    // 11. Transposition table; a matching slot always hands over its move.
+    bool skip_null = false;
+    switch (tt_probe<S>(stored, table_from, table_to)) {
+        case 1:
+            return leave(stored);
+        case 3:
+            if (stored >= beta) return leave(stored);
+            if (stored > alpha) alpha = stored;
+            break;
+        case 2:
+            if (stored <= alpha) return leave(stored);
+            if (stored < beta) beta = stored;
+            break;
+        case 4:  // a nearly deep enough bound says S will not reach the cut bound
+            if (better<Them>(stored, cut)) skip_null = true;
+            break;
+        default:
+            break;
+    }
+
+    // 12. Static evaluation, skipped when material alone puts the node far outside the window.
+    int improving = 0;
+    if (in_check[p]) {
+        static_eval[p] = -Up<S> * IN_CHECK_EVAL;
+    } else {
+        const int parent_eval = static_eval[p - 1];
+        const int centre = material + parent_eval;
+        const int margin = parent_eval != 0 ? LAZY_EVAL_MARGIN : LAZY_EVAL_NO_PARENT;
+        if ((centre - margin < beta && centre + margin > alpha) || parent_eval > ALWAYS_EVAL_ABOVE ||
+            parent_eval < -ALWAYS_EVAL_ABOVE)
+            static_eval[p] = evaluate(hash_key, pawn_key);
+        else
+            static_eval[p] = 0;
+        improving = p > 2 && better<S>(static_eval[p], static_eval[p - 2]) ? 1 : 0;
+    }
+    const int estimate = static_eval[p] + material;
+    const int d = iteration_depth - p;
+    const bool may_prune_statically = !in_check[p] && !null_move_active[p - 1];
+
+    // 13. Reverse futility: far enough beyond the cut bound near the horizon.
+    if (p >= iteration_depth - PRUNING_DEPTH && may_prune_statically &&
+        at_least<S>(estimate - Up<S> * futility_margin[d], cut))
+        return leave(cut);
+
+    // 14. Razoring: far short of the own bound with one or two plies left; trust quiescence if it
+    //     confirms.
+    if (p >= iteration_depth - RAZOR_DEPTH && may_prune_statically &&
+        better<S>(own - Up<S> * razor_margin[d], estimate)) {
+        const int target = own - Up<S> * razor_margin[d];
+        ply = p - 1;
+        const int v = quiesce<S>(reaches<S>(target), material);
+        if (better<S>(target, v)) return leave(v);
+        ply = p;
+    }
+
+    // 15. Killers two plies on belong to another part of the tree.
+    killer1_from[p + 2] = killer1_to[p + 2] = 0;
+    killer2_from[p + 2] = killer2_to[p + 2] = 0;
+
+    // 16. Null move: let the other side move twice; if S still reaches the cut bound, stop.
+    if (!skip_null && may_prune_statically && at_least<S>(estimate, cut) &&
+        (game_phase <= ENDGAME_PHASE || has_officer<S>())) {
+        int reduction = NULL_MOVE_BASE + Up<S> * (estimate - cut) / NULL_MOVE_MARGIN_STEP +
+                        (d >= NULL_MOVE_DEPTH_MIN ? d / NULL_MOVE_DEPTH_DIVISOR : 0);
+        if (reduction > NULL_MOVE_MAX) reduction = NULL_MOVE_MAX;
+        null_move_active[p] = 1;
+        iteration_depth -= reduction;
+        const int v = search<Them>(reaches<S>(cut), material);
+        iteration_depth += reduction;
+        null_move_active[p] = 0;
+        if (at_least<S>(v, cut)) return leave(v);
+    }
+
+    // Move phase.
+    const uint64_t saved_hash = hash_key;
+    const uint64_t saved_pawn = pawn_key;
+    const int first = p * PLY_BLOCK;
+    int played = 0;  // moves put on the board (the table move included)
+    int quiets = 0;  // quiet moves reached in the loop, skipped ones included
+    int best_from = 0;
+    int best_to = 0;
+
+    const auto child_material = [&](int victim, int promoted) {
+        return material + Up<S> * piece_value[victim] +
+               (promoted ? Up<S> * (piece_value[Queen] - piece_value[Pawn]) : 0);
+    };
+
+    // M2. Internal iterative deepening, without a table move and with depth to spare: a shallow
+    //     search of the same position (S still to move) to find one.
+    if (table_from == 0 && p < iteration_depth - IID_MIN_DEPTH && !in_check[p]) {
+        null_move_active[p] = 1;
+        const int full_depth = iteration_depth;
+        iteration_depth = p + (full_depth - p) / IID_DIVISOR;
+        const int v = search<S>({alpha, beta}, material);
+        if (!better<S>(v, own))  // failed on S's side: search once more, open beyond the own bound
+            search<S>(S == Side::Engine ? Window{-OPEN_WINDOW, alpha + 1} : Window{beta - 1, OPEN_WINDOW},
+                      material);
+        null_move_active[p] = 0;
+        iteration_depth = full_depth;
+        int ignored = 0;
+        tt_probe<S>(ignored, table_from, table_to);
+    }
+
+    // M1. Table move first, with the full window, once validated against the board.
+    if (table_from != 0) {
+        const int valid = S == Side::Engine ? check_engine_move(table_from, table_to)
+                                            : check_opponent_move(table_from, table_to);
+        if (!valid) {
+            table_from = 0;  // a key collision: dropped, and no internal deepening either
+            table_to = 0;
+        } else {
+            const int from = table_from;
+            const int to = table_to;
+            const int mover = board[from];
+            const int victim = board[to];
+            move_from[first] = from;
+            move_to[first] = to;
+            const int promoted = make_move<S>(from, to, mover, victim);
+            const int v = search<Them>(window_from<S>(own, cut), child_material(victim, promoted));
+            if (stalemate && !own_king_attacked<S>()) stalemate = 0;
+            unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+            played = 1;
+            if (better<S>(v, own)) {
+                own = v;
+                if (victim == EMPTY) {
+                    update_killers(from, to);
+                    reward_quiet_move(S, mover, to);
+                }
+                if (at_least<S>(v, cut)) {
+                    tt_store<S>(from, to, window_from<S>(own0, cut), v);
+                    return leave(v);
+                }
+                update_pv(from, to);
+                best_from = from;
+                best_to = to;
+            }
+        }
+    }
+
+    // M3. Castles: only the engine's are searched. A castle that raises alpha leaves no best
+    //     move (castle codes are never stored), and its cut-off stores nothing.
+    if constexpr (S == Side::Engine) {
+        if (castle_rights != 0) {
+            const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
+            for (int code = first_code; code <= first_code + 1; ++code) {
+                if (!engine_castle_legal(code)) continue;
+                move_from[first] = code;
+                move_to[first] = code;
+                make_engine_castle(code);
+                compute_keys();
+                const int v = search<Them>({alpha, beta}, material);
+                unmake_engine_castle(code);
+                hash_key = saved_hash;
+                pawn_key = saved_pawn;
+                if (v > alpha) {
+                    alpha = v;
+                    best_from = 0;
+                    best_to = 0;
+                    if (v >= beta) return leave(v);
+                }
+            }
+        }
+    }
+
+    // M4. All moves; the engine's generation also polls input and the clock.
+    if constexpr (S == Side::Engine)
+        generate_engine_moves();
+    else
+        generate_opponent_moves();
+    if (captures_king<S>()) return leave(king_capture_score<S>(p));
+    const int last = list_end<S>();
+
+    // M5. Ordering: the table move last, killers above other quiet moves, losing captures
+    //     below everything.
+    // The opponent's killer scores sit one below the engine's.
+    constexpr int KillerBase = S == Side::Engine ? ENGINE_KILLER_BASE : ENGINE_KILLER_BASE - 1;
+    for (int slot = first; slot <= last; ++slot) {
+        const int from = move_from[slot];
+        const int to = move_to[slot];
+        if (from == table_from && to == table_to) {
+            move_score[slot] = TABLE_MOVE_RESCORE;
+            continue;
+        }
+        const int victim = board[to];
+        if (victim == EMPTY) {
+            if (p > 2 && from == killer2_from[p - 2] && to == killer2_to[p - 2]) move_score[slot] = KillerBase;
+            if (p > 2 && from == killer1_from[p - 2] && to == killer1_to[p - 2]) move_score[slot] = KillerBase + 1;
+            if (from == killer2_from[p] && to == killer2_to[p]) move_score[slot] = KillerBase + 2;
+            if (from == killer1_from[p] && to == killer1_to[p]) move_score[slot] = KillerBase + 3;
+            continue;
+        }
+        const int mover = board[from];
+        if (exchange_value[victim] >= exchange_value[mover]) continue;
+        make_move<S>(from, to, mover, victim);  // a promotion puts the queen on the square
+        const int s = exchange_first<Them>({-ORDERING_EXCHANGE_WINDOW, ORDERING_EXCHANGE_WINDOW},
+                                           Up<S> * exchange_value[victim], to);
+        unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+        const int loss = -Up<S> * s;
+        if (loss > 0) move_score[slot] = -loss - LOSING_CAPTURE_OFFSET;
+    }
+    const bool futile = p >= iteration_depth - PRUNING_DEPTH &&
+                        !better<S>(static_eval[p] + material, own - Up<S> * futility_margin[d - 1]);
+    if (futile) stalemate = 0;
+
+    // M6. Move loop.
+    const int moves = last - first + 1;
+    for (int n = 0; n < moves; ++n) {
+        // 1-2. Next move; the table move was searched already.
+        const int slot = pick_best_move();
+        const int from = move_from[slot];
+        const int to = move_to[slot];
+        if (from == table_from && to == table_to) continue;
+
+        // 3. A prunable quiet move cannot give check and is neither the killer nor a pawn about
+        //    to promote (the engine's beyond row 8, the opponent's below row 4).
+        const int mover = board[from];
+        const int victim = board[to];
+        const bool quiet = victim == EMPTY;
+        const bool pawn_near_promotion = S == Side::Engine ? mover == ENGINE_PAWN && from > 80
+                                                           : mover == OPPONENT_PAWN && from < 40;
+        const bool prunable = quiet && !in_check[p] && !(from == killer1_from[p] && to == killer1_to[p]) &&
+                              !pawn_near_promotion &&
+                              cannot_reach_king(mover, to, own_king_sq<Them>());
+        if (quiet) ++quiets;
+
+        // 4. Futility.
+        if (prunable && futile) continue;
+
+        // 5-6. Late-move reduction and predicted depth; move-count pruning.
+        const int reduction = lmr_reduction[d][played + 1];
+        const int predicted = d - reduction > 0 ? d - reduction : 0;
+        if (prunable && quiets >= lmp_limit[improving][predicted]) continue;
+
+        // 7. Play it.
+        const int promoted = make_move<S>(from, to, mover, victim);
+        const int material_after = child_material(victim, promoted);
+        ++played;
+
+        // 8-9. Exchange pruning: the other side wins too much on the to-square.
+        if (p >= iteration_depth - PRUNING_DEPTH) {
+            bool loses = false;
+            if (quiet) {
+                const int w = -Up<S> * QUIET_EXCHANGE_FACTOR * predicted * predicted;
+                loses = better<Them>(exchange_first<Them>(beats<Them>(w), 0, to), w);
+            } else if (quiets >= 1) {
+                const int w = -Up<S> * CAPTURE_EXCHANGE_FACTOR * predicted;
+                loses = better<Them>(exchange_first<Them>(beats<Them>(w), Up<S> * exchange_value[victim], to), w);
+            }
+            if (loses) {
+                unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+                continue;
+            }
+        }
+
+        // 10. Late-move reduction applies? Pawns advanced past the middle (the engine's above row
+        //     6, the opponent's below it) are never reduced; the check test runs last.
+        const bool advanced_pawn = S == Side::Engine ? mover == ENGINE_PAWN && from > 60
+                                                     : mover == OPPONENT_PAWN && from < 60;
+        const bool reduce = !in_check[p] && d >= LMR_MIN_DEPTH && reduction != 0 && !advanced_pawn &&
+                            (quiet || quiets >= lmp_limit[improving][predicted] ||
+                             !better<S>(static_eval[p] + material_after, own)) &&
+                            !their_king_attacked<S>();
+
+        // 11-12. Searches: reduced zero window, zero window, full window.
+        int v;
+        if (reduce) {
+            const bool is_killer = (from == killer1_from[p] && to == killer1_to[p]) ||
+                                   (from == killer2_from[p] && to == killer2_to[p]);
+            const int history = S == Side::Engine
+                                    ? engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                                          engine_piece_square_order[mover][to]
+                                    : opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                                          opponent_piece_square_order[mover][to];
+            int r = reduction + (pv_node ? 0 : 1) + (1 - improving) - (is_killer ? 1 : 0) -
+                    history / HISTORY_REDUCTION_UNIT;
+            if (r < 0) r = 0;
+            while (d - r < LMR_MIN_CHILD_DEPTH) --r;
+            iteration_depth -= r;
+            v = search<Them>(beats<S>(own), material_after);
+            iteration_depth += r;
+            if (better<S>(v, own)) v = search<Them>(window_from<S>(own, cut), material_after);
+        } else if (pv_node && played == 1) {
+            v = search<Them>(window_from<S>(own, cut), material_after);
+        } else {
+            v = search<Them>(beats<S>(own), material_after);
+            if (pv_node && better<S>(v, own)) v = search<Them>(window_from<S>(own, cut), material_after);
+        }
+
+        // 13. A move after which S's king is safe proves S is not stalemated.
+        if (stalemate && !own_king_attacked<S>()) stalemate = 0;
+
+        // 14.
+        unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+
+        // 15. Improvement and cut-off.
+        if (better<S>(v, own)) {
+            own = v;
+            if (quiet) {
+                update_killers(from, to);
+                reward_quiet_move(S, mover, to);
+            }
+            if (at_least<S>(v, cut)) {
+                // Punish the quiet moves tried before the refutation, searched or not.
+                for (int other_slot = first; other_slot <= last; ++other_slot) {
+                    if (other_slot != slot && move_score[other_slot] == PICK_TAKEN &&
+                        board[move_to[other_slot]] == EMPTY)
+                        penalise_quiet_move(S, board[move_from[other_slot]], move_to[other_slot]);
+                }
+                tt_store<S>(from, to, window_from<S>(own0, cut), v);
+                return leave(v);
+            }
+            update_pv(from, to);
+            best_from = from;
+            best_to = to;
+        }
+
+        // 16.
+        if (search_aborted) break;
+    }
+
+    // M7. Stalemate: no move was shown to be legal and S is not in check.
+    if (stalemate && !in_check[p]) return leave(0);
+    if (own == own0) {
+        best_from = 0;
+        best_to = 0;
+    }
+    tt_store<S>(best_from, best_to, window_from<S>(own0, cut), own);
+    return leave(own);
+}
+
+}  // namespace
+
+int search_engine_node(int alpha, int beta, int material) {
+    return search_node<Side::Engine>(alpha, beta, material);
+}
+int search_opponent_node(int beta, int alpha, int material) {
+    return search_node<Side::Opponent>(alpha, beta, material);
+}

@@ -30,6 +30,10 @@ extern int razor_margin[64];
 extern int lmr_reduction[256][256];
 extern int lmp_limit[2][256];
 
+// Move-stack scores with a meaning to the picker.
+constexpr int PICK_TAKEN = -65536;         // slot already handed out by pick_best_move
+constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched: picked last
+
 void init_search_tables();  // futility_margin, razor_margin, lmr_reduction, lmp_limit
 int pick_best_move();
 void update_pv(int from, int to);
