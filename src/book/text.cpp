@@ -27,8 +27,8 @@ int64_t read_lenient_number(const char* text) {
     if (*text == '-' || *text == '+') negative = *text++ == '-';
     int64_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > LENIENT_NUMBER_LIMIT) value = LENIENT_NUMBER_LIMIT;  // stays far below overflow
+        const int digit = *text - '0';
+        value = value > (LENIENT_NUMBER_LIMIT - digit) / 10 ? LENIENT_NUMBER_LIMIT : value * 10 + digit;
     }
     return negative ? -value : value;
 }
