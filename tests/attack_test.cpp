@@ -1,0 +1,239 @@
+// Attack tables, the king-attack tests with their per-ply cache, and castle legality.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "search/state.h"
+#include "support/position_fixture.h"
+
+namespace {
+
+class AttackTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        fill_zobrist();
+        engine_colour = 0;
+        new_game_setup();  // the tables read only the border
+        build_attack_tables();
+        ply = 3;
+        iteration_depth = 10;
+        for (int& sq : checker_sq) sq = 0;
+    }
+};
+
+TEST_F(AttackTest, RayStepIsTheUnitStepOfStraightLines) {
+    for (int d = -77; d <= 77; ++d) {
+        int expected = 0;
+        for (int unit : {1, 9, 10, 11})
+            for (int k = 1; k <= 7; ++k) {
+                if (d == unit * k) expected = unit;
+                if (d == -unit * k) expected = -unit;
+            }
+        EXPECT_EQ(ray_step(d), expected) << "difference " << d;
+    }
+}
+
+TEST_F(AttackTest, CanAttackGeometry) {
+    struct Case {
+        int code, from, to, expected;
+    };
+    const Case cases[] = {
+        // Pawns attack forwards diagonally only: the engine's upwards, the opponent's downwards.
+        {ENGINE_PAWN, 54, 63, 1}, {ENGINE_PAWN, 54, 65, 1}, {ENGINE_PAWN, 54, 43, 0}, {ENGINE_PAWN, 54, 45, 0},
+        {ENGINE_PAWN, 54, 64, 0}, {OPPONENT_PAWN, 54, 43, 1}, {OPPONENT_PAWN, 54, 45, 1},
+        {OPPONENT_PAWN, 54, 63, 0}, {OPPONENT_PAWN, 54, 65, 0},
+        // Knights, never across the border.
+        {ENGINE_KNIGHT, 21, 42, 1}, {ENGINE_KNIGHT, 21, 33, 1}, {OPPONENT_KNIGHT, 21, 42, 1},
+        {ENGINE_KNIGHT, 28, 49, 0}, {ENGINE_KNIGHT, 21, 31, 0},
+        // Sliders see the whole ray, whatever stands on it (the set-up has pawns between).
+        {ENGINE_ROOK, 21, 91, 1}, {OPPONENT_ROOK, 21, 28, 1}, {ENGINE_ROOK, 21, 32, 0}, {ENGINE_ROOK, 28, 31, 0},
+        {ENGINE_BISHOP, 21, 98, 1}, {OPPONENT_BISHOP, 28, 91, 1}, {ENGINE_BISHOP, 21, 31, 0},
+        {ENGINE_BISHOP, 28, 39, 0}, {ENGINE_QUEEN, 21, 98, 1}, {OPPONENT_QUEEN, 21, 91, 1},
+        {ENGINE_QUEEN, 21, 42, 0},
+        // Kings: one step any way.
+        {ENGINE_KING, 55, 66, 1}, {OPPONENT_KING, 55, 44, 1}, {ENGINE_KING, 55, 54, 1}, {ENGINE_KING, 55, 75, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(can_attack[c.code][c.from][c.to], c.expected) << c.code << ": " << c.from << "-" << c.to;
+
+    // Nothing attacks a border cell, and codes that are not pieces attack nothing.
+    int wrong = 0;
+    for (int code = 0; code < 23; ++code)
+        for (int from = 21; from <= 98; ++from)
+            for (int to = 0; to < 128; ++to) {
+                if (board[from] == BORDER) continue;
+                const bool must_be_zero = board[to] == BORDER || code == 0 || code == 15 || code == 16;
+                if (must_be_zero && can_attack[code][from][to]) ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(AttackTest, NoKingAttackedInTheInitialPosition) {
+    for (int colour : {0, 1}) {
+        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", colour);
+        EXPECT_EQ(engine_king_attacked(), 0);
+        EXPECT_EQ(opponent_king_attacked(), 0);
+    }
+}
+
+TEST_F(AttackTest, BlockedLineAndTheCheckerCache) {
+    clear_position(0);
+    put_piece(21, ENGINE_ROOK);
+    put_piece(27, ENGINE_KING);
+    put_piece(41, OPPONENT_PAWN);
+    put_piece(91, OPPONENT_KING);
+    finish_position();
+    EXPECT_EQ(opponent_king_attacked(), 0);
+    EXPECT_EQ(checker_sq[ply], 0);
+
+    board[41] = EMPTY;
+    EXPECT_EQ(opponent_king_attacked(), 1);
+    EXPECT_EQ(checker_sq[ply], 21);
+    EXPECT_EQ(checker_sq[ply - 1], 0);  // each ply has its own entry
+    EXPECT_EQ(checker_sq[ply + 1], 0);
+
+    // The cache is tried before the list: a knight that is in no list still counts through it ...
+    board[21] = EMPTY;
+    board[72] = ENGINE_KNIGHT;
+    checker_sq[ply] = 72;
+    EXPECT_EQ(opponent_king_attacked(), 1);
+    checker_sq[ply] = 0;
+    EXPECT_EQ(opponent_king_attacked(), 0);
+
+    // ... and a cached slider whose line is now blocked falls back to the list, which finds the
+    // real attacker and caches it.
+    board[72] = EMPTY;
+    board[21] = ENGINE_ROOK;
+    board[56] = ENGINE_BISHOP;  // not listed: only reachable through the cache
+    board[73] = OPPONENT_PAWN;  // blocks the bishop's diagonal to 91
+    checker_sq[ply] = 56;
+    EXPECT_EQ(opponent_king_attacked(), 1);
+    EXPECT_EQ(checker_sq[ply], 21);
+}
+
+TEST_F(AttackTest, DirectAttackers) {
+    struct Case {
+        Side attacker;
+        int code, sq;
+        int king;  // the attacked king's square
+        int expected;
+    };
+    const Case cases[] = {
+        {Side::Opponent, OPPONENT_PAWN, 65, 54, 1},   {Side::Opponent, OPPONENT_PAWN, 63, 54, 1},
+        {Side::Opponent, OPPONENT_PAWN, 45, 54, 0},   {Side::Opponent, OPPONENT_PAWN, 64, 54, 0},
+        {Side::Opponent, OPPONENT_KNIGHT, 73, 54, 1}, {Side::Opponent, OPPONENT_KNIGHT, 74, 54, 0},
+        {Side::Opponent, OPPONENT_KING, 65, 54, 1},   {Side::Opponent, OPPONENT_QUEEN, 87, 54, 1},
+        {Side::Engine, ENGINE_PAWN, 43, 54, 1},       {Side::Engine, ENGINE_PAWN, 45, 54, 1},
+        {Side::Engine, ENGINE_PAWN, 63, 54, 0},       {Side::Engine, ENGINE_PAWN, 65, 54, 0},
+        {Side::Engine, ENGINE_KNIGHT, 35, 54, 1},     {Side::Engine, ENGINE_KNIGHT, 44, 54, 0},
+        {Side::Engine, ENGINE_KING, 43, 54, 1},       {Side::Engine, ENGINE_BISHOP, 21, 54, 1},
+    };
+    for (const Case& c : cases) {
+        clear_position(0);
+        const bool engine_attacks = c.attacker == Side::Engine;
+        put_piece(c.king, engine_attacks ? OPPONENT_KING : ENGINE_KING);
+        // The attacker's own king far away, out of the way of every case.
+        put_piece(engine_attacks ? 28 : 98, engine_attacks ? ENGINE_KING : OPPONENT_KING);
+        put_piece(c.sq, c.code);
+        finish_position();
+        checker_sq[ply] = 0;
+        const int result = engine_attacks ? opponent_king_attacked() : engine_king_attacked();
+        EXPECT_EQ(result, c.expected) << c.code << " on " << c.sq << " against " << c.king;
+        if (c.expected) {
+            EXPECT_EQ(checker_sq[ply], c.sq);
+        }
+    }
+}
+
+TEST_F(AttackTest, StaleEntriesNeverAttack) {
+    // The engine's rook on 41 was taken by an opponent rook: 41 stays in the engine's list (and in
+    // the cache) but holds an opponent piece that lines up with the opponent's king.
+    clear_position(0);
+    put_piece(25, ENGINE_KING);
+    put_piece(41, ENGINE_ROOK);
+    put_piece(91, OPPONENT_KING);
+    finish_position();
+    board[41] = OPPONENT_ROOK;
+    checker_sq[ply] = 41;
+    EXPECT_EQ(opponent_king_attacked(), 0);
+
+    // The same the other way round: an opponent knight's entry now holding an engine knight.
+    clear_position(0);
+    put_piece(25, ENGINE_KING);
+    put_piece(46, OPPONENT_KNIGHT);
+    put_piece(98, OPPONENT_KING);
+    finish_position();
+    board[46] = ENGINE_KNIGHT;
+    checker_sq[ply] = 46;
+    EXPECT_EQ(engine_king_attacked(), 0);
+}
+
+// ---- Castle legality (runs the opponent's real capture generator) ----
+
+struct CastleCase {
+    const char* fen;
+    int colour, code, expected;
+};
+
+class CastleTest : public AttackTest {};
+
+TEST_F(CastleTest, LegalityAndNothingDisturbed) {
+    const CastleCase cases[] = {
+        // Engine white, king side 129 (25 -> 27) and queen side 130 (25 -> 23).
+        {"4k3/8/8/8/8/8/8/R3K2R", 0, 129, 1},
+        {"4k3/8/8/8/8/8/8/R3K2R", 0, 130, 1},
+        {"4kr2/8/8/8/8/8/8/R3K2R", 0, 129, 0},   // f1 (26) attacked
+        {"4k1r1/8/8/8/8/8/8/R3K2R", 0, 129, 0},  // g1 (27) attacked
+        {"4k2r/8/8/8/8/8/8/R3K2R", 0, 129, 1},   // only the rook on h1 is attacked
+        {"2r1k3/8/8/8/8/8/8/R3K2R", 0, 129, 1},  // c1 attacked: irrelevant for the king side
+        {"3rk3/8/8/8/8/8/8/R3K2R", 0, 129, 1},   // d1
+        {"1r2k3/8/8/8/8/8/8/R3K2R", 0, 129, 1},  // b1
+        {"1r2k3/8/8/8/8/8/8/R3K2R", 0, 130, 1},  // b1 attacked but empty: the king never crosses it
+        {"2r1k3/8/8/8/8/8/8/R3K2R", 0, 130, 0},  // c1
+        {"3rk3/8/8/8/8/8/8/R3K2R", 0, 130, 0},   // d1
+        {"r3k3/8/8/8/8/8/8/RN2K2R", 0, 130, 0},  // b1 occupied
+        {"4k3/8/8/8/8/8/8/R3KN1R", 0, 129, 0},   // f1 occupied
+        {"4r1k1/8/8/8/8/8/8/R3K2R", 0, 129, 0},  // in check
+        {"4r1k1/8/8/8/8/8/8/R3K2R", 0, 130, 0},
+        {"4k3/8/8/8/8/8/8/R3K3", 0, 129, 0},      // no rook
+        {"4k3/8/8/8/8/8/8/R2K3R", 0, 130, 0},     // king not at home
+        {"4k3/8/8/8/8/3n4/8/R3K2R", 0, 129, 0},   // knight on d3 gives check
+        {"4k3/8/8/8/8/8/6p1/R3K2R", 0, 129, 0},   // pawn on g2 attacks f1
+        // Engine black, king side 131 (24 -> 22) and queen side 132 (24 -> 26).
+        {"r3k2r/8/8/8/8/8/8/4K3", 1, 131, 1},
+        {"r3k2r/8/8/8/8/8/8/4K3", 1, 132, 1},
+        {"r3k2r/8/8/8/8/8/8/4KR2", 1, 131, 0},   // f8 attacked
+        {"r3k2r/8/8/8/8/8/8/1R2K3", 1, 132, 1},  // b8 attacked but empty
+        {"r3k2r/8/8/8/8/8/8/3RK3", 1, 132, 0},   // d8
+        {"r3k2r/8/8/8/8/8/8/3RK3", 1, 131, 1},
+    };
+    for (const CastleCase& c : cases) {
+        set_position(c.fen, c.colour);
+        // Fill the caller's own block so that any write into it shows.
+        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot) move_from[slot] = 7;
+        std::array<int, BOARD_CELLS> cells;
+        std::copy(board, board + BOARD_CELLS, cells.begin());
+        const int king = engine_king_sq;
+        const int caller_ply = ply;
+
+        EXPECT_EQ(engine_castle_legal(c.code), c.expected) << c.fen << " code " << c.code;
+
+        EXPECT_TRUE(std::equal(cells.begin(), cells.end(), board)) << c.fen;
+        EXPECT_EQ(engine_king_sq, king);
+        EXPECT_EQ(ply, caller_ply);
+        int touched = 0;
+        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot) touched += move_from[slot] != 7;
+        EXPECT_EQ(touched, 0) << c.fen;
+    }
+
+    // Codes other than 129..132 are never legal.
+    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    for (int code : {0, 1, 128, 133}) EXPECT_EQ(engine_castle_legal(code), 0) << code;
+}
+
+}  // namespace
