@@ -1,0 +1,265 @@
+// The learned-position table: recording rule, probe depth, file format, damaged and missing files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "book/book.h"
+#include "driver/driver.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/tt.h"
+#include "search/state.h"
+#include "support/book_scratch.h"
+
+namespace {
+
+void clear_learn_table() {
+    for (int i = 0; i < LEARN_ENTRIES; ++i) {
+        learn_key[i] = 0;
+        learn_score[i] = learn_from[i] = learn_to[i] = learn_depth[i] = 0;
+    }
+}
+
+// Writes one entry the way a recording would have left it.
+void put_entry(int i, int64_t key, int score, int from, int to, int depth) {
+    learn_key[i] = key;
+    learn_score[i] = score;
+    learn_from[i] = from;
+    learn_to[i] = to;
+    learn_depth[i] = depth;
+}
+
+// Text of `entries` empty learn-file entries: five lines of 0 each.
+std::string empty_file_lines(int entries) {
+    std::string text;
+    for (int i = 0; i < entries; ++i) text += "0\n0\n0\n0\n0\n";
+    return text;
+}
+
+class LearnTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        book_enter_scratch_dir();
+        clear_learn_table();
+        engine_colour = 0;
+        search_aborted = 0;
+        move_number = 1;
+        last_book_move_number = 0;
+    }
+    void TearDown() override {
+        book_leave_scratch_dir();
+        clear_learn_table();
+    }
+};
+
+TEST_F(LearnTest, SavedFileHasTheExactFormatAndLoadsBack) {
+    put_entry(0, 8192, 15, 35, 55, 4);            // index 0: low 13 bits of 8192 are 0
+    put_entry(1, -8191, -9000, 129, 129, 7);      // bit 31 set: written and read back negative
+    put_entry(8191, INT32_MAX, 9000, 21, 98, 60);
+    save_learn_table();
+
+    std::string expected = "8192\n15\n35\n55\n4\n-8191\n-9000\n129\n129\n7\n" + empty_file_lines(8189) +
+                           "2147483647\n9000\n21\n98\n60\n";
+    EXPECT_EQ(book_read_file("learn.w"), expected);
+    EXPECT_FALSE(book_file_exists("learn.w.new"));
+    EXPECT_FALSE(book_file_exists("learn.b"));
+
+    clear_learn_table();
+    load_learn_table();
+    EXPECT_EQ(learn_key[1], -8191);
+    EXPECT_EQ(learn_score[1], -9000);
+    EXPECT_EQ(learn_from[1], 129);
+    EXPECT_EQ(learn_depth[8191], 60);
+    EXPECT_EQ(learn_key[8191], INT32_MAX);
+    save_learn_table();
+    EXPECT_EQ(book_read_file("learn.w"), expected);  // a round trip changes nothing
+
+    // The other colour has its own file.
+    engine_colour = 1;
+    clear_learn_table();
+    save_learn_table();
+    EXPECT_EQ(book_read_file("learn.b"), empty_file_lines(8192));
+    EXPECT_EQ(book_read_file("learn.w"), expected);
+}
+
+TEST_F(LearnTest, MissingFileIsReportedAndLeavesTheTable) {
+    put_entry(3, 3, 100, 35, 55, 9);
+    testing::internal::CaptureStderr();
+    load_learn_table();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't read learn file\n");
+    EXPECT_EQ(learn_score[3], 100);
+    EXPECT_EQ(learn_depth[3], 9);
+}
+
+TEST_F(LearnTest, UnwritableFileIsReportedAndTheOldFileSurvives) {
+    book_write_file("learn.w", "old\n");
+    put_entry(0, 0, 1, 0, 0, 5);
+    // A directory where the new file would be written: it cannot be created.
+    ASSERT_EQ(mkdir("learn.w.new", 0755), 0);
+    testing::internal::CaptureStderr();
+    save_learn_table();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
+    EXPECT_EQ(book_read_file("learn.w"), "old\n");
+
+    // A directory in the file's own place: the new file is written but cannot replace it.
+    ASSERT_EQ(rmdir("learn.w.new"), 0);
+    ASSERT_EQ(std::remove("learn.w"), 0);
+    ASSERT_EQ(mkdir("learn.w", 0755), 0);
+    ASSERT_EQ(mkdir("learn.w/x", 0755), 0);
+    testing::internal::CaptureStderr();
+    save_learn_table();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
+    EXPECT_FALSE(book_file_exists("learn.w.new"));
+}
+
+TEST_F(LearnTest, FileCutShortLeavesTheRestEmpty) {
+    // Two whole entries and the key and score of a third.
+    book_write_file("learn.w", "8192\n15\n35\n55\n4\n1\n20\n36\n56\n6\n2\n30");
+    for (int i = 0; i < LEARN_ENTRIES; ++i) put_entry(i, i, 77, 1, 2, 3);
+    load_learn_table();
+    EXPECT_EQ(learn_key[0], 8192);
+    EXPECT_EQ(learn_depth[1], 6);
+    EXPECT_EQ(learn_key[2], 2);
+    EXPECT_EQ(learn_score[2], 30);
+    EXPECT_EQ(learn_from[2], 0);
+    EXPECT_EQ(learn_depth[2], 0);
+    for (int i = 3; i < LEARN_ENTRIES; ++i) {
+        ASSERT_EQ(learn_key[i], 0) << i;
+        ASSERT_EQ(learn_score[i], 0) << i;
+        ASSERT_EQ(learn_depth[i], 0) << i;
+    }
+}
+
+TEST_F(LearnTest, MalformedAndOutOfRangeFieldsAreRead) {
+    // Entry 0: lenient numbers. Entry 1: score beyond any recorded result. Entry 2: a key that is
+    // no 32-bit number. Entry 3: a depth too large for its field. Entry 4: sound, after a long line.
+    book_write_file("learn.w", " +12abc\n-40x\nfoo\n\n5\n"
+                               "1\n99999999999\n35\n55\n4\n"
+                               "4294967298\n10\n35\n55\n4\n"
+                               "3\n10\n35\n55\n99999999999999999999999\n"
+                               "4" + std::string(4000, 'x') + "\n11\n22\n33\n5\n");
+    load_learn_table();
+    EXPECT_EQ(learn_key[0], 12);
+    EXPECT_EQ(learn_score[0], -40);
+    EXPECT_EQ(learn_from[0], 0);
+    EXPECT_EQ(learn_to[0], 0);
+    EXPECT_EQ(learn_depth[0], 5);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(learn_key[i], 0) << i;
+        EXPECT_EQ(learn_score[i], 0) << i;
+        EXPECT_EQ(learn_depth[i], 0) << i;
+    }
+    // A long line is cut and the rest of it dropped: the fields after it stay in step.
+    EXPECT_EQ(learn_key[4], 4);
+    EXPECT_EQ(learn_score[4], 11);
+    EXPECT_EQ(learn_to[4], 33);
+    EXPECT_EQ(learn_depth[4], 5);
+}
+
+// Root position key with bit 31 set in its low half: index 0x1234, stored as a negative number.
+constexpr uint64_t ROOT_KEY = 0xABCDEF0180001234ull;
+constexpr int ROOT_INDEX = 0x1234;
+constexpr int64_t ROOT_FILE_KEY = static_cast<int32_t>(0x80001234u);
+
+TEST_F(LearnTest, RecordingFollowsTheRootRule) {
+    struct Case {
+        int aborted, depth, score;
+        bool recorded;
+    } cases[] = {
+        {0, 4, 100, true},    {1, 4, 100, false},    {2, 8, 100, false},   {0, 3, 100, false},
+        {0, 10, 9000, true},  {0, 10, -9000, true},  {0, 10, 9001, false}, {0, 10, -9001, false},
+    };
+    for (const Case& c : cases) {
+        clear_learn_table();
+        hash_key = ROOT_KEY;
+        ply = 1;
+        iteration_depth = c.depth;
+        search_aborted = c.aborted;
+        killer1_from[1] = 35;
+        killer1_to[1] = 55;
+        record_learned_position(c.score);
+        if (!c.recorded) {
+            EXPECT_EQ(learn_key[ROOT_INDEX], 0) << c.depth << " " << c.score;
+            continue;
+        }
+        EXPECT_EQ(learn_key[ROOT_INDEX], ROOT_FILE_KEY);
+        EXPECT_LT(learn_key[ROOT_INDEX], 0);
+        EXPECT_EQ(learn_score[ROOT_INDEX], c.score);
+        EXPECT_EQ(learn_depth[ROOT_INDEX], c.depth - 1);
+        EXPECT_EQ(learn_from[ROOT_INDEX], 35);
+        EXPECT_EQ(learn_to[ROOT_INDEX], 55);
+    }
+    search_aborted = 0;
+}
+
+TEST_F(LearnTest, RecordingWithoutBestMoveKeepsTheOldMoveAndSharedIndexesAreReplaced) {
+    put_entry(ROOT_INDEX, 5, 1, 44, 64, 2);
+    hash_key = ROOT_KEY;
+    ply = 1;
+    iteration_depth = 6;
+    killer1_from[1] = 0;
+    killer1_to[1] = 0;
+    record_learned_position(-25);
+    EXPECT_EQ(learn_key[ROOT_INDEX], ROOT_FILE_KEY);
+    EXPECT_EQ(learn_score[ROOT_INDEX], -25);
+    EXPECT_EQ(learn_from[ROOT_INDEX], 44);
+    EXPECT_EQ(learn_to[ROOT_INDEX], 64);
+
+    // Another root whose key agrees in the low 13 bits takes the entry over.
+    hash_key = 0x0000000000003234ull;
+    killer1_from[1] = 36;
+    killer1_to[1] = 46;
+    record_learned_position(70);
+    EXPECT_EQ(learn_key[ROOT_INDEX], 0x3234);
+    EXPECT_EQ(learn_score[ROOT_INDEX], 70);
+    EXPECT_EQ(learn_from[ROOT_INDEX], 36);
+}
+
+TEST_F(LearnTest, EntryAnswersProbesNeedingItsDepthOrLess) {
+    hash_key = ROOT_KEY;
+    ply = 1;
+    iteration_depth = 6;  // recorded depth 5
+    killer1_from[1] = 35;
+    killer1_to[1] = 55;
+    record_learned_position(42);
+
+    struct Case {
+        int ply, iteration_depth, found;
+    } cases[] = {{1, 6, 1}, {3, 8, 1}, {4, 6, 1}, {1, 7, 0}, {2, 8, 0}};
+    for (const Case& c : cases) {
+        ply = c.ply;
+        iteration_depth = c.iteration_depth;
+        int score = 0, from = 0, to = 0;
+        EXPECT_EQ(learn_probe(score, from, to), c.found) << c.ply << "/" << c.iteration_depth;
+        if (c.found) {
+            EXPECT_EQ(score, 42);
+            EXPECT_EQ(from, 35);
+            EXPECT_EQ(to, 55);
+        }
+    }
+    // Same index, other key: not found.
+    hash_key = 0x0000000000003234ull;
+    ply = 1;
+    iteration_depth = 2;
+    int score = 0, from = 0, to = 0;
+    EXPECT_EQ(learn_probe(score, from, to), 0);
+}
+
+TEST_F(LearnTest, SavedOnlyInTheOpeningPhase) {
+    struct Case {
+        int move_number, last_book, saved;
+    } cases[] = {{1, 0, 1}, {31, 0, 1}, {32, 0, 0}, {40, 9, 1}, {41, 9, 0}};
+    for (const Case& c : cases) {
+        std::remove("learn.w");
+        move_number = c.move_number;
+        last_book_move_number = c.last_book;
+        maybe_save_learn_table();
+        EXPECT_EQ(book_file_exists("learn.w"), c.saved != 0) << c.move_number << " " << c.last_book;
+    }
+}
+
+}  // namespace
