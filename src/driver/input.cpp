@@ -1,5 +1,104 @@
+// The single line reader over file descriptor 0. Everything that reads input goes through here, so
+// lines that arrived together (an interface often writes "time", "otim" and a move at once) stay
+// visible to input_line_ready instead of hiding in a stdio buffer the kernel test cannot see.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "driver/driver.h"
 
-// Temporary stand-ins until the game driver's line reader lands.
-bool read_input_line(char*, int) { return false; }
-bool input_line_ready() { return false; }
+namespace {
+
+constexpr int READER_CAPACITY = 4096;
+// Longest line head kept; the rest of a longer line is dropped on arrival, so the buffer always
+// has room for more input while a line is incomplete.
+constexpr int LINE_HEAD = 1024;
+static_assert(LINE_HEAD > COMMAND_LINE_SIZE && LINE_HEAD < READER_CAPACITY);
+
+char pending[READER_CAPACITY];
+int pending_length;
+bool dropping_rest;  // the head line overflowed LINE_HEAD: input up to its newline is discarded
+bool input_ended;
+
+int newline_index() {
+    const void* nl = std::memchr(pending, '\n', pending_length);
+    return nl == nullptr ? -1 : static_cast<int>(static_cast<const char*>(nl) - pending);
+}
+
+// One read(2) into the free part of the buffer; blocks if nothing is there. Sets input_ended at
+// end of input or on a read error.
+void read_more() {
+    ssize_t n;
+    do {
+        n = read(0, pending + pending_length, READER_CAPACITY - pending_length);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        input_ended = true;
+        return;
+    }
+    char* fresh = pending + pending_length;
+    if (dropping_rest) {
+        char* nl = static_cast<char*>(std::memchr(fresh, '\n', n));
+        if (nl == nullptr) return;  // still inside the overlong line
+        const int kept = static_cast<int>(fresh + n - nl);
+        std::memmove(fresh, nl, kept);
+        pending_length += kept;
+        dropping_rest = false;
+    } else {
+        pending_length += static_cast<int>(n);
+    }
+    if (pending_length >= LINE_HEAD && newline_index() < 0) {
+        pending_length = LINE_HEAD;
+        dropping_rest = true;
+    }
+}
+
+// Moves the first `length` buffered characters into buf (cut to size - 1) and drops `consumed`.
+void take_line(char* buf, int size, int length, int consumed) {
+    const int copied = length < size - 1 ? length : size - 1;
+    std::memcpy(buf, pending, copied);
+    buf[copied] = '\0';
+    pending_length -= consumed;
+    std::memmove(pending, pending + consumed, pending_length);
+}
+
+}  // namespace
+
+bool read_input_line(char* buf, int size) {
+    assert(size >= 1);
+    for (;;) {
+        const int nl = newline_index();
+        if (nl >= 0) {
+            take_line(buf, size, nl, nl + 1);
+            return true;
+        }
+        if (input_ended) {
+            if (pending_length == 0) {
+                buf[0] = '\0';
+                return false;
+            }
+            // A last line without its newline still counts as a line.
+            dropping_rest = false;
+            take_line(buf, size, pending_length, pending_length);
+            return true;
+        }
+        read_more();
+    }
+}
+
+bool input_line_ready() {
+    if (newline_index() >= 0 || input_ended) return true;
+    pollfd request{0, POLLIN, 0};
+    if (poll(&request, 1, 0) <= 0) return false;
+    // Readable (data, hang-up or error): this read does not block.
+    read_more();
+    return newline_index() >= 0 || input_ended;
+}
+
+void read_input_line_or_exit(char* buf, int size) {
+    if (!read_input_line(buf, size)) std::exit(0);
+}

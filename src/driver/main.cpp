@@ -1,2 +1,19 @@
-// Temporary program entry until the game driver lands: starts and exits.
-int main() { return 0; }
+// Program entry: process start-up, then the games.
+#include <cstdio>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "position/keys.h"
+#include "search/state.h"
+
+// Runs the engine on standard input and output. An argument list starting with "-..." (such as
+// "-h") ends the program at once, printing nothing; other arguments are ignored. Returns 0.
+int main(int argc, char** argv) {
+    std::memset(null_move_active, 0, sizeof null_move_active);
+    if (argc > 1 && argv[1][0] == '-') return 0;
+    // The keys are filled once per process; games restart without refilling them.
+    fill_zobrist();
+    // Every line must reach an interface as soon as it is printed.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return play_games();
+}
