@@ -1,5 +1,11 @@
 #include "movegen/movestack.h"
 
+#include <cassert>
+#include <cstring>
+
+#include "position/make.h"
+#include "search/state.h"
+
 int move_from[MOVE_STACK_SLOTS];
 int move_to[MOVE_STACK_SLOTS];
 int move_score[MOVE_STACK_SLOTS];
@@ -17,9 +23,84 @@ int engine_piece_square_order[32][128];
 int opponent_piece_square_order[32][128];
 int history_weight[64];
 
-// Temporary stand-ins until move generation lands.
-void init_mvv_lva() {}
-void init_history_weight() {}
-void clear_ordering_tables() {}
-void reward_quiet_move(Side, int, int) {}
-void penalise_quiet_move(Side, int, int) {}
+namespace {
+
+// Capture scores by kind, in the order queen, rook, bishop, knight, pawn, king. The victim
+// decides first (steps of 1200), the attacker second (cheapest attacker highest); any
+// capture of a king outranks everything.
+constexpr int VICTIM_BASE[6] = {47800, 46600, 45400, 44200, 43000, 49000};
+constexpr int ATTACKER_PENALTY[6] = {800, 600, 400, 200, 0, 900};
+constexpr int KING_KIND = 5;
+
+constexpr int ENGINE_KINDS[6] = {ENGINE_QUEEN, ENGINE_ROOK, ENGINE_BISHOP,
+                                 ENGINE_KNIGHT, ENGINE_PAWN, ENGINE_KING};
+constexpr int OPPONENT_KINDS[6] = {OPPONENT_QUEEN, OPPONENT_ROOK, OPPONENT_BISHOP,
+                                   OPPONENT_KNIGHT, OPPONENT_PAWN, OPPONENT_KING};
+
+constexpr int HISTORY_WEIGHT_CAP = 400;
+
+template <Side S>
+auto& history_table() {
+    if constexpr (S == Side::Engine) return engine_history;
+    else return opponent_history;
+}
+
+template <Side S>
+auto& piece_square_order_table() {
+    if constexpr (S == Side::Engine) return engine_piece_square_order;
+    else return opponent_piece_square_order;
+}
+
+// Reward: v + 32w - vw/512 pulls towards +16384. Penalty: v - vw/512 - 32w pulls towards
+// -16384. Divisions truncate toward zero, as C++ does.
+template <bool Reward>
+void update_entry(int& v, int w) {
+    if constexpr (Reward) v = v + 32 * w - (v * w) / 512;
+    else v = v - (v * w) / 512 - 32 * w;
+}
+
+template <Side S, bool Reward>
+void update_quiet_move(int piece, int to) {
+    const int depth = iteration_depth - ply;
+    assert(depth >= 0 && depth < 64);
+    const int w = history_weight[depth];
+    update_entry<Reward>(piece_square_order_table<S>()[piece][to], w);
+    // No previous move before the root: the history is keyed by it, so only the
+    // piece-square entry learns.
+    if (ply >= 1 && moved_to[ply - 1] != 0)
+        update_entry<Reward>(history_table<S>()[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to], w);
+}
+
+}  // namespace
+
+void init_mvv_lva() {
+    std::memset(mvv_lva, 0, sizeof mvv_lva);
+    for (int a = 0; a < 6; ++a) {
+        for (int v = 0; v < 6; ++v) {
+            const int score = v == KING_KIND ? VICTIM_BASE[v] : VICTIM_BASE[v] - ATTACKER_PENALTY[a];
+            mvv_lva[ENGINE_KINDS[a] * 32 + OPPONENT_KINDS[v]] = score;
+            mvv_lva[OPPONENT_KINDS[a] * 32 + ENGINE_KINDS[v]] = score;
+        }
+    }
+}
+
+void init_history_weight() {
+    for (int d = 0; d < 64; ++d) history_weight[d] = d * d < HISTORY_WEIGHT_CAP ? d * d : HISTORY_WEIGHT_CAP;
+}
+
+void clear_ordering_tables() {
+    std::memset(engine_history, 0, sizeof engine_history);
+    std::memset(opponent_history, 0, sizeof opponent_history);
+    std::memset(engine_piece_square_order, 0, sizeof engine_piece_square_order);
+    std::memset(opponent_piece_square_order, 0, sizeof opponent_piece_square_order);
+}
+
+void reward_quiet_move(Side side, int piece, int to) {
+    if (side == Side::Engine) update_quiet_move<Side::Engine, true>(piece, to);
+    else update_quiet_move<Side::Opponent, true>(piece, to);
+}
+
+void penalise_quiet_move(Side side, int piece, int to) {
+    if (side == Side::Engine) update_quiet_move<Side::Engine, false>(piece, to);
+    else update_quiet_move<Side::Opponent, false>(piece, to);
+}

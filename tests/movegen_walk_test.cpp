@@ -1,0 +1,66 @@
+// The legal-move walk from the initial position: both generator families, the search's
+// make/unmake steps and legality judged one ply late by the king-capture flags.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "movegen/walk.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "search/state.h"
+#include "support/movegen_setup.h"
+
+namespace {
+
+// Sanitizer builds run the walk several times slower; depth 3 still covers captures and checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int MAX_DEPTH = 3;
+#else
+constexpr int MAX_DEPTH = 4;
+#endif
+
+std::vector<int> sorted(const int* first, const int* last) {
+    std::vector<int> out(first, last);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(MovegenWalk, InitialPositionCountsForBothEngineColours) {
+    // White moves first. With the engine black its pawns may not double-step beside an opponent
+    // pawn, which removes 258 of the standard 197281 lines at depth 4.
+    struct Case {
+        int colour;
+        unsigned long long counts[4];
+    };
+    const Case cases[] = {{0, {20, 400, 8902, 197281}}, {1, {20, 400, 8902, 197023}}};
+    movegen_init_tables();
+    for (const Case& c : cases) {
+        engine_colour = c.colour;
+        new_game_setup();
+        rebuild_piece_lists();
+        compute_keys();
+        int board_before[BOARD_CELLS];
+        std::copy(board, board + BOARD_CELLS, board_before);
+        const std::vector<int> engine_list = sorted(engine_pieces, engine_pieces_end);
+        const std::vector<int> opponent_list = sorted(opponent_pieces, opponent_pieces_end);
+        const uint64_t hash_before = hash_key;
+        const uint64_t pawn_before = pawn_key;
+        ply = 0;
+
+        for (int depth = 1; depth <= MAX_DEPTH; ++depth) {
+            SCOPED_TRACE(::testing::Message() << "colour " << c.colour << " depth " << depth);
+            EXPECT_EQ(walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth), c.counts[depth - 1]);
+            EXPECT_TRUE(std::equal(board, board + BOARD_CELLS, board_before));
+            EXPECT_EQ(sorted(engine_pieces, engine_pieces_end), engine_list);
+            EXPECT_EQ(sorted(opponent_pieces, opponent_pieces_end), opponent_list);
+            EXPECT_EQ(engine_king_sq, c.colour == 0 ? 25 : 24);
+            EXPECT_EQ(opponent_king_sq, c.colour == 0 ? 95 : 94);
+            EXPECT_EQ(hash_key, hash_before);
+            EXPECT_EQ(pawn_key, pawn_before);
+            EXPECT_EQ(ply, 0);
+        }
+    }
+}
+
+}  // namespace

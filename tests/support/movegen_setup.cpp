@@ -1,0 +1,19 @@
+#include "support/movegen_setup.h"
+
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/keys.h"
+
+void movegen_init_tables() {
+    fill_zobrist();
+    build_attack_tables();
+    init_mvv_lva();
+    init_history_weight();
+    clear_ordering_tables();
+}
+
+std::vector<SlotMove> slots(int first, int last) {
+    std::vector<SlotMove> out;
+    for (int slot = first; slot <= last; ++slot) out.push_back({move_from[slot], move_to[slot], move_score[slot]});
+    return out;
+}
