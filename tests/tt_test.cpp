@@ -1,0 +1,250 @@
+// Transposition table (the 2^21-bucket build) and the learned-position probe.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "book/book.h"
+#include "position/keys.h"
+#include "position/tt.h"
+#include "search/state.h"
+
+namespace {
+
+const uint64_t MASK = tt_bucket_count - 1;
+
+// The remaining depth iteration_depth - ply that stores write and probes compare with.
+void set_remaining(int depth) {
+    ply = 5;
+    iteration_depth = ply + depth;
+}
+
+class TTTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        tt_clear();
+        search_aborted = 0;
+        hash_key = 0x1234'5678'9abc'def0ull;
+        set_remaining(6);
+    }
+    int score = -1, from = -1, to = -1;  // sentinels: show whether a probe wrote them
+    int probe_engine() { return tt_probe_engine(score, from, to); }
+    int probe_opponent() { return tt_probe_opponent(score, from, to); }
+};
+
+TEST_F(TTTest, BucketCountOfThisBuild) { EXPECT_EQ(tt_bucket_count, 2097152u); }
+
+TEST_F(TTTest, BoundFromTheWindow) {
+    struct Case {
+        Side side;
+        int lower, upper, value;
+        int bound, stored;
+    };
+    const Case cases[] = {
+        {Side::Engine, -50, 50, 80, 3, 50},    {Side::Engine, -50, 50, 50, 3, 50},
+        {Side::Engine, -50, 50, 20, 1, 20},    {Side::Engine, -50, 50, -50, 2, -50},
+        {Side::Engine, -50, 50, -60, 2, -50},  {Side::Opponent, -50, 50, -60, 2, -50},
+        {Side::Opponent, -50, 50, -50, 2, -50}, {Side::Opponent, -50, 50, 20, 1, 20},
+        {Side::Opponent, -50, 50, 50, 3, 50},  {Side::Opponent, -50, 50, 80, 3, 50},
+        // A zero-width window settles a score equal to both bounds differently per side.
+        {Side::Engine, 10, 10, 10, 3, 10},     {Side::Opponent, 10, 10, 10, 2, 10},
+    };
+    for (const Case& c : cases) {
+        const bool engine = c.side == Side::Engine;
+        if (engine)
+            tt_store_engine(33, 44, c.lower, c.upper, c.value);
+        else
+            tt_store_opponent(33, 44, c.upper, c.lower, c.value);
+        const int result = engine ? probe_engine() : probe_opponent();
+        EXPECT_EQ(result, c.bound) << (engine ? "engine " : "opponent ") << c.value;
+        EXPECT_EQ(score, c.stored) << (engine ? "engine " : "opponent ") << c.value;
+        EXPECT_EQ(from, 33);
+        EXPECT_EQ(to, 44);
+    }
+}
+
+TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
+    struct Case {
+        int value, stored, aborted;
+    };
+    const Case cases[] = {{9001, 0, 0}, {-9001, 0, 0}, {9000, 1, 0}, {-9000, 1, 0}, {0, 0, 1}, {0, 0, 2}};
+    for (const Case& c : cases) {
+        tt_clear();
+        search_aborted = c.aborted;
+        tt_store_engine(33, 44, -32000, 32000, c.value);
+        tt_store_opponent(33, 44, 32000, -32000, c.value);
+        search_aborted = 0;
+        EXPECT_EQ(probe_engine(), c.stored ? 1 : 0) << c.value;
+        EXPECT_EQ(probe_opponent(), c.stored ? 1 : 0) << c.value;
+        if (c.stored) {
+            EXPECT_EQ(score, c.value);
+        }
+    }
+}
+
+TEST_F(TTTest, KindsLiveInDifferentBuckets) {
+    tt_store_engine(33, 44, -50, 50, 20);
+    EXPECT_EQ(probe_opponent(), 0);
+    EXPECT_EQ(from, -1);  // no slot matched, so no move either
+    EXPECT_EQ(tt[hash_key & MASK].kind[0], 0);
+    EXPECT_EQ(tt[(hash_key + 1) & MASK].bound[0], 0);
+
+    tt_store_opponent(55, 66, 50, -50, -20);
+    EXPECT_EQ(tt[(hash_key + 1) & MASK].kind[0], 1);
+    EXPECT_EQ(probe_engine(), 1);
+    EXPECT_EQ(score, 20);
+    EXPECT_EQ(from, 33);
+    EXPECT_EQ(probe_opponent(), 1);
+    EXPECT_EQ(score, -20);
+    EXPECT_EQ(from, 55);
+}
+
+TEST_F(TTTest, DepthAndNearMiss) {
+    enum Stored { UPPER, LOWER, EXACT };
+    struct Case {
+        Side side;
+        Stored stored;
+        int draft, remaining;
+        int result;
+    };
+    const Case cases[] = {
+        {Side::Engine, UPPER, 10, 10, 2},     // deep enough
+        {Side::Engine, UPPER, 6, 10, 4},      // 10 - 10/8 - 3 = 6
+        {Side::Engine, UPPER, 5, 10, 0},
+        {Side::Engine, UPPER, 1, 4, 4},       // below 5 no allowance: 4 - 3 = 1
+        {Side::Engine, UPPER, 0, 4, 0},
+        {Side::Engine, UPPER, 11, 16, 4},     // 16 - 2 - 3 = 11
+        {Side::Engine, UPPER, 10, 16, 0},
+        {Side::Engine, LOWER, 9, 10, 0},      // the engine to move gains nothing from a shallow lower bound
+        {Side::Engine, EXACT, 9, 10, 0},
+        {Side::Opponent, LOWER, 6, 10, 4},    // the opponent to move: the other way round
+        {Side::Opponent, UPPER, 9, 10, 0},
+        {Side::Opponent, LOWER, 10, 10, 3},
+    };
+    for (const Case& c : cases) {
+        tt_clear();
+        set_remaining(c.draft);
+        // Window (-50, 50): a result of -60 is an upper bound, 80 a lower bound, 20 exact.
+        const int value = c.stored == UPPER ? -60 : c.stored == LOWER ? 80 : 20;
+        if (c.side == Side::Engine)
+            tt_store_engine(33, 44, -50, 50, value);
+        else
+            tt_store_opponent(33, 44, 50, -50, value);
+        set_remaining(c.remaining);
+        score = from = to = -1;
+        const int result = c.side == Side::Engine ? probe_engine() : probe_opponent();
+        EXPECT_EQ(result, c.result) << "draft " << c.draft << " remaining " << c.remaining;
+        EXPECT_EQ(from, 33);  // the move comes back whenever the slot matches
+        EXPECT_EQ(to, 44);
+        if (c.result == 4) {
+            EXPECT_EQ(score, c.stored == UPPER ? -50 : 50);
+        }
+    }
+}
+
+TEST_F(TTTest, StoreWithoutMoveKeepsTheOldOne) {
+    tt_store_engine(33, 44, -50, 50, 20);
+    tt_store_engine(0, 0, -50, 50, 30);
+    EXPECT_EQ(probe_engine(), 1);
+    EXPECT_EQ(score, 30);
+    EXPECT_EQ(from, 33);
+    EXPECT_EQ(to, 44);
+}
+
+TEST_F(TTTest, ReplacementBySmallestDraft) {
+    // Five positions sharing one bucket: same low bits, different check words.
+    const uint64_t low = 0x0000'0000'0012'3456ull;
+    auto key_of = [&](uint64_t n) { return (n << 48) | low; };
+    const int drafts[4] = {5, 3, 3, 7};
+    for (int i = 0; i < 4; ++i) {
+        hash_key = key_of(i + 1);
+        set_remaining(drafts[i]);
+        tt_store_engine(30 + i, 40 + i, -50, 50, 20);
+    }
+    const TTBucket& b = tt[low & MASK];
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.check[i], i + 1) << "slot " << i;
+
+    hash_key = key_of(5);
+    set_remaining(9);
+    tt_store_engine(35, 45, -50, 50, 20);
+    EXPECT_EQ(b.check[1], 5);  // the first of the two draft-3 slots
+    EXPECT_EQ(b.check[2], 3);
+    set_remaining(0);
+    hash_key = key_of(2);
+    EXPECT_EQ(probe_engine(), 0);
+    hash_key = key_of(3);
+    EXPECT_EQ(probe_engine(), 1);
+
+    // A slot with the same check word is reused whatever its kind: an opponent-to-move store of a
+    // key whose next bucket is this one takes over slot 0.
+    hash_key = key_of(1) - 1;
+    ASSERT_EQ((hash_key + 1) & MASK, low & MASK);
+    ASSERT_EQ(hash_key >> 48, 1u);
+    tt_store_opponent(36, 46, 50, -50, 0);
+    EXPECT_EQ(b.kind[0], 1);
+    EXPECT_EQ(b.from[0], 36);
+    hash_key = key_of(1);
+    EXPECT_EQ(probe_engine(), 0);
+}
+
+TEST_F(TTTest, ForgetEmptiesMatchingSlotsOfEitherKind) {
+    const uint64_t key = hash_key;
+    tt_store_engine(33, 44, -50, 50, 20);
+    tt_store_opponent(55, 66, 50, -50, 20);
+    // An opponent-to-move slot of key - 1 lands in key's engine bucket with the same check word.
+    hash_key = key - 1;
+    tt_store_opponent(57, 67, 50, -50, 20);
+
+    tt_forget_engine(key);
+    hash_key = key;
+    EXPECT_EQ(probe_engine(), 0);
+    EXPECT_EQ(from, -1);  // nothing matched any more
+    EXPECT_EQ(probe_opponent(), 1);  // its own bucket is untouched
+    hash_key = key - 1;
+    EXPECT_EQ(probe_opponent(), 0);
+    const TTBucket& b = tt[key & MASK];
+    const TTBucket empty{};
+    EXPECT_EQ(std::memcmp(&b, &empty, sizeof b), 0);
+
+    tt_forget_opponent(key);
+    hash_key = key;
+    from = -1;
+    EXPECT_EQ(probe_opponent(), 0);
+    EXPECT_EQ(from, -1);
+}
+
+TEST_F(TTTest, ClearZeroesEverything) {
+    tt_store_engine(33, 44, -50, 50, 20);
+    tt_clear();
+    const TTBucket empty{};
+    EXPECT_EQ(std::memcmp(&tt[hash_key & MASK], &empty, sizeof empty), 0);
+    EXPECT_EQ(probe_engine(), 0);
+}
+
+TEST_F(TTTest, LearnProbe) {
+    // The low 32 bits 0x9abcdef0 are negative as a signed int; the table index is their low 13 bits.
+    const int32_t v = static_cast<int32_t>(0x9abcdef0u);
+    const int i = 0x1ef0;
+    learn_key[i] = v;
+    learn_depth[i] = 6;
+    learn_score[i] = -123;
+    learn_from[i] = 35;
+    learn_to[i] = 55;
+
+    set_remaining(6);
+    EXPECT_EQ(learn_probe(score, from, to), 1);
+    EXPECT_EQ(score, -123);
+    EXPECT_EQ(from, 35);
+    EXPECT_EQ(to, 55);
+
+    set_remaining(7);  // learned too shallow
+    score = from = to = -1;
+    EXPECT_EQ(learn_probe(score, from, to), 0);
+    EXPECT_EQ(from, -1);
+
+    set_remaining(6);
+    hash_key ^= 1ull << 20;  // same index, different key
+    EXPECT_EQ(learn_probe(score, from, to), 0);
+    learn_key[i] = 0;
+}
+
+}  // namespace
