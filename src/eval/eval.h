@@ -19,6 +19,10 @@ extern int opponent_attackers;
 extern double opponent_attack_weight;
 extern int engine_bishops;
 extern int opponent_bishops;
+// Middlegame and endgame sums of the latest evaluate_position in twentieths, before the pawn
+// structure is added and before the division into score points.
+extern int eval_mg;
+extern int eval_eg;
 
 // Caches of blended scores (by hash_key) and of pawn-structure scores (by pawn_key). Each entry
 // holds bits 48..63 of the key in its high half and the signed 16-bit score in its low half.

@@ -17,12 +17,10 @@ int opponent_attackers;
 double opponent_attack_weight;
 int engine_bishops;
 int opponent_bishops;
+int eval_mg;
+int eval_eg;
 
 namespace {
-
-// Middlegame and endgame accumulators of the current call, twentieths, engine's view.
-int mg;
-int eg;
 
 // Weight a piece adds to its side's attack on the enemy king zone.
 constexpr double KNIGHT_ATTACK_WEIGHT = 4.0;
@@ -107,8 +105,8 @@ int* pieces_end_of() {
 // Adds a term of S's piece to both scores (subtracts it for the opponent).
 template <Side S>
 inline void add(int mg_term, int eg_term) {
-    mg += sign<S> * mg_term;
-    eg += sign<S> * eg_term;
+    eval_mg += sign<S> * mg_term;
+    eval_eg += sign<S> * eg_term;
 }
 
 // What a piece of S learns from its move targets: how many are safe from enemy pawns, and whether
@@ -304,12 +302,12 @@ void king_terms() {
         // The a-side (own view) file first, then the h-side, each only if it exists.
         if (board[k - sign<S>] != BORDER) shelter += file_shelter<S>(k, -sign<S>);
         if (board[k + sign<S>] != BORDER) shelter += file_shelter<S>(k, +sign<S>);
-        const int t = mg + sign<S> * (20 * king_mg_square_table[Me][k] + shelter);
+        const int t = eval_mg + sign<S> * (20 * king_mg_square_table[Me][k] + shelter);
         // The attack is rounded once: scale x weight, then x 6.25 fused with the subtraction.
         const double attack = king_attack_scale[attackers_of<Them>()] * attack_weight_of<Them>();
-        mg = static_cast<int>(std::fma(-sign<S> * attack, KING_ATTACK_UNIT, static_cast<double>(t)));
+        eval_mg = static_cast<int>(std::fma(-sign<S> * attack, KING_ATTACK_UNIT, static_cast<double>(t)));
     }
-    eg += sign<S> * 20 * king_eg_square_table[Me][k];
+    eval_eg += sign<S> * 20 * king_eg_square_table[Me][k];
 }
 
 // A pawn of S on its d2 or e2 (own view) with a piece of S other than a pawn in front of it.
@@ -333,7 +331,7 @@ void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
     engine_attackers = opponent_attackers = 0;
     engine_attack_weight = opponent_attack_weight = 0.0;
     engine_bishops = opponent_bishops = 0;
-    mg = eg = 0;
+    eval_mg = eval_eg = 0;
 
     // 2, 3. Piece terms, engine's pieces first.
     piece_pass<Side::Engine>();
@@ -349,10 +347,10 @@ void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
         add<Side::Opponent>((7 - opponent_queen_count) * 100, (7 - opponent_queen_count) * 100);
 
     // Centre pawns blocked on their second rank by their own piece.
-    mg -= BLOCKED_CENTRE_PAWN * (blocked_centre_pawns<Side::Engine>() - blocked_centre_pawns<Side::Opponent>());
+    eval_mg -= BLOCKED_CENTRE_PAWN * (blocked_centre_pawns<Side::Engine>() - blocked_centre_pawns<Side::Opponent>());
 
     // Pawn structure, then the one division into score points.
     const int p = evaluate_pawns(pawn_key);
-    mg_result = (mg + p) / 20;
-    eg_result = (eg + p) / 20;
+    mg_result = (eval_mg + p) / 20;
+    eg_result = (eval_eg + p) / 20;
 }

@@ -1,0 +1,19 @@
+#include "support/eval_fixture.h"
+
+#include "eval/eval.h"
+#include "support/position_fixture.h"
+
+EvalSums evaluate_board() {
+    init_square_tables();
+    EvalSums r{};
+    evaluate_position(0, r.mg, r.eg);
+    r.mg20 = eval_mg;
+    r.eg20 = eval_eg;
+    r.pawns = evaluate_pawns(0);
+    return r;
+}
+
+EvalSums evaluate_fen(const char* placement, int colour) {
+    set_position(placement, colour);
+    return evaluate_board();
+}
