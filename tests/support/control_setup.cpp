@@ -1,0 +1,101 @@
+#include "support/control_setup.h"
+
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/keys.h"
+#include "position/make.h"
+#include "position/tt.h"
+#include "search/search.h"
+#include "search/state.h"
+
+ChildCall child_calls[MAX_CHILD_CALLS];
+int child_call_count;
+void (*child_hook)(int call);
+
+namespace {
+
+int scores[MAX_CHILD_CALLS];
+int score_count;
+int fallback_score;
+int nodes[MAX_CHILD_CALLS];
+int node_entries;
+
+int scripted_child(int beta, int alpha, int material) {
+    const int call = child_call_count;
+    const uint64_t hash = hash_key, pawns = pawn_key;
+    compute_keys();
+    const bool keys_match = hash == hash_key && pawns == pawn_key;
+    hash_key = hash;
+    pawn_key = pawns;
+    if (call < MAX_CHILD_CALLS) child_calls[call] = {beta, alpha, material, iteration_depth, moved_to[1], keys_match};
+    ++child_call_count;
+    node_count += call < node_entries ? nodes[call] : 1;
+    if (child_hook) child_hook(call);
+    return call < score_count ? scores[call] : fallback_score;
+}
+
+}  // namespace
+
+void control_init() {
+    // The keys, the history tables (128 MiB) and the transposition table are set up once per
+    // process: clearing them for every test would cost seconds.
+    static bool once = false;
+    if (!once) {
+        fill_zobrist();
+        clear_ordering_tables();
+        tt_clear();
+        once = true;
+    }
+    build_attack_tables();
+    init_square_tables();
+    init_mvv_lva();
+    init_history_weight();
+    init_search_tables();
+    reset_piece_values();
+    std::memset(killer1_from, 0, sizeof killer1_from);
+    std::memset(killer1_to, 0, sizeof killer1_to);
+    std::memset(killer2_from, 0, sizeof killer2_from);
+    std::memset(killer2_to, 0, sizeof killer2_to);
+    std::memset(pv_from, 0, sizeof pv_from);
+    std::memset(pv_to, 0, sizeof pv_to);
+    std::memset(moved_to, 0, sizeof moved_to);
+    std::memset(moved_piece, 0, sizeof moved_piece);
+    std::memset(learn_key, 0, sizeof learn_key);
+    std::memset(learn_score, 0, sizeof learn_score);
+    std::memset(learn_depth, 0, sizeof learn_depth);
+    std::memset(learn_from, 0, sizeof learn_from);
+    std::memset(learn_to, 0, sizeof learn_to);
+    book_countdown = 0;
+    move_number = 100;
+    last_book_move_number = 0;
+    pondering = 0;
+    choosing_expected_reply = 1;  // the poll reads no input
+    search_aborted = 0;
+    clock_seconds = 1000;
+    increment_seconds = 0;
+    time_budget = soft_budget = time_cap = 1e9;
+    iteration_limit = 50;
+    root_child_search = search_opponent_node;
+    child_hook = nullptr;
+    child_call_count = 0;
+    score_count = node_entries = 0;
+}
+
+void script_child(const std::vector<int>& list, int fallback, const std::vector<int>& node_list) {
+    score_count = 0;
+    for (int s : list) scores[score_count++] = s;
+    fallback_score = fallback;
+    node_entries = 0;
+    for (int n : node_list) nodes[node_entries++] = n;
+}
+
+void use_scripted_child() {
+    root_child_search = scripted_child;
+    child_call_count = 0;
+}
