@@ -1,0 +1,525 @@
+// Game driver pieces in-process: placement texts and the snapshot history, move text in and out,
+// the opponent move list, the board diagram, and the pre-game interpreter fed through fd 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "driver/driver.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/types.h"
+#include "support/position_fixture.h"
+
+namespace {
+
+constexpr const char* START_WHITE =
+    "%21I1J1K1L1M1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1U1V1T1S1R";
+
+std::string placement() {
+    char text[SNAPSHOT_TEXT_SIZE];
+    placement_text(text);
+    return text;
+}
+
+void start_position(int colour) {
+    engine_colour = colour;
+    new_game_setup();
+    rebuild_piece_lists();
+}
+
+void clear_history() {
+    std::memset(position_snapshots, 0, sizeof position_snapshots);
+    snapshot_count = 0;
+}
+
+// ---- Placement text and the snapshot history ----
+
+TEST(Placement, InitialPositionInBothOrientations) {
+    start_position(0);
+    EXPECT_EQ(placement(), START_WHITE);
+    EXPECT_EQ(placement().size(), 67u);
+    // Playing black the engine's king stands on 24 and its queen on 25; so do the opponent's.
+    start_position(1);
+    EXPECT_EQ(placement(), "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
+}
+
+TEST(Placement, TwoDigitDistancesDecodeBack) {
+    // Far-apart pieces need two-digit distances; a take-back must put them back where they were.
+    clear_history();
+    clear_position(0);
+    put_piece(21, ENGINE_KING);
+    put_piece(98, OPPONENT_KING);
+    put_piece(56, OPPONENT_PAWN);
+    finish_position();
+    EXPECT_EQ(placement(), "%21M35Q42V");
+    store_snapshot();
+    clear_position(0);
+    put_piece(25, ENGINE_KING);
+    put_piece(95, OPPONENT_KING);
+    finish_position();
+    store_snapshot();
+    move_number = 10;
+    testing::internal::CaptureStdout();
+    undo_full_move();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(board[21], ENGINE_KING);
+    EXPECT_EQ(board[56], OPPONENT_PAWN);
+    EXPECT_EQ(board[98], OPPONENT_KING);
+    EXPECT_EQ(board[25], EMPTY);
+    EXPECT_EQ(board[95], EMPTY);
+    EXPECT_EQ(move_number, 9);
+    EXPECT_EQ(snapshot_count, 1);
+}
+
+TEST(Snapshots, HistoryKeepsTheNewest500) {
+    clear_history();
+    // 600 different placements: two kings on every ordered pair of squares, in turn.
+    std::vector<std::string> stored;
+    for (int a = 0; a < 64 && stored.size() < 600; ++a) {
+        for (int b = 0; b < 64 && stored.size() < 600; ++b) {
+            if (a == b) continue;
+            clear_position(0);
+            put_piece(21 + 10 * (a / 8) + a % 8, ENGINE_KING);
+            put_piece(21 + 10 * (b / 8) + b % 8, OPPONENT_KING);
+            stored.push_back(placement());
+            store_snapshot();
+        }
+    }
+    ASSERT_EQ(std::set<std::string>(stored.begin(), stored.end()).size(), 600u);
+    EXPECT_EQ(snapshot_count, 500);
+    EXPECT_EQ(std::string(position_snapshots[1]), stored[100]);  // the 101st stored
+    EXPECT_EQ(std::string(position_snapshots[2]), stored[101]);
+    EXPECT_EQ(std::string(position_snapshots[500]), stored[599]);
+    EXPECT_EQ(position_snapshots[0][0], '\0');
+}
+
+TEST(Snapshots, RepetitionCountAndTheDriversThreshold) {
+    // Each case: the stored history ('A' or 'B' placements, oldest first), the current placement
+    // being A; the expected count, and whether the driver (count > 2) declares the draw.
+    struct Case {
+        std::string history;
+        int expected;
+    };
+    const std::string many_b(126, 'B');
+    const Case cases[] = {
+        {"ABABAB", 3},             // three earlier A's: a draw
+        {"ABAB", 2},               // two are not enough
+        {"ABABA", 2},              // the newest A is not counted
+        {"", 0},                   // nothing stored: slot 0 is empty
+        {"A" + many_b, 1},         // the oldest A is 126 slots back: still inside the window
+        {"A" + many_b + "B", 1},   // 127 back: the last slot compared
+        {"A" + many_b + "BB", 0},  // 128 back: outside
+    };
+    for (const Case& c : cases) {
+        clear_history();
+        for (char which : c.history) {
+            start_position(0);
+            if (which == 'B') board[45] = ENGINE_KNIGHT;
+            store_snapshot();
+        }
+        start_position(0);
+        EXPECT_EQ(count_repetitions(), c.expected) << c.history.size() << " stored";
+        EXPECT_EQ(count_repetitions() > 2, c.expected == 3);
+    }
+}
+
+TEST(Snapshots, UndoAtTheStartChangesNothing) {
+    clear_history();
+    start_position(0);
+    store_snapshot();
+    board[45] = ENGINE_KNIGHT;
+    move_number = 3;
+    testing::internal::CaptureStdout();
+    undo_full_move();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldn't undo a move - at start of game\n");
+    EXPECT_EQ(snapshot_count, 1);
+    EXPECT_EQ(board[45], ENGINE_KNIGHT);
+    EXPECT_EQ(move_number, 3);
+}
+
+TEST(Snapshots, UndoRestoresTheSnapshotBeforeTheNewest) {
+    clear_history();
+    start_position(0);
+    store_snapshot();  // the position one full move back
+    board[35] = EMPTY;
+    board[55] = ENGINE_PAWN;
+    board[85] = EMPTY;
+    board[65] = OPPONENT_PAWN;
+    store_snapshot();
+    move_number = 5;
+    testing::internal::CaptureStdout();
+    undo_full_move();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(placement(), START_WHITE);
+    EXPECT_EQ(snapshot_count, 1);
+    EXPECT_EQ(move_number, 4);
+    // The restored board is shown, and the opponent may move in it again.
+    EXPECT_NE(out.find("  P P P P P P P P   \n"), std::string::npos);
+    opponent_from = 85;
+    opponent_to = 65;
+    EXPECT_EQ(is_listed_opponent_move(), 1);
+}
+
+// ---- Move text ----
+
+TEST(Notation, CoordinatesFollowTheOrientation) {
+    struct Case {
+        int colour;
+        const char* text;
+        int from, to;
+    };
+    const Case cases[] = {
+        {1, "e7e5", 34, 54}, {0, "e7e5", 85, 65}, {0, "a1h8", 21, 98}, {1, "a1h8", 98, 21}, {0, "  e2e4", 35, 55},
+    };
+    for (const Case& c : cases) {
+        start_position(c.colour);
+        char line[GAME_LINE_SIZE];
+        std::strcpy(line, c.text);
+        int from = -1, to = -1;
+        parse_move(line, from, to);
+        EXPECT_EQ(from, c.from) << c.text;
+        EXPECT_EQ(to, c.to) << c.text;
+        const char* trimmed = c.text + std::strspn(c.text, " ");
+        EXPECT_STREQ(move_to_text(c.from, c.to), trimmed);
+    }
+}
+
+TEST(Notation, SpecialMoveTexts) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "?"},      {1, "e8g8"},   {2, "e8c8"},   {3, "e1g1"},   {4, "e1c1"},
+        {129, "e1g1"}, {130, "e1c1"}, {131, "e8g8"}, {132, "e8c8"},
+    };
+    for (const auto& [code, text] : cases) EXPECT_STREQ(move_to_text(code, code), text);
+    // Codes above 132 leave the previous text.
+    move_to_text(4, 4);
+    EXPECT_STREQ(move_to_text(133, 133), "e1c1");
+}
+
+TEST(Notation, CastleSpellings) {
+    // Engine white; the opponent's king and king-side rook at home with f8 and g8 empty.
+    set_position("rnbqk2r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    force_mode = 0;
+    build_opponent_move_list();
+    for (const char* text : {"e8g8", "O-O", "o-o", "OO", "oo"}) {
+        char line[GAME_LINE_SIZE];
+        std::strcpy(line, text);
+        int from = -1, to = -1;
+        parse_move(line, from, to);
+        EXPECT_EQ(from, 1) << text;
+        EXPECT_EQ(to, 1) << text;
+    }
+    // "O-O+" is compared over five characters, so it is no castle but (nonsense) coordinates.
+    char check[GAME_LINE_SIZE] = "O-O+";
+    int from = 0, to = 0;
+    parse_move(check, from, to);
+    EXPECT_EQ(from, square_from_coordinates('O', '-'));
+    // The king's own squares pass the membership test as the castle.
+    opponent_from = 95;
+    opponent_to = 97;
+    EXPECT_EQ(is_listed_opponent_move(), 1);
+    opponent_from = opponent_to = 1;
+    EXPECT_EQ(is_listed_opponent_move(), 1);
+    opponent_from = opponent_to = 2;  // the queen side is still blocked
+    EXPECT_EQ(is_listed_opponent_move(), 0);
+
+    // Engine black: the opponent is white, and its castles carry the codes 3 and 4.
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", 1);
+    build_opponent_move_list();
+    const std::pair<const char*, int> white_castles[] = {{"e1g1", 3}, {"O-O", 3}, {"e1c1", 4}, {"O-O-O", 4}, {"ooo", 4}};
+    for (const auto& [text, code] : white_castles) {
+        char line[GAME_LINE_SIZE];
+        std::strcpy(line, text);
+        parse_move(line, from, to);
+        EXPECT_EQ(from, code) << text;
+        EXPECT_EQ(to, code) << text;
+    }
+}
+
+TEST(Notation, OpponentCastlesComeFromTheBoardAlone) {
+    struct Case {
+        const char* placement;
+        int colour;
+        std::vector<int> castles;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/4K3", 0, {1, 2}},
+        {"rn2k1nr/8/8/8/8/8/8/4K3", 0, {}},            // blocked on both sides
+        {"r3k2r/8/8/8/8/8/8/4K2Q", 0, {1, 2}},         // attacked squares do not matter
+        {"r3k3/8/8/8/8/8/8/4K3", 0, {2}},
+        {"4k3/8/8/8/8/8/8/R3K2R", 1, {4, 3}},          // opponent white: queen side listed first
+        {"4k3/8/8/8/8/8/8/R2QK1NR", 1, {}},
+    };
+    for (const Case& c : cases) {
+        set_position(c.placement, c.colour);
+        build_opponent_move_list();
+        std::vector<int> castles;
+        for (int i = 0; i <= opponent_move_list_last; ++i) {
+            if (opponent_move_list_from[i] <= 4) {
+                EXPECT_EQ(opponent_move_list_to[i], opponent_move_list_from[i]);
+                castles.push_back(opponent_move_list_from[i]);
+            }
+        }
+        EXPECT_EQ(castles, c.castles) << c.placement;
+    }
+}
+
+TEST(Notation, ListHoldsTheOpponentsMovesOnly) {
+    start_position(0);
+    build_opponent_move_list();
+    EXPECT_EQ(opponent_move_list_last, 19);  // 16 pawn moves and 4 knight moves
+    const std::pair<const char*, int> cases[] = {
+        {"e7e5", 1}, {"g8f6", 1}, {"e2e4", 0}, {"e7e4", 0}, {"help", 0}, {"e7", 0}, {"", 0},
+    };
+    for (const auto& [text, listed] : cases) {
+        char line[GAME_LINE_SIZE];
+        std::strcpy(line, text);
+        testing::internal::CaptureStdout();
+        parse_move(line, opponent_from, opponent_to);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(is_listed_opponent_move(), listed) << text;
+    }
+    // No opponent piece, so no move at all: nothing is listed, whatever is typed.
+    set_position("8/8/8/8/8/8/8/4K3", 0);
+    build_opponent_move_list();
+    EXPECT_EQ(opponent_move_list_last, -1);
+    for (int from = 0; from < 100; ++from) {
+        opponent_from = from;
+        opponent_to = from - 10;
+        EXPECT_EQ(is_listed_opponent_move(), 0);
+    }
+}
+
+TEST(Notation, PromotionSuffix) {
+    const std::pair<const char*, int> cases[] = {
+        {"e7e8n", OPPONENT_KNIGHT}, {"e7e8N", OPPONENT_KNIGHT}, {"e7e8b", OPPONENT_BISHOP},
+        {"e7e8R", OPPONENT_ROOK},   {"e7e8q", OPPONENT_QUEEN},  {"e7e8", OPPONENT_QUEEN},
+        {"e7e8x", OPPONENT_QUEEN},
+    };
+    start_position(1);
+    for (const auto& [text, piece] : cases) {
+        promotion_piece = 0;
+        char line[GAME_LINE_SIZE];
+        std::strcpy(line, text);
+        int from = 0, to = 0;
+        parse_move(line, from, to);
+        EXPECT_EQ(promotion_piece, piece) << text;
+        EXPECT_EQ(from, 34);
+        EXPECT_EQ(to, 24);
+    }
+}
+
+TEST(Notation, InGameCommands) {
+    start_position(0);
+    increment_mode = 1;
+    int from = -1, to = -1;
+
+    char help[] = "help me";
+    testing::internal::CaptureStdout();
+    parse_move(help, from, to);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nEnter moves in algebraic notation, e.g e2e4\n"
+              "For kingside castling, enter O-O\n"
+              "For queenside castling, enter O-O-O\n\n"
+              "To quit game, enter exit. Tessaline will then write the\n"
+              "current game into a file, \"chess.txt\", then exit\n");
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 0);
+
+    // "time" takes centiseconds; a line without its number leaves the clock alone.
+    char time[] = "time 6000";
+    parse_move(time, from, to);
+    EXPECT_DOUBLE_EQ(clock_seconds, 60.0);
+    build_opponent_move_list();
+    opponent_from = from;
+    opponent_to = to;
+    EXPECT_EQ(is_listed_opponent_move(), 0);
+    char bare_time[] = "time";
+    parse_move(bare_time, from, to);
+    EXPECT_DOUBLE_EQ(clock_seconds, 60.0);
+
+    char easy[] = "easy";
+    parse_move(easy, from, to);
+    EXPECT_EQ(ponder_enabled, 0);
+    char hard[] = "hard";
+    parse_move(hard, from, to);
+    EXPECT_EQ(ponder_enabled, 1);
+
+    // "new" ends the game from wherever it is read.
+    char restart[] = "new";
+    EXPECT_ANY_THROW(parse_move(restart, from, to));
+}
+
+TEST(Notation, TakeBackWordsAreExact) {
+    for (const char* word : {"undo", "UNDO", "remove", "REMOVE"}) EXPECT_TRUE(is_take_back_command(word));
+    for (const char* word : {"Undo", "undo ", "removed", "", "und"}) EXPECT_FALSE(is_take_back_command(word));
+}
+
+TEST(Notation, BoardDiagram) {
+    const std::string border(20, ' ');
+    start_position(1);
+    testing::internal::CaptureStdout();
+    print_board();
+    // Engine black: its pieces upper case at the bottom, files h to a.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), border + "\n" +
+                                                          "  r n b k q b n r   \n"
+                                                          "  p p p p p p p p   \n"
+                                                          "  . . . . . . . .   \n"
+                                                          "  . . . . . . . .   \n"
+                                                          "  . . . . . . . .   \n"
+                                                          "  . . . . . . . .   \n"
+                                                          "  P P P P P P P P   \n"
+                                                          "  R N B K Q B N R   \n" +
+                                                          border + "\n");
+}
+
+// ---- The pre-game interpreter, reading from a pipe on fd 0 ----
+
+class Pregame : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(dup2(fds[0], 0), 0);
+        close(fds[0]);
+        writer = fds[1];
+    }
+    // Runs the interpreter on these lines; the last must make it return.
+    static void run(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& line : lines) text += line + "\n";
+        ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        move_number = 1;
+        castle_rights = 3;
+        testing::internal::CaptureStdout();
+        pregame_commands();
+        testing::internal::GetCapturedStdout();
+    }
+    // The square of a coordinate in the orientation the engine now plays.
+    static int at(const char* coordinate) {
+        return board[square_from_coordinates(coordinate[0], coordinate[1])];
+    }
+    static int writer;
+};
+int Pregame::writer = -1;
+
+TEST_F(Pregame, LevelSetsTheTimeControl) {
+    struct Case {
+        const char* line;
+        int moves, minutes, increment, mode;
+        double clock;
+    };
+    const Case cases[] = {
+        {"level 40 5 0", 40, 5, 7, 0, 300},     // the increment is not read: it keeps its value
+        {"level 0 2 12", 120, 2, 12, 1, 120},
+        {"level 30", 30, 9, 7, 0, 1},           // no minutes: the clock and base stay
+        {"level 0 3", 120, 3, 7, 1, 180},       // no increment: it stays
+        {"level -5 4 1", 60, 9, 7, 1, 1},       // a negative period is no time control
+        {"level", 60, 9, 7, 1, 1},
+    };
+    for (const Case& c : cases) {
+        moves_per_control = 60;
+        base_minutes = 9;
+        increment_seconds = 7;
+        increment_mode = 1;
+        clock_seconds = 1;
+        run({c.line, "go"});
+        EXPECT_EQ(moves_per_control, c.moves) << c.line;
+        EXPECT_EQ(base_minutes, c.minutes) << c.line;
+        EXPECT_EQ(increment_seconds, c.increment) << c.line;
+        EXPECT_EQ(increment_mode, c.mode) << c.line;
+        EXPECT_DOUBLE_EQ(clock_seconds, c.clock) << c.line;
+    }
+}
+
+TEST_F(Pregame, ColourCommands) {
+    struct Case {
+        std::vector<std::string> lines;
+        int colour;  // the engine's colour on return
+    };
+    const Case cases[] = {
+        {{"go"}, 0},
+        {{"white", "go"}, 0},
+        {{"black", "go"}, 1},  // black to move: the engine takes black
+        {{"black", "white", "go"}, 0},
+        {{"Go", "go "}, 0},    // neither is "go": both are move texts; then
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = c.lines;
+        if (lines.back() != "go") lines.push_back("go");
+        run(lines);
+        EXPECT_EQ(engine_colour, c.colour) << lines.front();
+        EXPECT_EQ(at("e1"), c.colour == 0 ? ENGINE_KING : OPPONENT_KING);
+    }
+    // The opponent's first move: the engine answers as black with the move on the board.
+    ponder_enabled = 1;
+    run({"easy", "otim 100", "e7e5", "xboard", "e2e4"});
+    EXPECT_EQ(engine_colour, 1);
+    EXPECT_EQ(at("e4"), OPPONENT_PAWN);
+    EXPECT_EQ(at("e2"), EMPTY);
+    EXPECT_EQ(ponder_enabled, 0);
+}
+
+TEST_F(Pregame, ForceModeThenGoTurnsTheBoardForBlack) {
+    clock_seconds = 10;
+    run({"force", "e2e4", "e7e5", "g1f3", "go"});
+    EXPECT_EQ(engine_colour, 1);
+    EXPECT_EQ(move_number, 2);  // one black move was entered
+    EXPECT_NEAR(clock_seconds, 9.7, 1e-9);
+    // The engine's black pieces stand at the bottom.
+    EXPECT_EQ(at("e8"), ENGINE_KING);
+    EXPECT_EQ(board[24], ENGINE_KING);
+    EXPECT_EQ(at("e5"), ENGINE_PAWN);
+    EXPECT_EQ(at("f3"), OPPONENT_KNIGHT);
+    EXPECT_EQ(at("e4"), OPPONENT_PAWN);
+    EXPECT_EQ(at("g1"), EMPTY);
+}
+
+TEST_F(Pregame, ForceModeDetails) {
+    // En passant by white, then by black; "white"/"black" ignored; "fortune" is "force".
+    run({"fortune", "e2e4", "a7a6", "e4e5", "d7d5", "white", "e5d6", "h7h5", "a2a3", "h5h4", "g2g4", "h4g3", "black",
+         "go"});
+    // White to move after black's last move: the engine plays white, the board is not turned.
+    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(at("d6"), ENGINE_PAWN);
+    EXPECT_EQ(at("d5"), EMPTY);  // taken en passant
+    EXPECT_EQ(at("g3"), OPPONENT_PAWN);
+    EXPECT_EQ(at("g4"), EMPTY);  // taken en passant
+    EXPECT_EQ(at("a3"), ENGINE_PAWN);
+}
+
+TEST_F(Pregame, ForceModeCastlesAndIgnoresOffBoardTexts) {
+    run({"force", "e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "e1g1", "O-O", "go"});
+    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(at("g1"), ENGINE_KING);
+    EXPECT_EQ(at("f1"), ENGINE_ROOK);
+    EXPECT_EQ(castle_rights, 0);
+    EXPECT_EQ(at("g8"), OPPONENT_KING);
+    EXPECT_EQ(at("f8"), OPPONENT_ROOK);
+
+    // Texts that name cells outside the playing area are not applied, and cost no move.
+    run({"force", "e2e4", "name tessaline", "~~~~", "e2", "", "help", "e7e5", "go"});
+    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(at("e4"), ENGINE_PAWN);
+    EXPECT_EQ(at("e5"), OPPONENT_PAWN);
+    for (int cell = 0; cell < BOARD_CELLS; ++cell) {
+        const bool playing = cell >= 21 && cell <= 98 && cell % 10 != 0 && cell % 10 != 9;
+        if (!playing) {
+            EXPECT_EQ(board[cell], cell == 129 || cell == 131 ? 0 : BORDER) << cell;
+        }
+    }
+}
+
+TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
+    clear_history();
+    run({"level 40 5 0", "easy", "protover 2", "undo", "e7e5", "e2e4"});
+    // "protover 2", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
+    EXPECT_EQ(snapshot_count, 4);
+    EXPECT_STREQ(position_snapshots[4], "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
+}
+
+}  // namespace
