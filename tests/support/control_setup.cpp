@@ -17,6 +17,7 @@
 ChildCall child_calls[MAX_CHILD_CALLS];
 int child_call_count;
 void (*child_hook)(int call);
+int (*child_score)(int call);
 
 namespace {
 
@@ -37,6 +38,7 @@ int scripted_child(int beta, int alpha, int material) {
     ++child_call_count;
     node_count += call < node_entries ? nodes[call] : 1;
     if (child_hook) child_hook(call);
+    if (child_score) return child_score(call);
     return call < score_count ? scores[call] : fallback_score;
 }
 
@@ -83,6 +85,7 @@ void control_init() {
     iteration_limit = 50;
     root_child_search = search_opponent_node;
     child_hook = nullptr;
+    child_score = nullptr;
     child_call_count = 0;
     score_count = node_entries = 0;
 }

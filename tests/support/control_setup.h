@@ -26,5 +26,8 @@ extern int child_call_count;
 void script_child(const std::vector<int>& scores, int fallback = 0, const std::vector<int>& nodes = {});
 // Installs the scripted child as the root's child search (and clears the record).
 void use_scripted_child();
+// Optional score rule that replaces the script: the score of a call, e.g. by the move on the board
+// (moved_to[1]) and the iteration (pv_end - 1, which reductions do not change).
+extern int (*child_score)(int call);
 // Optional hook run inside every scripted call, after it is recorded (e.g. to set an abort).
 extern void (*child_hook)(int call);

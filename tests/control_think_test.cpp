@@ -1,0 +1,304 @@
+// Iterative deepening: the exits of think (no move, forced move, time test, abort, mate, depth
+// limit), the clock bookkeeping of each, the soft-budget adjustment and the thinking line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "control/control.h"
+#include "driver/driver.h"
+#include "movegen/movestack.h"
+#include "position/board.h"
+#include "position/make.h"
+#include "search/state.h"
+#include "support/control_setup.h"
+#include "support/position_fixture.h"
+
+namespace {
+
+int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
+
+void start_capture() { testing::internal::CaptureStdout(); }
+std::string captured() {
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+int iteration() { return pv_end - 1; }  // the running iteration, unchanged by reductions
+
+// ---- No legal move, a single legal move ----------------------------------------------------
+
+struct NoMoveCase {
+    const char* name;
+    const char* placement;
+    int in_check;
+};
+
+const NoMoveCase NO_MOVE_CASES[] = {
+    {"stalemate", "k7/2Q5/1K6/8/8/8/8/8", 0},
+    {"checkmate", "k7/1Q6/1K6/8/8/8/8/8", 1},
+};
+
+class ThinkWithoutMove : public ::testing::TestWithParam<NoMoveCase> {};
+
+TEST_P(ThinkWithoutMove, ReturnsNoMoveAndLeavesTheClock) {
+    const NoMoveCase& c = GetParam();
+    control_init();
+    set_position(c.placement, 1);  // the engine plays black and is to move
+    best_from = best_to = opponent_from = opponent_to = 55;
+    clock_seconds = 100;
+    increment_seconds = 5;
+    start_capture();
+    think();
+    EXPECT_EQ(captured(), "");
+    EXPECT_EQ(best_from, 0);
+    EXPECT_EQ(best_to, 0);
+    EXPECT_EQ(opponent_from, 0);
+    EXPECT_EQ(opponent_to, 0);
+    EXPECT_EQ(in_check[ply], c.in_check) << "the driver tells mate from stalemate by this";
+    EXPECT_EQ(clock_seconds, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinkWithoutMove, ::testing::ValuesIn(NO_MOVE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Black king a8 against Kc6 and Rb1: a8a7 is the only move.
+constexpr const char* ONE_MOVE = "k7/8/2K5/8/8/8/8/1R6";
+
+TEST(Think, SingleLegalMoveIsPlayedAtOnceAndGainsTheIncrement) {
+    control_init();
+    set_position(ONE_MOVE, 1);
+    clock_seconds = 100;
+    increment_seconds = 5;
+    use_scripted_child();
+    start_capture();
+    think();
+    EXPECT_EQ(captured(), "Only one move..making it straight away..\n");
+    EXPECT_EQ(best_from, sq("a8"));
+    EXPECT_EQ(best_to, sq("a7"));
+    EXPECT_EQ(clock_seconds, 105);
+    EXPECT_EQ(child_call_count, 0) << "nothing is searched";
+}
+
+TEST(Think, SingleLegalMoveIsSearchedWhilePondering) {
+    control_init();
+    set_position(ONE_MOVE, 1);
+    pondering = 1;
+    iteration_limit = 4;
+    clock_seconds = 100;
+    use_scripted_child();
+    start_capture();
+    think();
+    EXPECT_EQ(captured(), "");
+    EXPECT_GT(child_call_count, 0);
+    EXPECT_EQ(best_from, sq("a8"));
+    EXPECT_EQ(clock_seconds, 100);
+}
+
+// ---- Thinking line ---------------------------------------------------------------------------
+
+// Engine king a1 alone against the king h8: three moves, none reduced.
+constexpr const char* LONE_KING = "7k/8/8/8/8/8/8/K7";
+
+TEST(Think, PrintsTheThinkingLineFromIterationTwelve) {
+    control_init();
+    set_position(LONE_KING, 0);
+    iteration_limit = 13;
+    use_scripted_child();
+    static int a2;
+    a2 = sq("a2");
+    child_score = [](int) { return moved_to[1] == a2 ? 37 : 0; };
+    child_hook = [](int) {
+        // What the opponent node below the root would leave: its reply h8g8.
+        pv_from[2][2] = square_from_coordinates('h', '8');
+        pv_to[2][2] = square_from_coordinates('g', '8');
+        pv_from[2][3] = 0;
+    };
+    start_capture();
+    think();
+    const std::string out = captured();
+
+    int calls_through_12 = 0;
+    for (int i = 0; i < child_call_count; ++i) calls_through_12 += child_calls[i].depth <= 12;
+    const std::string expected = "11 37 0 " + std::to_string(calls_through_12) + " a1a2 h8g8 \n" +
+                                 "12 37 0 " + std::to_string(child_call_count) + " a1a2 h8g8 \n";
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(best_from, sq("a1"));
+    EXPECT_EQ(best_to, sq("a2"));
+    EXPECT_EQ(killer1_to[1], sq("a2")) << "the PV becomes the killers";
+    EXPECT_EQ(killer1_to[2], sq("g8"));
+}
+
+// ---- Soft budget adjustment ------------------------------------------------------------------
+
+// Engine king b1 and rook h1 against the king a8.
+constexpr const char* KING_AND_ROOK = "k7/8/8/8/8/8/8/1K5R";
+
+TEST(Think, SoftBudgetFollowsTheStabilityOfTheBestMoveFromIterationEight) {
+    control_init();
+    set_position(KING_AND_ROOK, 0);
+    iteration_limit = 12;
+    soft_budget = 1000;
+    use_scripted_child();
+    // Best move by iteration: A = b1c2, B = h1h5 (both squares differ from A), C = b1b2 (same
+    // from-square as A). Changes before iteration 8 do not count.
+    static int best_to_by_iteration[13];
+    const char* plan[13] = {"", "", "", "c2", "c2", "h5", "c2", "c2", "h5", "h5", "c2", "b2", "b2"};
+    for (int d = 3; d <= 12; ++d) best_to_by_iteration[d] = sq(plan[d]);
+    child_score = [](int) { return moved_to[1] == best_to_by_iteration[iteration()] ? 50 : 0; };
+
+    think();
+
+    // 8: A -> B both differ (x1.01); 9: B confirmed (x0.99); 10: B -> A both differ (x1.01);
+    // 11: A -> C one square equal (unchanged); 12: C confirmed (x0.99).
+    EXPECT_NEAR(soft_budget, 1000 * 1.01 * 0.99 * 1.01 * 0.99, 1e-9);
+    EXPECT_EQ(best_from, sq("b1"));
+    EXPECT_EQ(best_to, sq("b2"));
+}
+
+// ---- Stopping between iterations -------------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    double soft, budget;
+    int score3, score4;   // the score of every move in iteration 3, and from iteration 4 on
+    int last_iteration;   // the iteration after which the time test stops the search
+};
+
+// The elapsed time stays 0, so a negative budget is always exceeded.
+const StopCase STOP_CASES[] = {
+    {"soft_budget_stops", -1, 1e9, 1000, 1000, 3},
+    {"main_budget_stops_a_falling_score", -1, -1, -150, -150, 3},
+    {"falling_score_ignores_soft_budget", -1, 1e9, -150, -150, 4},
+    {"losing_score_ignores_both", -1, -1, -500, -500, 4},
+    {"losing_score_runs_on", -1, -1, -500, -900, 5},
+};
+
+class ThinkStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ThinkStops, AfterTheRightIteration) {
+    const StopCase& c = GetParam();
+    control_init();
+    set_position(LONE_KING, 0);
+    clock_seconds = 100;
+    increment_seconds = 3;
+    soft_budget = c.soft;
+    time_budget = c.budget;
+    use_scripted_child();
+    static StopCase current;
+    current = c;
+    static int deepest;
+    deepest = 0;
+    child_score = [](int) {
+        if (iteration() > deepest) deepest = iteration();
+        if (iteration() == 3) return current.score3;
+        return current.score4;
+    };
+    think();
+    EXPECT_EQ(deepest, c.last_iteration);
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(clock_seconds, 103) << "the increment less the (zero) elapsed time";
+    EXPECT_NE(best_from, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinkStops, ::testing::ValuesIn(STOP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Think, MateScoreEndsTheSearchWithoutChargingTheClock) {
+    control_init();
+    set_position(LONE_KING, 0);
+    clock_seconds = 100;
+    increment_seconds = 3;
+    use_scripted_child();
+    static int deepest;
+    deepest = 0;
+    child_score = [](int) {
+        if (iteration() > deepest) deepest = iteration();
+        return moved_to[1] == square_from_coordinates('b', '2') ? 9500 : 0;
+    };
+    think();
+    EXPECT_EQ(deepest, 3);
+    EXPECT_EQ(root_score, 9500);
+    EXPECT_EQ(best_to, sq("b2"));
+    EXPECT_EQ(clock_seconds, 100);
+}
+
+// ---- Abort during an iteration ---------------------------------------------------------------
+
+struct AbortCase {
+    const char* name;
+    int iteration;        // the iteration in which the search is stopped
+    bool after_new_best;  // stopped on the first call (false) or once a2 has become the best
+    const char* best;     // expected move played
+    double clock_after;   // from 100 with increment 3 and no elapsed time
+};
+
+// b2 is best up to iteration 4, a2 from iteration 5 on.
+const AbortCase ABORT_CASES[] = {
+    {"before_any_move_keeps_previous_best", 5, false, "b2", 103},
+    {"after_a_completed_move_takes_it", 5, true, "a2", 103},
+    {"early_abort_leaves_the_clock", 3, false, "b2", 100},
+};
+
+class ThinkAborts : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
+    const AbortCase& c = GetParam();
+    control_init();
+    set_position(LONE_KING, 0);
+    clock_seconds = 100;
+    increment_seconds = 3;
+    use_scripted_child();
+    static AbortCase current;
+    static int last_iteration;
+    current = c;
+    last_iteration = 0;
+    child_score = [](int) {
+        const int best = iteration() >= 5 ? square_from_coordinates('a', '2') : square_from_coordinates('b', '2');
+        return moved_to[1] == best ? 20 : 0;
+    };
+    child_hook = [](int) {
+        last_iteration = iteration();
+        if (iteration() != current.iteration) return;
+        if (!current.after_new_best || pv_to[1][1] == square_from_coordinates('a', '2')) search_aborted = 1;
+    };
+    think();
+    EXPECT_EQ(last_iteration, c.iteration);
+    EXPECT_EQ(best_from, sq("a1"));
+    EXPECT_EQ(best_to, sq(c.best));
+    EXPECT_EQ(clock_seconds, c.clock_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinkAborts, ::testing::ValuesIn(ABORT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Depth limit while pondering -------------------------------------------------------------
+
+TEST(Think, PonderSearchEndsAtIterationFortyNine) {
+    control_init();
+    set_position(LONE_KING, 0);
+    pondering = 1;
+    opponent_from = opponent_to = 77;
+    clock_seconds = 100;
+    use_scripted_child();
+    static int deepest;
+    deepest = 0;
+    child_score = [](int) {
+        if (iteration() > deepest) deepest = iteration();
+        return moved_to[1] == square_from_coordinates('b', '2') ? 9500 : 0;  // no mate stop
+    };
+    start_capture();
+    think();
+    const std::string out = captured();
+    EXPECT_EQ(deepest, 49);
+    const std::string tail = "Erk! Max search depth reached...\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_NE(out.find("\n48 9500 0 "), std::string::npos) << "iteration 49 prints depth 48";
+    EXPECT_EQ(opponent_from, 0);
+    EXPECT_EQ(opponent_to, 0);
+    EXPECT_EQ(best_to, sq("b2"));
+    EXPECT_EQ(clock_seconds, 100);
+}
+
+}  // namespace
