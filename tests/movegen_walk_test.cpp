@@ -13,13 +13,6 @@
 
 namespace {
 
-// Sanitizer builds run the walk several times slower; depth 3 still covers captures and checks.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int MAX_DEPTH = 3;
-#else
-constexpr int MAX_DEPTH = 4;
-#endif
-
 std::vector<int> sorted(const int* first, const int* last) {
     std::vector<int> out(first, last);
     std::sort(out.begin(), out.end());
@@ -48,7 +41,7 @@ TEST(MovegenWalk, InitialPositionCountsForBothEngineColours) {
         const uint64_t pawn_before = pawn_key;
         ply = 0;
 
-        for (int depth = 1; depth <= MAX_DEPTH; ++depth) {
+        for (int depth = 1; depth <= 4; ++depth) {
             SCOPED_TRACE(::testing::Message() << "colour " << c.colour << " depth " << depth);
             EXPECT_EQ(walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth), c.counts[depth - 1]);
             EXPECT_TRUE(std::equal(board, board + BOARD_CELLS, board_before));

@@ -185,9 +185,9 @@ void pawn(int from, int mover, int& n) {
 }
 
 // Expands the piece on `from` by its board code; anything that is not a piece of S (a stale list
-// entry) gives nothing.
+// entry) gives nothing. Inlined into the pass loop: a call per piece cost about a tenth of a pass.
 template <Side S, bool Captures>
-void expand(int from, int& n) {
+[[gnu::always_inline]] inline void expand(int from, int& n) {
     const int code = board[from];
     switch (code) {
         case PAWN<S>: pawn<S, Captures>(from, code, n); break;
