@@ -1,6 +1,9 @@
 // Opening-book look-up, its move and number reading, and the compiler of "book.txt".
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -337,7 +340,17 @@ TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {
     compile_book();  // no book.txt: nothing is created
     EXPECT_FALSE(book_file_exists("book.w"));
 
+    // An output that cannot be created is silent and leaves no book behind.
     book_write_file("book.txt", SOURCE_LINES);
+    ASSERT_EQ(mkdir("book.w.new", 0755), 0);
+    compile_book();
+    EXPECT_FALSE(book_file_exists("book.w"));
+    ASSERT_EQ(rmdir("book.w.new"), 0);
+
+    compile_book();
+    EXPECT_TRUE(book_file_exists("book.w"));
+    EXPECT_FALSE(book_file_exists("book.w.new"));
+
     book_write_file("book.w", "kept\n");
     compile_book();
     EXPECT_EQ(book_read_file("book.w"), "kept\n");

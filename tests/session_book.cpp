@@ -68,11 +68,14 @@ TEST_F(BookSession, FreshDirectoryReportsTheLearnFileAndCreatesIt) {
     EXPECT_EQ(count_occurrences(again.err, "Couldn't read learn file"), 0);
 }
 
-TEST_F(BookSession, WhiteBookAnswersTheInitialPosition) {
-    book_write_file("tessbook.w", key32_of(INITIAL, 0) + "\na2a3\n5\n");
-    const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_NE(r.out.find("move a2a3\n"), std::string::npos) << r.out;
+TEST_F(BookSession, WhiteBookAnswersTheInitialPositionFromWeightThree) {
+    // Left to itself the engine does not open with a2a3.
+    for (const char* weight : {"2", "3"}) {
+        book_write_file("tessbook.w", key32_of(INITIAL, 0) + "\na2a3\n" + weight + "\n");
+        const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.out.find("move a2a3\n") != std::string::npos, weight[0] == '3') << weight << "\n" << r.out;
+    }
 }
 
 TEST_F(BookSession, BlackBookAnswersAfterE4) {

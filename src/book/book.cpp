@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "book/book.h"
@@ -28,6 +29,9 @@ uint32_t random_state = 1;
 
 const char* book_file_name() { return engine_colour == 1 ? "tessbook.b" : "tessbook.w"; }
 const char* compiled_book_name() { return engine_colour == 1 ? "book.b" : "book.w"; }
+// The compiled book is written here and renamed into place once complete: a run that dies while
+// compiling leaves no half book behind, which would otherwise never be compiled again.
+const char* compiled_temp_name() { return engine_colour == 1 ? "book.b.new" : "book.w.new"; }
 
 // Low 32 bits of the key as a signed number, sign-extended: how files name positions.
 int64_t file_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
@@ -63,9 +67,16 @@ const char* next_word(const char* text) {
     return text;
 }
 
-// One line of "book.txt": a white move and black's reply. The compiled record names the position
-// in which the engine's colour is to move and the engine's move there.
-void compile_book_line(const char* line, bool had_line_end, FILE* out) {
+// Length of the word at the start of text.
+int word_length(const char* text) {
+    int n = 0;
+    while (text[n] != '\0' && text[n] != ' ' && text[n] != '\t' && text[n] != '\r' && text[n] != '\n') ++n;
+    return n;
+}
+
+}  // namespace
+
+void compile_book_line(const char* line, FILE* out) {
     int from = 0, to = 0, promotion = OPPONENT_QUEEN;
     const char* reply = next_word(line);
     if (engine_colour == 0) {
@@ -79,9 +90,7 @@ void compile_book_line(const char* line, bool had_line_end, FILE* out) {
         promotion_piece = promotion;
         play_source_move(from, to, false);
         // 4. The first word.
-        const char* end = line;
-        while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
-        std::fprintf(out, "%.*s\n", static_cast<int>(end - line), line);
+        std::fprintf(out, "%.*s\n", word_length(line), line);
     } else {
         // 1. White's move (the opponent's).
         parse_book_move(line, from, to, promotion);
@@ -94,11 +103,9 @@ void compile_book_line(const char* line, bool had_line_end, FILE* out) {
         parse_book_move(reply, from, to, promotion);
         play_source_move(from, to, true);
         // 4. The rest of the line from the second word on, with its line end.
-        std::fprintf(out, "%s%s", reply, had_line_end ? "\n" : "");
+        std::fprintf(out, "%s", reply);
     }
 }
-
-}  // namespace
 
 void book_random_seed(unsigned seed) { random_state = seed; }
 
@@ -176,24 +183,28 @@ void compile_book() {
     // 2-3. Source and output.
     FILE* source = std::fopen("book.txt", "r");
     if (!source) return;
-    FILE* out = std::fopen(compiled_book_name(), "w");
+    FILE* out = std::fopen(compiled_temp_name(), "w");
     if (!out) {
         std::fclose(source);
         return;
     }
 
-    // 4. Line by line; "!" starts again from the initial position.
-    char line[FILE_LINE_CHARS + 1];
+    // 4. Line by line, each with its line end; "!" starts again from the initial position.
+    char line[FILE_LINE_CHARS + 2];
     bool had_line_end = false;
     while (read_file_line(source, line, &had_line_end)) {
         if (line[0] == '!') {
             new_game_setup();
         } else {
-            compile_book_line(line, had_line_end, out);
+            if (had_line_end) std::strcat(line, "\n");
+            compile_book_line(line, out);
         }
     }
 
-    // 5. Close both.
+    // 5. Close both; the compiled book appears only when complete.
     std::fclose(source);
-    std::fclose(out);
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written || std::rename(compiled_temp_name(), compiled_book_name()) != 0) {
+        std::remove(compiled_temp_name());
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Book look-ups left in this game: 2 at every game start; a failed look-up costs one, a missing
 // book file ends book use for the game (0).
@@ -37,6 +38,10 @@ int book_random();
 // board with apply_game_move and new_game_setup ("!" lines); the board is left as the last line
 // left it and the keys as last computed. Silent on every failure.
 void compile_book();
+// One line of "book.txt" (with its line end, if it had one) for compile_book: writes the key of the
+// position in which the engine's colour moves and the engine's move to `out`, and plays both moves
+// of the line on the board. Words that are not moves are written but not played.
+void compile_book_line(const char* line, FILE* out);
 
 // Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
 // prints "Couldn't read learn file\n" on stderr and leaves the table as it was.

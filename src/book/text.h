@@ -19,7 +19,7 @@ bool read_file_line(FILE* file, char* buf, bool* had_line_end = nullptr);
 constexpr int64_t LENIENT_NUMBER_LIMIT = 999999999999999999;
 int64_t read_lenient_number(const char* text);
 
-// The move word at the start of text (after blanks; a word ends at a blank, "\r" or the end),
+// The move word at the start of text (after blanks; a word ends at a blank, a line end or the end),
 // written on the real board: coordinates ("e2e4"; a fifth character names a promotion, anything
 // after it is ignored) or the castle words "ooo", "o-o-o", "OOO", "O-O-O" (queen side, by prefix),
 // "oo", "OO" (king side, by prefix) and the whole words "o-o" and "O-O". Sets from/to to internal squares of the
