@@ -1,11 +1,12 @@
 // Attack tables, the king-attack tests with their per-ply cache, and castle legality.
+#include "position/attack.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "movegen/movestack.h"
-#include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "search/state.h"
@@ -44,19 +45,38 @@ TEST_F(AttackTest, CanAttackGeometry) {
     };
     const Case cases[] = {
         // Pawns attack forwards diagonally only: the engine's upwards, the opponent's downwards.
-        {ENGINE_PAWN, 54, 63, 1}, {ENGINE_PAWN, 54, 65, 1}, {ENGINE_PAWN, 54, 43, 0}, {ENGINE_PAWN, 54, 45, 0},
-        {ENGINE_PAWN, 54, 64, 0}, {OPPONENT_PAWN, 54, 43, 1}, {OPPONENT_PAWN, 54, 45, 1},
-        {OPPONENT_PAWN, 54, 63, 0}, {OPPONENT_PAWN, 54, 65, 0},
+        {ENGINE_PAWN, 54, 63, 1},
+        {ENGINE_PAWN, 54, 65, 1},
+        {ENGINE_PAWN, 54, 43, 0},
+        {ENGINE_PAWN, 54, 45, 0},
+        {ENGINE_PAWN, 54, 64, 0},
+        {OPPONENT_PAWN, 54, 43, 1},
+        {OPPONENT_PAWN, 54, 45, 1},
+        {OPPONENT_PAWN, 54, 63, 0},
+        {OPPONENT_PAWN, 54, 65, 0},
         // Knights, never across the border.
-        {ENGINE_KNIGHT, 21, 42, 1}, {ENGINE_KNIGHT, 21, 33, 1}, {OPPONENT_KNIGHT, 21, 42, 1},
-        {ENGINE_KNIGHT, 28, 49, 0}, {ENGINE_KNIGHT, 21, 31, 0},
+        {ENGINE_KNIGHT, 21, 42, 1},
+        {ENGINE_KNIGHT, 21, 33, 1},
+        {OPPONENT_KNIGHT, 21, 42, 1},
+        {ENGINE_KNIGHT, 28, 49, 0},
+        {ENGINE_KNIGHT, 21, 31, 0},
         // Sliders see the whole ray, whatever stands on it (the set-up has pawns between).
-        {ENGINE_ROOK, 21, 91, 1}, {OPPONENT_ROOK, 21, 28, 1}, {ENGINE_ROOK, 21, 32, 0}, {ENGINE_ROOK, 28, 31, 0},
-        {ENGINE_BISHOP, 21, 98, 1}, {OPPONENT_BISHOP, 28, 91, 1}, {ENGINE_BISHOP, 21, 31, 0},
-        {ENGINE_BISHOP, 28, 39, 0}, {ENGINE_QUEEN, 21, 98, 1}, {OPPONENT_QUEEN, 21, 91, 1},
+        {ENGINE_ROOK, 21, 91, 1},
+        {OPPONENT_ROOK, 21, 28, 1},
+        {ENGINE_ROOK, 21, 32, 0},
+        {ENGINE_ROOK, 28, 31, 0},
+        {ENGINE_BISHOP, 21, 98, 1},
+        {OPPONENT_BISHOP, 28, 91, 1},
+        {ENGINE_BISHOP, 21, 31, 0},
+        {ENGINE_BISHOP, 28, 39, 0},
+        {ENGINE_QUEEN, 21, 98, 1},
+        {OPPONENT_QUEEN, 21, 91, 1},
         {ENGINE_QUEEN, 21, 42, 0},
         // Kings: one step any way.
-        {ENGINE_KING, 55, 66, 1}, {OPPONENT_KING, 55, 44, 1}, {ENGINE_KING, 55, 54, 1}, {ENGINE_KING, 55, 75, 0},
+        {ENGINE_KING, 55, 66, 1},
+        {OPPONENT_KING, 55, 44, 1},
+        {ENGINE_KING, 55, 54, 1},
+        {ENGINE_KING, 55, 75, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(can_attack[c.code][c.from][c.to], c.expected) << c.code << ": " << c.from << "-" << c.to;
@@ -200,10 +220,10 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
         {"4k3/8/8/8/8/8/8/R3KN1R", 0, 129, 0},   // f1 occupied
         {"4r1k1/8/8/8/8/8/8/R3K2R", 0, 129, 0},  // in check
         {"4r1k1/8/8/8/8/8/8/R3K2R", 0, 130, 0},
-        {"4k3/8/8/8/8/8/8/R3K3", 0, 129, 0},      // no rook
-        {"4k3/8/8/8/8/8/8/R2K3R", 0, 130, 0},     // king not at home
-        {"4k3/8/8/8/8/3n4/8/R3K2R", 0, 129, 0},   // knight on d3 gives check
-        {"4k3/8/8/8/8/8/6p1/R3K2R", 0, 129, 0},   // pawn on g2 attacks f1
+        {"4k3/8/8/8/8/8/8/R3K3", 0, 129, 0},     // no rook
+        {"4k3/8/8/8/8/8/8/R2K3R", 0, 130, 0},    // king not at home
+        {"4k3/8/8/8/8/3n4/8/R3K2R", 0, 129, 0},  // knight on d3 gives check
+        {"4k3/8/8/8/8/8/6p1/R3K2R", 0, 129, 0},  // pawn on g2 attacks f1
         // Engine black, king side 131 (24 -> 22) and queen side 132 (24 -> 26).
         {"r3k2r/8/8/8/8/8/8/4K3", 1, 131, 1},
         {"r3k2r/8/8/8/8/8/8/4K3", 1, 132, 1},
@@ -227,7 +247,8 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
         EXPECT_EQ(engine_king_sq, king);
         EXPECT_EQ(ply, caller_ply);
         int touched = 0;
-        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot) touched += move_from[slot] != 7;
+        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot)
+            touched += move_from[slot] != 7;
         EXPECT_EQ(touched, 0) << c.fen;
     }
 

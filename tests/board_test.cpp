@@ -1,11 +1,12 @@
 // Board set-up, orientation, piece lists, castling rights, and making/unmaking moves.
+#include "position/board.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/state.h"
@@ -41,8 +42,10 @@ TEST_F(BoardTest, NewGameSetUpInBothOrientations) {
     engine_colour = 0;
     new_game_setup();
     rebuild_piece_lists();
-    EXPECT_EQ(engine_list(), (std::vector<int>{38, 37, 36, 35, 34, 33, 32, 31, 27, 22, 26, 23, 28, 21, 24, 25}));
-    EXPECT_EQ(opponent_list(), (std::vector<int>{81, 82, 83, 84, 85, 86, 87, 88, 92, 97, 93, 96, 91, 98, 94, 95}));
+    EXPECT_EQ(engine_list(),
+              (std::vector<int>{38, 37, 36, 35, 34, 33, 32, 31, 27, 22, 26, 23, 28, 21, 24, 25}));
+    EXPECT_EQ(opponent_list(),
+              (std::vector<int>{81, 82, 83, 84, 85, 86, 87, 88, 92, 97, 93, 96, 91, 98, 94, 95}));
     EXPECT_EQ(*engine_pieces_end, -1);
     EXPECT_EQ(*opponent_pieces_end, -1);
     EXPECT_EQ(engine_king_sq, 25);
@@ -130,11 +133,11 @@ TEST_F(BoardTest, CastlingRightsRule) {
     };
     // Engine white: corner 28 is the king side, 21 the queen side; black the other way round.
     const Case cases[] = {
-        {0, 28, 3, 2}, {0, 21, 3, 1}, {1, 28, 3, 1}, {1, 21, 3, 2},  // rook leaves a corner
-        {0, 25, 3, 0}, {1, 24, 3, 0},                                // king moves
-        {0, 129, 3, 0}, {1, 132, 1, 0},                              // castles
-        {0, 22, 3, 3},                                               // knight leaves the back row
-        {0, 21, 2, 0}, {0, 28, 2, 2},                                // an already lost bit stays lost
+        {0, 28, 3, 2},  {0, 21, 3, 1},  {1, 28, 3, 1}, {1, 21, 3, 2},  // rook leaves a corner
+        {0, 25, 3, 0},  {1, 24, 3, 0},                                 // king moves
+        {0, 129, 3, 0}, {1, 132, 1, 0},                                // castles
+        {0, 22, 3, 3},                                                 // knight leaves the back row
+        {0, 21, 2, 0},  {0, 28, 2, 2},                                 // an already lost bit stays lost
     };
     for (const Case& c : cases) {
         set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
@@ -163,8 +166,9 @@ struct Snapshot {
     uint64_t key, pawns;
 };
 Snapshot snapshot() {
-    return {board_copy(), sorted(engine_list()), sorted(opponent_list()), engine_king_sq, opponent_king_sq,
-            hash_key, pawn_key};
+    return {board_copy(),   sorted(engine_list()), sorted(opponent_list()),
+            engine_king_sq, opponent_king_sq,      hash_key,
+            pawn_key};
 }
 void expect_same(const Snapshot& a, const Snapshot& b, const char* what) {
     EXPECT_EQ(a.cells, b.cells) << what;
@@ -194,8 +198,8 @@ int check_every_move() {
             ++tried;
             const int promoted = S == Side::Engine ? make_engine_move(from, to, mover, victim)
                                                    : make_opponent_move(from, to, mover, victim);
-            const bool promotes = S == Side::Engine ? mover == ENGINE_PAWN && to > 90
-                                                    : mover == OPPONENT_PAWN && to < 29;
+            const bool promotes =
+                S == Side::Engine ? mover == ENGINE_PAWN && to > 90 : mover == OPPONENT_PAWN && to < 29;
             EXPECT_EQ(promoted, promotes ? 1 : 0);
             EXPECT_EQ(board[from], EMPTY);
             EXPECT_EQ(board[to], promotes ? (S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN) : mover);
@@ -263,8 +267,10 @@ TEST_F(BoardTest, EngineCastleMakeUnmake) {
         int colour, code;
         int king_to, rook_to, king_from, rook_from;
     };
-    const Case cases[] = {{0, 129, 27, 26, 25, 28}, {0, 130, 23, 24, 25, 21},
-                          {1, 131, 22, 23, 24, 21}, {1, 132, 26, 25, 24, 28}};
+    const Case cases[] = {{0, 129, 27, 26, 25, 28},
+                          {0, 130, 23, 24, 25, 21},
+                          {1, 131, 22, 23, 24, 21},
+                          {1, 132, 26, 25, 24, 28}};
     for (const Case& c : cases) {
         set_position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", c.colour);
         const auto cells = board_copy();

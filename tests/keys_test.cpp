@@ -1,10 +1,11 @@
 // Zobrist keys (pinned to values derived outside this code base) and the material draw classes.
+#include "position/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "position/board.h"
-#include "position/keys.h"
 #include "search/state.h"
 #include "support/position_fixture.h"
 
@@ -78,25 +79,25 @@ TEST_F(KeysTest, MaterialDrawClass) {
         int expected;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3", 1},       // bare v bare
-        {"4k3/8/8/8/8/8/4P3/4K3", 0},     //   with a pawn
-        {"4k3/8/8/8/8/8/8/3NK3", 1},      // minor v bare, no pawns
-        {"4k3/4p3/8/8/8/8/8/3NK3", 2},    //   only the opponent has pawns
-        {"4k3/8/8/8/8/8/4P3/3NK3", 0},    //   the engine has pawns
-        {"3nk3/8/8/8/8/8/8/4K3", 1},      // bare v minor, no pawns
-        {"3nk3/8/8/8/8/8/4P3/4K3", 3},    //   only the engine has pawns
-        {"3nk3/4p3/8/8/8/8/8/4K3", 0},    //   the opponent has pawns
-        {"3nk3/8/8/8/8/8/8/3NK3", 1},     // same kind, no pawns
-        {"2b1k3/8/8/8/8/8/8/2B1K3", 1},   //   bishops
+        {"4k3/8/8/8/8/8/8/4K3", 1},      // bare v bare
+        {"4k3/8/8/8/8/8/4P3/4K3", 0},    //   with a pawn
+        {"4k3/8/8/8/8/8/8/3NK3", 1},     // minor v bare, no pawns
+        {"4k3/4p3/8/8/8/8/8/3NK3", 2},   //   only the opponent has pawns
+        {"4k3/8/8/8/8/8/4P3/3NK3", 0},   //   the engine has pawns
+        {"3nk3/8/8/8/8/8/8/4K3", 1},     // bare v minor, no pawns
+        {"3nk3/8/8/8/8/8/4P3/4K3", 3},   //   only the engine has pawns
+        {"3nk3/4p3/8/8/8/8/8/4K3", 0},   //   the opponent has pawns
+        {"3nk3/8/8/8/8/8/8/3NK3", 1},    // same kind, no pawns
+        {"2b1k3/8/8/8/8/8/8/2B1K3", 1},  //   bishops
         {"2b1k3/4p3/8/8/8/8/8/2B1K3", 2},
         {"2b1k3/8/8/8/8/8/4P3/2B1K3", 3},
         {"2b1k3/4p3/8/8/8/8/4P3/2B1K3", 0},
-        {"3nk3/8/8/8/8/8/8/2B1K3", 2},     // other kind: a lone bishop against a knight is not 1
-        {"2b1k3/8/8/8/8/8/8/3NK3", 2},     //   nor the mirror
-        {"2b1k3/4p3/8/8/8/8/8/3NK3", 2},   //   engine without pawns, whatever the opponent has
+        {"3nk3/8/8/8/8/8/8/2B1K3", 2},    // other kind: a lone bishop against a knight is not 1
+        {"2b1k3/8/8/8/8/8/8/3NK3", 2},    //   nor the mirror
+        {"2b1k3/4p3/8/8/8/8/8/3NK3", 2},  //   engine without pawns, whatever the opponent has
         {"2b1k3/8/8/8/8/8/4P3/3NK3", 3},
         {"2b1k3/4p3/8/8/8/8/4P3/3NK3", 0},
-        {"3rk3/8/8/8/8/8/8/3NK3", 2},      // minor v strong
+        {"3rk3/8/8/8/8/8/8/3NK3", 2},  // minor v strong
         {"3rk3/8/8/8/8/8/4P3/3NK3", 0},
         {"3nk3/8/8/8/8/8/4P3/3RK3", 3},    // strong v minor: rook and pawn v knight
         {"3nk3/4p3/8/8/8/8/4P3/3RK3", 0},  //   add an opponent pawn
@@ -104,9 +105,9 @@ TEST_F(KeysTest, MaterialDrawClass) {
         {"4k3/8/8/8/8/8/8/2BNK3", 0},      // so are bishop and knight
         {"4k3/8/8/8/8/8/8/1NN1K3", 1},     // two knights are a minor
         {"3nk3/8/8/8/8/8/8/1NN1K3", 1},
-        {"3rk3/8/8/8/8/8/8/4K3", 0},       // bare v strong
-        {"4k3/8/8/8/8/8/8/3QK3", 0},       // strong v bare
-        {"3rk3/8/8/8/8/8/8/3QK3", 0},      // strong v strong
+        {"3rk3/8/8/8/8/8/8/4K3", 0},   // bare v strong
+        {"4k3/8/8/8/8/8/8/3QK3", 0},   // strong v bare
+        {"3rk3/8/8/8/8/8/8/3QK3", 0},  // strong v strong
     };
     ply = 1;
     iteration_depth = 10;

@@ -1,11 +1,12 @@
 // Transposition table (the 2^21-bucket build) and the learned-position probe.
+#include "position/tt.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "book/book.h"
 #include "position/keys.h"
-#include "position/tt.h"
 #include "search/state.h"
 
 namespace {
@@ -40,13 +41,19 @@ TEST_F(TTTest, BoundFromTheWindow) {
         int bound, stored;
     };
     const Case cases[] = {
-        {Side::Engine, -50, 50, 80, 3, 50},    {Side::Engine, -50, 50, 50, 3, 50},
-        {Side::Engine, -50, 50, 20, 1, 20},    {Side::Engine, -50, 50, -50, 2, -50},
-        {Side::Engine, -50, 50, -60, 2, -50},  {Side::Opponent, -50, 50, -60, 2, -50},
-        {Side::Opponent, -50, 50, -50, 2, -50}, {Side::Opponent, -50, 50, 20, 1, 20},
-        {Side::Opponent, -50, 50, 50, 3, 50},  {Side::Opponent, -50, 50, 80, 3, 50},
+        {Side::Engine, -50, 50, 80, 3, 50},
+        {Side::Engine, -50, 50, 50, 3, 50},
+        {Side::Engine, -50, 50, 20, 1, 20},
+        {Side::Engine, -50, 50, -50, 2, -50},
+        {Side::Engine, -50, 50, -60, 2, -50},
+        {Side::Opponent, -50, 50, -60, 2, -50},
+        {Side::Opponent, -50, 50, -50, 2, -50},
+        {Side::Opponent, -50, 50, 20, 1, 20},
+        {Side::Opponent, -50, 50, 50, 3, 50},
+        {Side::Opponent, -50, 50, 80, 3, 50},
         // A zero-width window settles a score equal to both bounds differently per side.
-        {Side::Engine, 10, 10, 10, 3, 10},     {Side::Opponent, 10, 10, 10, 2, 10},
+        {Side::Engine, 10, 10, 10, 3, 10},
+        {Side::Opponent, 10, 10, 10, 2, 10},
     };
     for (const Case& c : cases) {
         const bool engine = c.side == Side::Engine;
@@ -107,16 +114,16 @@ TEST_F(TTTest, DepthAndNearMiss) {
         int result;
     };
     const Case cases[] = {
-        {Side::Engine, UPPER, 10, 10, 2},     // deep enough
-        {Side::Engine, UPPER, 6, 10, 4},      // 10 - 10/8 - 3 = 6
+        {Side::Engine, UPPER, 10, 10, 2},  // deep enough
+        {Side::Engine, UPPER, 6, 10, 4},   // 10 - 10/8 - 3 = 6
         {Side::Engine, UPPER, 5, 10, 0},
-        {Side::Engine, UPPER, 1, 4, 4},       // below 5 no allowance: 4 - 3 = 1
+        {Side::Engine, UPPER, 1, 4, 4},  // below 5 no allowance: 4 - 3 = 1
         {Side::Engine, UPPER, 0, 4, 0},
-        {Side::Engine, UPPER, 11, 16, 4},     // 16 - 2 - 3 = 11
+        {Side::Engine, UPPER, 11, 16, 4},  // 16 - 2 - 3 = 11
         {Side::Engine, UPPER, 10, 16, 0},
-        {Side::Engine, LOWER, 9, 10, 0},      // the engine to move gains nothing from a shallow lower bound
+        {Side::Engine, LOWER, 9, 10, 0},  // the engine to move gains nothing from a shallow lower bound
         {Side::Engine, EXACT, 9, 10, 0},
-        {Side::Opponent, LOWER, 6, 10, 4},    // the opponent to move: the other way round
+        {Side::Opponent, LOWER, 6, 10, 4},  // the opponent to move: the other way round
         {Side::Opponent, UPPER, 9, 10, 0},
         {Side::Opponent, LOWER, 10, 10, 3},
     };
@@ -197,7 +204,7 @@ TEST_F(TTTest, ForgetEmptiesMatchingSlotsOfEitherKind) {
     tt_forget_engine(key);
     hash_key = key;
     EXPECT_EQ(probe_engine(), 0);
-    EXPECT_EQ(from, -1);  // nothing matched any more
+    EXPECT_EQ(from, -1);             // nothing matched any more
     EXPECT_EQ(probe_opponent(), 1);  // its own bucket is untouched
     hash_key = key - 1;
     EXPECT_EQ(probe_opponent(), 0);

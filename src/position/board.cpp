@@ -18,30 +18,15 @@ int expanded[BOARD_CELLS];
 
 namespace {
 
-// List orders: pawns first so that the generators meet them early, king last.
-constexpr int ENGINE_LIST_ORDER[6] = {ENGINE_PAWN,  ENGINE_KNIGHT, ENGINE_BISHOP,
-                                      ENGINE_ROOK,  ENGINE_QUEEN,  ENGINE_KING};
+// Kind order of the rebuilt lists: generators walk the lists, so this order shapes the move order.
+constexpr int ENGINE_LIST_ORDER[6] = {ENGINE_PAWN, ENGINE_KNIGHT, ENGINE_BISHOP,
+                                      ENGINE_ROOK, ENGINE_QUEEN,  ENGINE_KING};
 constexpr int OPPONENT_LIST_ORDER[6] = {OPPONENT_PAWN, OPPONENT_KNIGHT, OPPONENT_BISHOP,
                                         OPPONENT_ROOK, OPPONENT_QUEEN,  OPPONENT_KING};
 
 // The same piece kind on the other side: 9<->18, 10<->19, 11<->20, 12<->21, 13<->22, 14<->17.
-constexpr int swap_side(int code) {
-    switch (code) {
-        case ENGINE_ROOK: return OPPONENT_ROOK;
-        case ENGINE_KNIGHT: return OPPONENT_KNIGHT;
-        case ENGINE_BISHOP: return OPPONENT_BISHOP;
-        case ENGINE_QUEEN: return OPPONENT_QUEEN;
-        case ENGINE_KING: return OPPONENT_KING;
-        case ENGINE_PAWN: return OPPONENT_PAWN;
-        case OPPONENT_ROOK: return ENGINE_ROOK;
-        case OPPONENT_KNIGHT: return ENGINE_KNIGHT;
-        case OPPONENT_BISHOP: return ENGINE_BISHOP;
-        case OPPONENT_QUEEN: return ENGINE_QUEEN;
-        case OPPONENT_KING: return ENGINE_KING;
-        case OPPONENT_PAWN: return ENGINE_PAWN;
-        default: return code;  // empty and border cells stay
-    }
-}
+constexpr int OTHER_SIDE[23] = {0,  0,  0,  0, 0, 0,  0, 0,  0,  18, 19, 20,
+                                21, 22, 17, 0, 0, 14, 9, 10, 11, 12, 13};
 
 }  // namespace
 
@@ -119,7 +104,10 @@ void reorient_board() {
     int copy[BOARD_CELLS];
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) copy[sq] = board[sq];
     // 119 - s maps border cells onto border cells, so the border survives.
-    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) board[sq] = swap_side(copy[119 - sq]);
+    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
+        const int code = copy[119 - sq];
+        board[sq] = code & (ENGINE_BIT | OPPONENT_BIT) ? OTHER_SIDE[code] : code;  // 0 and 128 stay
+    }
 }
 
 // Square of the coordinate (file character 'a'..'h', rank character '1'..'8') in the current

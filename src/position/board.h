@@ -13,9 +13,9 @@ extern int* opponent_pieces_end;
 extern int engine_king_sq;
 extern int opponent_king_sq;
 
-extern int castle_rights;    // bit 0: king side, bit 1: queen side (engine only)
-extern int engine_colour;    // 0 engine plays white, 1 black
-extern int promotion_piece;  // code an opponent pawn becomes at game level
+extern int castle_rights;          // bit 0: king side, bit 1: queen side (engine only)
+extern int engine_colour;          // 0 engine plays white, 1 black
+extern int promotion_piece;        // code an opponent pawn becomes at game level
 extern int expanded[BOARD_CELLS];  // per-pass "square already expanded" marks, all 0 between passes
 
 // Puts the initial position on the board for the current engine_colour (lists and keys untouched).

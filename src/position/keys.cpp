@@ -52,8 +52,8 @@ uint64_t next_key() {
     return low | (high << 32);
 }
 
-constexpr int KEYED_CODES[12] = {ENGINE_ROOK,   ENGINE_KNIGHT,   ENGINE_BISHOP,   ENGINE_QUEEN,
-                                 ENGINE_KING,   ENGINE_PAWN,     OPPONENT_PAWN,   OPPONENT_ROOK,
+constexpr int KEYED_CODES[12] = {ENGINE_ROOK,     ENGINE_KNIGHT,   ENGINE_BISHOP,  ENGINE_QUEEN,
+                                 ENGINE_KING,     ENGINE_PAWN,     OPPONENT_PAWN,  OPPONENT_ROOK,
                                  OPPONENT_KNIGHT, OPPONENT_BISHOP, OPPONENT_QUEEN, OPPONENT_KING};
 
 // Piece counts of one side, and the class of its pieces other than king and pawns.
@@ -101,24 +101,13 @@ int material_draw_class() {
     // 1. Not worth a board scan this close to the horizon.
     if (ply >= iteration_depth - 4) return 0;
 
-    // 2. Count.
-    Material e{0, 0, 0, 0, 0};
-    Material o{0, 0, 0, 0, 0};
-    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
-        switch (board[sq]) {
-            case ENGINE_PAWN: ++e.pawns; break;
-            case ENGINE_KNIGHT: ++e.knights; break;
-            case ENGINE_BISHOP: ++e.bishops; break;
-            case ENGINE_ROOK: ++e.rooks; break;
-            case ENGINE_QUEEN: ++e.queens; break;
-            case OPPONENT_PAWN: ++o.pawns; break;
-            case OPPONENT_KNIGHT: ++o.knights; break;
-            case OPPONENT_BISHOP: ++o.bishops; break;
-            case OPPONENT_ROOK: ++o.rooks; break;
-            case OPPONENT_QUEEN: ++o.queens; break;
-            default: break;
-        }
-    }
+    // 2. Count, by code (empty and border cells land in count[0]).
+    int count[32] = {};
+    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) ++count[board[sq] & 31];
+    const Material e{count[ENGINE_PAWN], count[ENGINE_KNIGHT], count[ENGINE_BISHOP], count[ENGINE_ROOK],
+                     count[ENGINE_QUEEN]};
+    const Material o{count[OPPONENT_PAWN], count[OPPONENT_KNIGHT], count[OPPONENT_BISHOP],
+                     count[OPPONENT_ROOK], count[OPPONENT_QUEEN]};
 
     // 3. Classify.
     const Force ef = force_of(e);

@@ -9,7 +9,7 @@ int expected_victim;
 
 namespace {
 
-// King and rook squares of each engine castle (code 129..132), and the squares the king passes.
+// King and rook squares of each castle.
 struct CastleSquares {
     int king_from, king_to, rook_from, rook_to;
 };
@@ -20,9 +20,15 @@ constexpr CastleSquares ENGINE_CASTLES[4] = {
     {24, 26, 28, 25},  // 132: black, queen side
 };
 
-bool is_engine_castle(int code) {
-    return code >= CASTLE_WHITE_KING_SIDE && code <= CASTLE_BLACK_QUEEN_SIDE;
-}
+// Opponent castles exist only at game level (codes 1..4).
+constexpr CastleSquares OPPONENT_CASTLES[4] = {
+    {95, 97, 98, 96},  // 1: opponent black, king side
+    {95, 93, 91, 94},  // 2: opponent black, queen side
+    {94, 92, 91, 93},  // 3: opponent white, king side
+    {94, 96, 98, 95},  // 4: opponent white, queen side
+};
+
+bool is_engine_castle(int code) { return code >= CASTLE_WHITE_KING_SIDE && code <= CASTLE_BLACK_QUEEN_SIDE; }
 
 }  // namespace
 
@@ -54,12 +60,13 @@ void apply_game_move(int from, int to) {
     if (board[from] == ENGINE_PAWN && to > 90) board[from] = ENGINE_QUEEN;
 
     // 3. Opponent castles, written straight onto its back row.
-    switch (from) {
-        case 1: board[98] = EMPTY; board[95] = EMPTY; board[97] = OPPONENT_KING; board[96] = OPPONENT_ROOK; return;
-        case 2: board[95] = EMPTY; board[91] = EMPTY; board[94] = OPPONENT_ROOK; board[93] = OPPONENT_KING; return;
-        case 3: board[91] = EMPTY; board[94] = EMPTY; board[93] = OPPONENT_ROOK; board[92] = OPPONENT_KING; return;
-        case 4: board[98] = EMPTY; board[94] = EMPTY; board[95] = OPPONENT_ROOK; board[96] = OPPONENT_KING; return;
-        default: break;
+    if (from >= 1 && from <= 4) {
+        const CastleSquares& c = OPPONENT_CASTLES[from - 1];
+        board[c.king_from] = EMPTY;
+        board[c.rook_from] = EMPTY;
+        board[c.king_to] = OPPONENT_KING;
+        board[c.rook_to] = OPPONENT_ROOK;
+        return;
     }
 
     // 4. Engine castles.

@@ -12,13 +12,21 @@ namespace {
 // Code of a FEN piece letter whose colour is the engine's (own) or the opponent's.
 int code_of(char letter, bool own) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'p': return own ? ENGINE_PAWN : OPPONENT_PAWN;
-        case 'n': return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
-        case 'b': return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
-        case 'r': return own ? ENGINE_ROOK : OPPONENT_ROOK;
-        case 'q': return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
-        case 'k': return own ? ENGINE_KING : OPPONENT_KING;
-        default: assert(false && "bad piece letter"); return EMPTY;
+        case 'p':
+            return own ? ENGINE_PAWN : OPPONENT_PAWN;
+        case 'n':
+            return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
+        case 'b':
+            return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
+        case 'r':
+            return own ? ENGINE_ROOK : OPPONENT_ROOK;
+        case 'q':
+            return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
+        case 'k':
+            return own ? ENGINE_KING : OPPONENT_KING;
+        default:
+            assert(false && "bad piece letter");
+            return EMPTY;
     }
 }
 
