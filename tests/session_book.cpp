@@ -94,6 +94,34 @@ TEST_F(BookSession, BookMoveThatIsNotLegalIsSearchedOver) {
     EXPECT_NE(r.out.find("move "), std::string::npos) << r.out;
 }
 
+TEST_F(BookSession, DamagedBookAndLearnFilesStillGiveALegalMove) {
+    const std::set<std::string> legal = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
+                                         "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4",
+                                         "b1a3", "b1c3", "g1f3", "g1h3"};
+    const std::string key = key32_of(INITIAL, 0);
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
+    std::string huge;
+    for (int i = 0; i < 2000; ++i) huge += (i % 2 ? "-" : "") + std::string(25, '9') + "\n";
+    struct Case {
+        std::string book, learn;
+    } cases[] = {
+        {key + "\nz9z9\n99999999999999999999\n" + key + "\nquit\n7\n" + bytes, bytes},
+        {key + "\ne2e5\n4\n" + key + "\ne2e4", huge},             // cut record; huge numbers
+        {huge, "8192\n15\n35\n55\n4\n" + key + "\n2147483647\n35"},  // cut learn record
+    };
+    for (const Case& c : cases) {
+        book_write_file("tessbook.w", c.book);
+        book_write_file("learn.w", c.learn);
+        const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 0);
+        const size_t at = r.out.find("move ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(legal.count(r.out.substr(at + 5, 4)), 1u) << r.out;
+    }
+}
+
 TEST_F(BookSession, CompilesBothColoursAtGameStarts) {
     book_write_file("book.txt", "e2e4 e7e5\ng1f3 b8c6\n");
     // First start: white (the colour at program start). After a game as black, "new" compiles
