@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
+#include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
@@ -54,6 +55,8 @@ void control_init() {
         tt_clear();
         once = true;
     }
+    // The attack tables follow the board's border cells, so a board must be there first.
+    new_game_setup();
     build_attack_tables();
     init_square_tables();
     init_mvv_lva();
