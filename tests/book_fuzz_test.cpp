@@ -19,12 +19,27 @@ namespace {
 
 constexpr int ROUNDS = 150;
 
-const char* WORDS[] = {"e2e4", "d2d4", "g1f3", "e7e5", "O-O", "O-O-O", "oo", "ooo", "o-o", "e1g1",
-                       "quit", "new", "exit", "help", "time 100", "easy", "!", "", " ", "z9z9",
-                       "h7h8n", "a1", "e2e4e5e6", "-", "+"};
-const char* NUMBERS[] = {"0", "1", "3", "-1", "-2147483648", "2147483647", "4294967296",
-                         "99999999999999999999999999", "-99999999999999999999999", "  +7", "12abc",
-                         "abc", "", "9000", "9001", "-9001", "131072", "131073"};
+const char* WORDS[] = {"e2e4", "d2d4", "g1f3",  "e7e5", "O-O",      "O-O-O",    "oo",   "ooo", "o-o",
+                       "e1g1", "quit", "new",   "exit", "help",     "time 100", "easy", "!",   "",
+                       " ",    "z9z9", "h7h8n", "a1",   "e2e4e5e6", "-",        "+"};
+const char* NUMBERS[] = {"0",
+                         "1",
+                         "3",
+                         "-1",
+                         "-2147483648",
+                         "2147483647",
+                         "4294967296",
+                         "99999999999999999999999999",
+                         "-99999999999999999999999",
+                         "  +7",
+                         "12abc",
+                         "abc",
+                         "",
+                         "9000",
+                         "9001",
+                         "-9001",
+                         "131072",
+                         "131073"};
 
 class Generator {
    public:
@@ -38,9 +53,12 @@ class Generator {
     }
     std::string number_line(const std::string& key_line) {
         switch (below(4)) {
-            case 0: return key_line;
-            case 1: return std::to_string(static_cast<int64_t>(rng_()) - (1ll << 31));
-            default: return NUMBERS[below(std::size(NUMBERS))];
+            case 0:
+                return key_line;
+            case 1:
+                return std::to_string(static_cast<int64_t>(rng_()) - (1ll << 31));
+            default:
+                return NUMBERS[below(std::size(NUMBERS))];
         }
     }
     // Records of `fields` lines, mostly well formed, then cut at a random byte or not at all.
@@ -48,9 +66,12 @@ class Generator {
         std::string text;
         for (int r = 0; r < count; ++r) {
             for (int f = 0; f < fields; ++f) {
-                if (below(20) == 0) text += random_bytes(60);
-                else if (f == 1 && move_second) text += WORDS[below(std::size(WORDS))];
-                else text += number_line(key_line);
+                if (below(20) == 0)
+                    text += random_bytes(60);
+                else if (f == 1 && move_second)
+                    text += WORDS[below(std::size(WORDS))];
+                else
+                    text += number_line(key_line);
                 if (below(30) == 0) text += std::string(below(3000), static_cast<char>('0' + below(10)));
                 text += below(15) == 0 ? "\r\n" : "\n";
             }
@@ -61,8 +82,9 @@ class Generator {
     std::string source_lines(int count) {
         std::string text;
         for (int i = 0; i < count; ++i) {
-            text += below(10) == 0 ? random_bytes(80) : std::string(WORDS[below(std::size(WORDS))]) + " " +
-                                                            WORDS[below(std::size(WORDS))];
+            text += below(10) == 0
+                        ? random_bytes(80)
+                        : std::string(WORDS[below(std::size(WORDS))]) + " " + WORDS[below(std::size(WORDS))];
             text += "\n";
         }
         return text;
@@ -90,7 +112,8 @@ TEST_F(BookFuzzTest, BookLookUpSurvivesDamagedFiles) {
         rebuild_piece_lists();
         compute_keys();
         const std::string key_line = std::to_string(static_cast<int32_t>(hash_key));
-        const std::string book = gen.below(4) == 0 ? gen.random_bytes(5000) : gen.records(key_line, 3, 1 + gen.below(40), true);
+        const std::string book =
+            gen.below(4) == 0 ? gen.random_bytes(5000) : gen.records(key_line, 3, 1 + gen.below(40), true);
         book_write_file(engine_colour ? "tessbook.b" : "tessbook.w", book);
 
         int before[BOARD_CELLS];
@@ -126,7 +149,8 @@ TEST_F(BookFuzzTest, CompilerSurvivesDamagedSourceLines) {
         std::copy(board, board + BOARD_CELLS, before);
         std::remove("book.w");
         std::remove("book.b");
-        book_write_file("book.txt", gen.below(3) == 0 ? gen.random_bytes(3000) : gen.source_lines(1 + gen.below(30)));
+        book_write_file("book.txt",
+                        gen.below(3) == 0 ? gen.random_bytes(3000) : gen.source_lines(1 + gen.below(30)));
         compile_book();
         ASSERT_TRUE(book_file_exists(engine_colour ? "book.b" : "book.w")) << round;
         for (int cell = 0; cell < BOARD_CELLS; ++cell) {
@@ -141,8 +165,9 @@ TEST_F(BookFuzzTest, LearnLoadSurvivesDamagedFilesAndSavesWhatItRead) {
     Generator gen(4242);
     for (int round = 0; round < ROUNDS / 5; ++round) {
         engine_colour = 0;
-        const std::string text = gen.below(3) == 0 ? gen.random_bytes(20000)
-                                                   : gen.records(gen.number_line("5"), 5, 1 + gen.below(9000), false);
+        const std::string text = gen.below(3) == 0
+                                     ? gen.random_bytes(20000)
+                                     : gen.records(gen.number_line("5"), 5, 1 + gen.below(9000), false);
         book_write_file("learn.w", text);
         load_learn_table();
         for (int i = 0; i < LEARN_ENTRIES; ++i) {

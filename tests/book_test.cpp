@@ -1,6 +1,7 @@
 // Opening-book look-up, its move and number reading, and the compiler of "book.txt".
-#include <gtest/gtest.h>
+#include "book/book.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "book/book.h"
 #include "book/text.h"
 #include "driver/driver.h"
 #include "position/board.h"
@@ -65,9 +65,16 @@ TEST(BookText, LenientNumbers) {
         const char* text;
         int64_t value;
     } cases[] = {
-        {"42", 42},         {"  -17x", -17},    {"+5", 5},         {"\t7\r", 7},
-        {"abc", 0},         {"", 0},            {"-", 0},          {"- 3", 0},
-        {"12 34", 12},      {"-2147483648", INT32_MIN},
+        {"42", 42},
+        {"  -17x", -17},
+        {"+5", 5},
+        {"\t7\r", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"- 3", 0},
+        {"12 34", 12},
+        {"-2147483648", INT32_MIN},
         {"99999999999999999999999999", LENIENT_NUMBER_LIMIT},
         {"-99999999999999999999999999", -LENIENT_NUMBER_LIMIT},
     };
@@ -112,7 +119,9 @@ TEST(BookText, MoveWords) {
         const int want_to = c.squares ? sq(c.squares + 2) : c.code;
         EXPECT_EQ(from, want_from) << c.text;
         EXPECT_EQ(to, want_to) << c.text;
-        if (c.squares) { EXPECT_EQ(promotion, c.promotion) << c.text; }
+        if (c.squares) {
+            EXPECT_EQ(promotion, c.promotion) << c.text;
+        }
     }
     engine_colour = 0;
 }
@@ -157,8 +166,8 @@ TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
         int answer;
         int countdown_after;
     } cases[] = {
-        {"2", 0, 1},     {"3", 1, 2},    {"0", 0, 1},  {"-5", 0, 1},  {" +3xyz", 1, 2},
-        {"two", 0, 1},   {"1,1", 0, 1},  {"1,2", 1, 2}, {"2,-4,1", 1, 2},
+        {"2", 0, 1},   {"3", 1, 2},   {"0", 0, 1},   {"-5", 0, 1},     {" +3xyz", 1, 2},
+        {"two", 0, 1}, {"1,1", 0, 1}, {"1,2", 1, 2}, {"2,-4,1", 1, 2},
     };
     for (const Case& c : cases) {
         std::string book;
@@ -175,7 +184,9 @@ TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
             best_from = best_to = 0;
             EXPECT_EQ(book_probe_seeded(seed), c.answer) << c.weights;
             EXPECT_EQ(book_countdown, c.countdown_after) << c.weights;
-            if (c.answer) { EXPECT_EQ(best_from * 1000 + best_to, 35055) << c.weights; }
+            if (c.answer) {
+                EXPECT_EQ(best_from * 1000 + best_to, 35055) << c.weights;
+            }
         }
     }
 }
@@ -253,10 +264,10 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
         const char* move;
         int from, to;
     } cases[] = {
-        {0, "O-O", 129, 129}, {0, "O-O-O", 130, 130}, {0, "oo", 129, 129},
-        {1, "O-O", 131, 131}, {1, "o-o-o", 132, 132},
-        {0, "e1g1", 25, 27},    // the king's squares stay a plain move, as the game's parser reads them
-        {0, "quit", 128, 128},  // a command in a file is no command: an unreadable move
+        {0, "O-O", 129, 129},   {0, "O-O-O", 130, 130}, {0, "oo", 129, 129}, {1, "O-O", 131, 131},
+        {1, "o-o-o", 132, 132}, {0, "e1g1", 25, 27},  // the king's squares stay a plain move, as the game's
+                                                      // parser reads them
+        {0, "quit", 128, 128},                        // a command in a file is no command: an unreadable move
     };
     for (const Case& c : cases) {
         start_game(c.colour);
@@ -308,9 +319,8 @@ const char* SOURCE_LINES =
 
 TEST_F(BookTest, CompilesTheWhiteBook) {
     const std::string expected =
-        key32_of(INITIAL, 0) + "\ne2e4\n" +
-        key32_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0) + "\ng1f3\n" +
-        key32_of("rnbqkb1r/pppp1ppp/5n2/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0) + "\nf1c4\n" +
+        key32_of(INITIAL, 0) + "\ne2e4\n" + key32_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0) +
+        "\ng1f3\n" + key32_of("rnbqkb1r/pppp1ppp/5n2/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0) + "\nf1c4\n" +
         key32_of("rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R", 0) + "\nO-O\n" +
         key32_of("rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1", 0) + "\nd2d3\n" +
         key32_of(INITIAL, 0) + "\nd2d4\n";
@@ -358,15 +368,17 @@ TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {
 
 TEST_F(BookTest, CompilingJunkLinesNeverTouchesCellsOffTheBoard) {
     // Commands, unreadable words, castles without king or rook, a very long line.
-    book_write_file("book.txt", "quit now\nnew game\nz9z9 a0a0\nO-O O-O-O\nO-O-O O-O\n" + std::string(3000, 'e') +
-                                    "\n\n e2e4\n!\ne1e2 e8e7\nO-O O-O\n");
+    book_write_file("book.txt", "quit now\nnew game\nz9z9 a0a0\nO-O O-O-O\nO-O-O O-O\n" +
+                                    std::string(3000, 'e') + "\n\n e2e4\n!\ne1e2 e8e7\nO-O O-O\n");
     int before[BOARD_CELLS];
     std::copy(board, board + BOARD_CELLS, before);
     compile_book();  // must neither end the process nor restart the game
     ASSERT_TRUE(book_file_exists("book.w"));
     for (int cell = 0; cell < BOARD_CELLS; ++cell) {
         const bool playing = cell >= FIRST_SQUARE && cell <= LAST_SQUARE && cell % 10 >= 1 && cell % 10 <= 8;
-        if (!playing) { EXPECT_EQ(board[cell], before[cell]) << cell; }
+        if (!playing) {
+            EXPECT_EQ(board[cell], before[cell]) << cell;
+        }
     }
     // The king walked to e2 before the last castle, which is then skipped: the rook stays home.
     // Black's castle needs no such test: it writes its own back row.

@@ -1,6 +1,5 @@
 // The learned-position table: recording rule, probe depth, file format, damaged and missing files.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -57,8 +56,8 @@ class LearnTest : public ::testing::Test {
 };
 
 TEST_F(LearnTest, SavedFileHasTheExactFormatAndLoadsBack) {
-    put_entry(0, 8192, 15, 35, 55, 4);            // index 0: low 13 bits of 8192 are 0
-    put_entry(1, -8191, -9000, 129, 129, 7);      // bit 31 set: written and read back negative
+    put_entry(0, 8192, 15, 35, 55, 4);        // index 0: low 13 bits of 8192 are 0
+    put_entry(1, -8191, -9000, 129, 129, 7);  // bit 31 set: written and read back negative
     put_entry(8191, INT32_MAX, 9000, 21, 98, 60);
     save_learn_table();
 
@@ -137,11 +136,13 @@ TEST_F(LearnTest, FileCutShortLeavesTheRestEmpty) {
 TEST_F(LearnTest, MalformedAndOutOfRangeFieldsAreRead) {
     // Entry 0: lenient numbers. Entry 1: score beyond any recorded result. Entry 2: a key that is
     // no 32-bit number. Entry 3: a depth too large for its field. Entry 4: sound, after a long line.
-    book_write_file("learn.w", " +12abc\n-40x\nfoo\n\n5\n"
-                               "1\n99999999999\n35\n55\n4\n"
-                               "4294967298\n10\n35\n55\n4\n"
-                               "3\n10\n35\n55\n99999999999999999999999\n"
-                               "4" + std::string(4000, 'x') + "\n11\n22\n33\n5\n");
+    book_write_file("learn.w",
+                    " +12abc\n-40x\nfoo\n\n5\n"
+                    "1\n99999999999\n35\n55\n4\n"
+                    "4294967298\n10\n35\n55\n4\n"
+                    "3\n10\n35\n55\n99999999999999999999999\n"
+                    "4" +
+                        std::string(4000, 'x') + "\n11\n22\n33\n5\n");
     load_learn_table();
     EXPECT_EQ(learn_key[0], 12);
     EXPECT_EQ(learn_score[0], -40);
@@ -170,8 +171,8 @@ TEST_F(LearnTest, RecordingFollowsTheRootRule) {
         int aborted, depth, score;
         bool recorded;
     } cases[] = {
-        {0, 4, 100, true},    {1, 4, 100, false},    {2, 8, 100, false},   {0, 3, 100, false},
-        {0, 10, 9000, true},  {0, 10, -9000, true},  {0, 10, 9001, false}, {0, 10, -9001, false},
+        {0, 4, 100, true},   {1, 4, 100, false},   {2, 8, 100, false},   {0, 3, 100, false},
+        {0, 10, 9000, true}, {0, 10, -9000, true}, {0, 10, 9001, false}, {0, 10, -9001, false},
     };
     for (const Case& c : cases) {
         clear_learn_table();

@@ -74,7 +74,8 @@ TEST_F(BookSession, WhiteBookAnswersTheInitialPositionFromWeightThree) {
         book_write_file("tessbook.w", key32_of(INITIAL, 0) + "\na2a3\n" + weight + "\n");
         const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
         ASSERT_FALSE(r.timed_out);
-        EXPECT_EQ(r.out.find("move a2a3\n") != std::string::npos, weight[0] == '3') << weight << "\n" << r.out;
+        EXPECT_EQ(r.out.find("move a2a3\n") != std::string::npos, weight[0] == '3') << weight << "\n"
+                                                                                    << r.out;
     }
 }
 
@@ -95,9 +96,9 @@ TEST_F(BookSession, BookMoveThatIsNotLegalIsSearchedOver) {
 }
 
 TEST_F(BookSession, DamagedBookAndLearnFilesStillGiveALegalMove) {
-    const std::set<std::string> legal = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
-                                         "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4",
-                                         "b1a3", "b1c3", "g1f3", "g1h3"};
+    const std::set<std::string> legal = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                         "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                         "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
     const std::string key = key32_of(INITIAL, 0);
     std::string bytes;
     for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
@@ -107,7 +108,7 @@ TEST_F(BookSession, DamagedBookAndLearnFilesStillGiveALegalMove) {
         std::string book, learn;
     } cases[] = {
         {key + "\nz9z9\n99999999999999999999\n" + key + "\nquit\n7\n" + bytes, bytes},
-        {key + "\ne2e5\n4\n" + key + "\ne2e4", huge},             // cut record; huge numbers
+        {key + "\ne2e5\n4\n" + key + "\ne2e4", huge},                // cut record; huge numbers
         {huge, "8192\n15\n35\n55\n4\n" + key + "\n2147483647\n35"},  // cut learn record
     };
     for (const Case& c : cases) {
@@ -126,12 +127,12 @@ TEST_F(BookSession, CompilesBothColoursAtGameStarts) {
     book_write_file("book.txt", "e2e4 e7e5\ng1f3 b8c6\n");
     // First start: white (the colour at program start). After a game as black, "new" compiles
     // the black book.
-    const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "e2e4"}, {"Static eval is", "new"},
-                                            {"Welcome", "quit"}});
+    const SessionResult r =
+        run_here(dir_, {{"", FAST_LEVEL}, {"", "e2e4"}, {"Static eval is", "new"}, {"Welcome", "quit"}});
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(book_read_file("book.w"),
-              key32_of(INITIAL, 0) + "\ne2e4\n" +
-                  key32_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0) + "\ng1f3\n");
+    EXPECT_EQ(book_read_file("book.w"), key32_of(INITIAL, 0) + "\ne2e4\n" +
+                                            key32_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0) +
+                                            "\ng1f3\n");
     set_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 1);
     std::string expected_black = std::to_string(static_cast<int64_t>(hash_key)) + "\ne7e5\n";
     set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 1);

@@ -1,9 +1,10 @@
+#include "book/book.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "book/book.h"
 #include "book/text.h"
 #include "driver/driver.h"
 #include "position/board.h"
@@ -15,7 +16,6 @@ int last_book_move_number;
 
 namespace {
 
-// Look-ups a game starts with: book_countdown's value at every game start.
 constexpr int BOOK_MIN_TOTAL_WEIGHT = 3;  // a position offered less than this counts as a miss
 // Candidate list: every move appears once per unit of its weight, so a draw is proportional.
 // A position whose weights add up to more than this keeps only the first BOOK_CANDIDATES units.
@@ -39,8 +39,9 @@ int64_t file_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint
 // Engine castles from the parser's codes (1..4 name the castle as if the opponent made it).
 constexpr int ENGINE_CASTLE_OFFSET = 128;
 
-// King and rook home squares of each engine castle 129..132, to check that a castle in a source
-// line can be made: the piece lists only know pieces that stand where the castle moves them from.
+// King and rook home squares of each engine castle 129..132 (e1 h1, e1 a1 for white; e8 h8, e8 a8
+// for black, whose board is turned), to check that a castle in a source line can be made: the
+// piece lists only know pieces that stand where the castle moves them from.
 struct CastleHome {
     int king, rook;
 };

@@ -35,7 +35,9 @@ int64_t read_lenient_number(const char* text) {
 
 namespace {
 
-bool starts_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+bool starts_with(const char* text, const char* word) {
+    return std::strncmp(text, word, std::strlen(word)) == 0;
+}
 
 bool ends_word(char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -67,10 +69,20 @@ bool parse_book_move(const char* text, int& from, int& to, int& promotion) {
     from = square_from_coordinates(text[0], text[1]);
     to = square_from_coordinates(text[2], text[3]);
     switch (ends_word(text[4]) ? '\0' : text[4]) {
-        case 'R': case 'r': promotion = OPPONENT_ROOK; break;
-        case 'B': case 'b': promotion = OPPONENT_BISHOP; break;
-        case 'N': case 'n': promotion = OPPONENT_KNIGHT; break;
-        default: break;
+        case 'R':
+        case 'r':
+            promotion = OPPONENT_ROOK;
+            break;
+        case 'B':
+        case 'b':
+            promotion = OPPONENT_BISHOP;
+            break;
+        case 'N':
+        case 'n':
+            promotion = OPPONENT_KNIGHT;
+            break;
+        default:
+            break;
     }
     return true;
 }

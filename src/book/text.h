@@ -22,9 +22,8 @@ int64_t read_lenient_number(const char* text);
 // The move word at the start of text (after blanks; a word ends at a blank, a line end or the end),
 // written on the real board: coordinates ("e2e4"; a fifth character names a promotion, anything
 // after it is ignored) or the castle words "ooo", "o-o-o", "OOO", "O-O-O" (queen side, by prefix),
-// "oo", "OO" (king side, by prefix) and the whole words "o-o" and "O-O". Sets from/to to internal squares of the
-// current engine_colour, or both to the opponent castle code the game's parser gives (1..4).
-// Returns false, with from = to = 0, for anything else (commands included: a file never quits,
-// restarts or sets the clock). promotion receives the opponent piece code a fifth character names
-// (queen unless r, b or n).
+// "oo", "OO" (king side, by prefix) and the whole words "o-o" and "O-O". Sets from/to to internal squares of
+// the current engine_colour, or both to the opponent castle code the game's parser gives (1..4). Returns
+// false, with from = to = 0, for anything else (commands included: a file never quits, restarts or sets the
+// clock). promotion receives the opponent piece code a fifth character names (queen unless r, b or n).
 bool parse_book_move(const char* text, int& from, int& to, int& promotion);
