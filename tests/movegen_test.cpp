@@ -2,6 +2,8 @@
 // the capture table and the learned quiet-move tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -18,11 +20,25 @@ namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
+// The tests seed history entries only in rows keyed by a previous move to square 0, 48 or 73;
+// zeroing those rows (and the small piece-square tables) instead of all 128 MiB keeps each test
+// process light.
+void clear_seeded_tables() {
+    for (int piece = 0; piece < 32; ++piece) {
+        for (int to : {0, 48, 73}) {
+            for (auto& row : engine_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
+            for (auto& row : opponent_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
+        }
+    }
+    for (auto& row : engine_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
+    for (auto& row : opponent_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
+}
+
 class Movegen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { movegen_init_tables(); }
     void SetUp() override {
-        clear_ordering_tables();
+        clear_seeded_tables();
         for (int p = 0; p < 128; ++p) moved_to[p] = moved_piece[p] = 0;
         ply = 1;
         iteration_depth = 10;
@@ -354,7 +370,7 @@ TEST_F(Movegen, RewardAndPenaltyConvergeWithoutOvershooting) {
     EXPECT_EQ(opponent_piece_square_order[OPPONENT_ROOK][55], -387);
     EXPECT_EQ(engine_piece_square_order[OPPONENT_ROOK][55], 0);
 
-    clear_ordering_tables();
+    clear_seeded_tables();
     iteration_depth = ply + 20;  // w = 400
     for (int i = 0; i < 20; ++i) {
         reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
@@ -370,7 +386,7 @@ TEST_F(Movegen, RewardAndPenaltyConvergeWithoutOvershooting) {
     EXPECT_GE(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_QUEEN][44], -16384);
 
     // Without a recorded previous move only the piece-square entry learns.
-    clear_ordering_tables();
+    clear_seeded_tables();
     moved_to[3] = 0;
     reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
     EXPECT_EQ(engine_piece_square_order[ENGINE_BISHOP][57], 12800);

@@ -9,7 +9,6 @@ void movegen_init_tables() {
     build_attack_tables();
     init_mvv_lva();
     init_history_weight();
-    clear_ordering_tables();
 }
 
 std::vector<SlotMove> slots(int first, int last) {

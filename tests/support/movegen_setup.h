@@ -5,7 +5,8 @@
 #include <vector>
 
 // Fills the tables the generators and the walker read (keys, attack tables, mvv_lva,
-// history_weight) and clears the learned ordering tables. Call before placing a position.
+// history_weight). Call before placing a position. The learned ordering tables are left alone:
+// they are zero in a fresh process, and clearing 128 MiB per test process is not free.
 void movegen_init_tables();
 
 // One move-stack slot.
