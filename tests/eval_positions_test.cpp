@@ -123,6 +123,89 @@ Both evaluate_both_ways(const std::string& placement) {
     return b;
 }
 
+// Whole middlegame positions worked out term by term by hand. The comments give
+// each piece's share of the twentieths sums: placement + tropism, mobility (safe targets), the
+// piece's own terms; opponent shares are already sign-reversed (as added to the engine's score).
+struct HandWorked {
+    const char* placement;
+    int colour;             // the engine plays white (0) or black (1)
+    int mg20, eg20, pawns;  // twentieths
+    int engine_attackers, opponent_attackers;
+    int mg, eg, phase, score;
+};
+
+const HandWorked HAND_WORKED[] = {
+    // Queen's Gambit structure, Ng5 and Bd3 bearing on h7 and f7.
+    // Engine: Ng5 100 - 40, 4 safe of 6 (93 / 54), no outpost (f7 guards): 153 / 114.
+    //   Bd3 40 - 240, 4 safe of 10 (242 / 203): 42 / 3. Rf1 0 - 240, 1 target (-109 / -148),
+    //   closed file: -349 / -388. Ra1 -120 - 320, 2 targets (-62 / -23): -502 / -463.
+    //   Qd1 -100 - 560, 11 safe (487 / 891), closed: -173 / 231. Sum -829 / -503.
+    // Opponent: Nd7 +200 + 280, 3 safe of 5 (0 / -22): 480 / 502. Be7 0 + 240, 3 safe of 6
+    //   (132 / 93): 108 / 147. Ra8 +120 + 320, 2 (-62 / -23): 502 / 463. Rf8 0 + 240, 1 (-109 /
+    //   -148): 349 / 388. Qd8 +100 + 560, 6 (285 / 568): 375 / 92. Sum 1814 / 1592.
+    // Kings: g1 20 x 50 with full shelter, no attackers: mg 985 + 1000 = 1985. g8: -1000, full
+    //   shelter, 32 x (4.0 + 1.8) x 6.25 = 1160 (just under in double; the fused sum 2145.0 is
+    //   exact after rounding): 2145. eg: -503 + 1592 - 600 + 600 = 1089.
+    // Pawns: c3 defended by b2 +120, c6 by b7 -120; d4 defended +100, placement 100, centre 400;
+    //   d5 defended twice -200, -100, centre -400; e6 defended -120, -100, centre -200, no
+    //   candidate (two sentries f2 and d4, one supporter f7); the wings cancel: -520.
+    // mg (2145 - 520) / 20 = 81, eg (1089 - 520) / 20 = 28, phase 6 - 8 / 2 = 2,
+    // score (8 x 81 + 2 x 28) / 10 = 70.
+    {"r2q1rk1/pp1nbppp/2p1p3/3p2N1/3P4/2PB4/PP3PPP/R2Q1RK1", 0, 2145, 1089, -520, 2, 0, 81, 28, 2, 70},
+    // Knight outpost d5, bishop pair, Qh4 and Rf8 on f2/h2.
+    // Engine: Nd5 400 - 160, 5 safe of 8 (195 / 132), outpost 800: 1235 / 1172. Bd3 40 - 240,
+    //   5 safe (351 / 312): 151 / 112. Bc1 -320 - 320, 4 safe of 5 (242 / 203): -398 / -437.
+    //   Rf1 -240, 2 (-62 / -23), closed: -302 / -263. Ra1 -440, 1 (-109 / -148): -549 / -588.
+    //   Qe2 0 - 480, 8 safe (379 / 718), closed: -101 / 238. Sum 36 / 234.
+    // Opponent: Bb7 +320, 3 safe of 4 (132 / 93): 188 / 227. Ra8 +440, 4 (31 / 226), closed:
+    //   409 / 214. Rf8 +240, 8 safe of 10 (179 / 742), half-open (40 / 160): 21 / -662.
+    //   Qh4 +160, 11 safe of 13 (487 / 891), half-open (20 / 80): -347 / -811. Sum 271 / -1032.
+    // King g1: t = 307 + 1000 = 1307, full shelter; Rf8 and Qh4 reach f2 and h2:
+    //   32 x (2.2 + 2.0) x 6.25 is 840 plus 3.6e-14 in double, and the fused 1307 - that rounds
+    //   to just under 467: 466 (a separate multiply and subtract would give 467).
+    // King g8: 466 - 1000, f-file without a black pawn +720: 186. Bishop pair (7 - 1) x 100.
+    //   eg: 234 - 1032 - 600 + 600 + 600 = -198. mg 186 + 600 = 786.
+    // Pawns: a7 backward +80, b6 defended -120 +100, c5 defended twice -200 and a candidate
+    //   -400, d6 backward on a file without white pawns +160, -100, centre -200; e4 100 + centre
+    //   400 + candidate 400; f2 candidate 200; a2 b2 a7 b7 and the g/h pairs cancel: 320.
+    // mg (786 + 320) / 20 = 55, eg (-198 + 320) / 20 = 6, phase 6 - 8 / 2 = 2, score 45.
+    {"r4rk1/pb4pp/1p1p4/2pN4/4P2q/3B4/PP2QPPP/R1B2RK1", 0, 786, -198, 320, 0, 2, 55, 6, 2, 45},
+    // The engine plays black (squares below as the engine sees the board: its king on g1).
+    // Engine: Nd3 100 - 160, 4 safe of 5 (93 / 54): 33 / -6. Rc7 0 - 40, 11 safe of 12 (218 /
+    //   890), open 600 / 300, seventh 400 / 800: 1178 / 1950. Re1 60 - 200, 7 safe of 8 (148 /
+    //   617), open, on the king's file +400: 1008 / 1177. Qd1 -100 - 480, 8 (379 / 718), closed:
+    //   -201 / 138. Sum 2018 / 3259.
+    // Opponent: Ng4 -(100 - 40), 4 of 5 (93 / 54), f2/h2 guard: -153 / -114. Nf6 +160, 5 (195 /
+    //   132): -35 / 28. Bf3 -(80 - 40), 6 (445 / 406), outpost 4 x 40: -645 / -606. Bc8 +640,
+    //   4 of 5 (242 / 203): 398 / 437. Qh4 +160, 6 of 7 (285 / 568), half-open: -145 / -488.
+    //   Sum -580 / -743.
+    // King g1: 1438 + 1000, no pawn on the g-file -1440: 998; Ng4, Bf3, Qh4 attack:
+    //   49 x 7.8 x 6.25 = 2388.75, 998 - 2388.75 truncates to -1390. King e8: -1390 - 200,
+    //   empty e- and d-files +1440 +720: 570; both rooks: 32 x 4.4 x 6.25 = 880: 1450. Black's
+    //   bishop pair -600; engine d2 pawn blocked by the d3 knight -640. mg 210, eg 3259 - 743
+    //   - 600 + 200 - 600 = 1516.
+    // Pawns: d2 and d5 isolated passed (356, 1900), doubled -200, isolated -800; f2 and h2
+    //   isolated -200 each, h2 -300 and h7 +300; a7 backward +80; b6 defended -120 +100; g7
+    //   candidate -200 +100: 716.
+    // mg (210 + 716) / 20 = 46, eg (1516 + 716) / 20 = 111, phase 6 - 7 / 2 = 3, score 65.
+    {"1k1rq3/p1p1p1pp/2B1n3/QN6/4p3/2N3P1/PPP2r1P/3K1B2", 1, 210, 1516, 716, 2, 3, 46, 111, 3, 65},
+};
+
+TEST(EvalWholePosition, HandWorkedMiddlegames) {
+    for (const HandWorked& h : HAND_WORKED) {
+        const EvalSums r = evaluate_fen(h.placement, h.colour);
+        EXPECT_EQ(engine_attackers, h.engine_attackers) << h.placement;
+        EXPECT_EQ(opponent_attackers, h.opponent_attackers) << h.placement;
+        EXPECT_EQ(r.mg20, h.mg20) << h.placement;
+        EXPECT_EQ(r.eg20, h.eg20) << h.placement;
+        EXPECT_EQ(r.pawns, h.pawns) << h.placement;
+        EXPECT_EQ(r.mg, h.mg) << h.placement;
+        EXPECT_EQ(r.eg, h.eg) << h.placement;
+        EXPECT_EQ(evaluate(0, 0), h.score) << h.placement;
+        EXPECT_EQ(game_phase, h.phase) << h.placement;
+    }
+}
+
 // 1 if, in the position just evaluated, both kings' middlegame steps ran and at least one had a
 // non-zero attack term. Each step truncates its running sum toward zero, the engine king's
 // first; truncation toward zero does not commute with adding the other king's integer terms
