@@ -1,0 +1,115 @@
+#include "support/search_setup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/make.h"
+#include "position/tt.h"
+#include "search/state.h"
+
+void search_tables_init() {
+    static bool filled = false;
+    if (!filled) {
+        fill_zobrist();
+        build_attack_tables();
+        init_square_tables();
+        init_mvv_lva();
+        init_history_weight();
+        init_search_tables();
+        filled = true;
+    }
+    pondering = 0;
+    choosing_expected_reply = 1;  // the poll reads no input
+    time_budget = soft_budget = time_cap = 1e9;
+}
+
+void search_root_reset(int depth, int stalemate) {
+    search_tables_init();
+    tt_clear();
+    clear_ordering_tables();
+    reset_piece_values();
+    std::memset(killer1_from, 0, sizeof killer1_from);
+    std::memset(killer1_to, 0, sizeof killer1_to);
+    std::memset(killer2_from, 0, sizeof killer2_from);
+    std::memset(killer2_to, 0, sizeof killer2_to);
+    std::memset(pv_from, 0, sizeof pv_from);
+    std::memset(pv_to, 0, sizeof pv_to);
+    std::memset(in_check, 0, sizeof in_check);
+    std::memset(null_move_active, 0, sizeof null_move_active);
+    std::memset(key_history, 0, sizeof key_history);
+    std::memset(static_eval, 0, sizeof static_eval);
+    std::memset(checker_sq, 0, sizeof checker_sq);
+    std::memset(moved_to, 0, sizeof moved_to);
+    std::memset(moved_piece, 0, sizeof moved_piece);
+    std::memset(learn_key, 0, sizeof learn_key);
+    std::memset(learn_depth, 0, sizeof learn_depth);
+    rebuild_piece_lists();
+    compute_keys();
+    evaluate(0, 0);  // game_phase of the root, as the driver measures it
+    ply = 0;
+    iteration_depth = depth;
+    pv_end = depth + 1;
+    node_count = 0;
+    sel_depth = 0;
+    search_aborted = 0;
+    stalemate_check = stalemate >= 0 ? stalemate : (game_phase > 7 ? 1 : 0);
+    last_tick_ms = clock_ms();
+    elapsed_seconds = 0;
+}
+
+int board_material() {
+    int m = 0;
+    for (int s = FIRST_SQUARE; s <= LAST_SQUARE; ++s) {
+        const int c = board[s];
+        if (c == ENGINE_KING || c == OPPONENT_KING) continue;
+        if (c & ENGINE_BIT) m += piece_value[c];
+        if (c & OPPONENT_BIT) m -= piece_value[c];
+    }
+    return m;
+}
+
+SearchSnapshot take_snapshot() {
+    SearchSnapshot s{};
+    std::memcpy(s.board, board, sizeof s.board);
+    s.engine_count = static_cast<int>(engine_pieces_end - engine_pieces);
+    std::copy(engine_pieces, engine_pieces_end, s.engine_list);
+    std::sort(s.engine_list, s.engine_list + s.engine_count);
+    s.opponent_count = static_cast<int>(opponent_pieces_end - opponent_pieces);
+    std::copy(opponent_pieces, opponent_pieces_end, s.opponent_list);
+    std::sort(s.opponent_list, s.opponent_list + s.opponent_count);
+    s.engine_king = engine_king_sq;
+    s.opponent_king = opponent_king_sq;
+    s.hash = hash_key;
+    s.pawns = pawn_key;
+    s.ply = ply;
+    s.depth = iteration_depth;
+    return s;
+}
+
+std::string snapshot_difference(const SearchSnapshot& a, const SearchSnapshot& b) {
+    for (int i = 0; i < 144; ++i)
+        if (a.board[i] != b.board[i]) return "board cell " + std::to_string(i);
+    if (a.engine_count != b.engine_count ||
+        !std::equal(a.engine_list, a.engine_list + a.engine_count, b.engine_list))
+        return "engine list";
+    if (a.opponent_count != b.opponent_count ||
+        !std::equal(a.opponent_list, a.opponent_list + a.opponent_count, b.opponent_list))
+        return "opponent list";
+    if (a.engine_king != b.engine_king) return "engine king square";
+    if (a.opponent_king != b.opponent_king) return "opponent king square";
+    if (a.hash != b.hash) return "hash_key";
+    if (a.pawns != b.pawns) return "pawn_key";
+    if (a.ply != b.ply) return "ply";
+    if (a.depth != b.depth) return "iteration_depth";
+    return "";
+}
+
+int square_of(const char* coordinate) { return square_from_coordinates(coordinate[0], coordinate[1]); }
