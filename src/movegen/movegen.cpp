@@ -95,7 +95,7 @@ const int* order_row(int mover) {
 
 // Writes one move at slot n. The counter does not advance from a block's last slot: that slot is
 // the stop mark's, so a 128th move (and any after it) is overwritten there and dropped instead of
-// running into the next ply's block. The pass end notices the overflow (see close_pass).
+// running into the next ply's block. The pass end notices the overflow (generate_side).
 inline void push_move(int& n, int from, int to, int score) {
     move_from[n] = from;
     move_to[n] = to;
