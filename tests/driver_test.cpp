@@ -379,20 +379,28 @@ TEST(Notation, BoardDiagram) {
 
 // ---- The pre-game interpreter, reading from a pipe on fd 0 ----
 
+// Standard input of this test process becomes a pipe the tests write into; made once per process.
+int stdin_writer() {
+    static int writer = [] {
+        int fds[2];
+        if (pipe(fds) != 0 || dup2(fds[0], 0) != 0) return -1;
+        close(fds[0]);
+        return fds[1];
+    }();
+    return writer;
+}
+
+void send(const std::string& text) {
+    ASSERT_EQ(write(stdin_writer(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
 class Pregame : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_EQ(dup2(fds[0], 0), 0);
-        close(fds[0]);
-        writer = fds[1];
-    }
     // Runs the interpreter on these lines; the last must make it return.
     static void run(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& line : lines) text += line + "\n";
-        ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        send(text);
         move_number = 1;
         castle_rights = 3;
         testing::internal::CaptureStdout();
@@ -403,9 +411,7 @@ protected:
     static int at(const char* coordinate) {
         return board[square_from_coordinates(coordinate[0], coordinate[1])];
     }
-    static int writer;
 };
-int Pregame::writer = -1;
 
 TEST_F(Pregame, LevelSetsTheTimeControl) {
     struct Case {
@@ -520,6 +526,64 @@ TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     // "protover 2", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
     EXPECT_EQ(snapshot_count, 4);
     EXPECT_STREQ(position_snapshots[4], "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
+}
+
+// ---- The line reader ----
+
+TEST(InputReader, LinesThatArriveTogetherStayVisible) {
+    // An interface writes several lines at once; each must count as ready although the kernel
+    // has nothing more to give.
+    ASSERT_GE(stdin_writer(), 0);
+    char line[GAME_LINE_SIZE];
+    EXPECT_FALSE(input_line_ready());
+    send("time 100\notim 90\ne2e4\n");
+    for (const char* expected : {"time 100", "otim 90", "e2e4"}) {
+        EXPECT_TRUE(input_line_ready());
+        ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+        EXPECT_STREQ(line, expected);
+    }
+    EXPECT_FALSE(input_line_ready());
+    // Half a line is not a line.
+    send("e7");
+    EXPECT_FALSE(input_line_ready());
+    send("e5\n");
+    EXPECT_TRUE(input_line_ready());
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_STREQ(line, "e7e5");
+}
+
+TEST(InputReader, LongLinesAreCutAndTheRestDropped) {
+    char line[GAME_LINE_SIZE];
+    // Longer than the caller's buffer, and longer than the reader's own.
+    for (const size_t length : {64u, 65u, 639u, 5000u, 20000u}) {
+        send(std::string(length, 'a') + "\nok\n");
+        ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+        EXPECT_EQ(std::string(line), std::string(GAME_LINE_SIZE - 1, 'a')) << length;
+        ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+        EXPECT_STREQ(line, "ok") << length;
+    }
+    send("\n");
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_STREQ(line, "");
+}
+
+TEST(InputReader, EndOfInputEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            // A pipe of its own, so that closing its only writer ends the input.
+            int fds[2];
+            if (pipe(fds) != 0 || dup2(fds[0], 0) != 0) _exit(6);
+            if (write(fds[1], "last", 4) != 4) _exit(7);  // no newline before the end
+            close(fds[1]);
+            char line[GAME_LINE_SIZE];
+            if (!input_line_ready()) _exit(1);
+            if (!read_input_line(line, GAME_LINE_SIZE) || std::strcmp(line, "last") != 0) _exit(2);
+            if (!input_line_ready()) _exit(3);
+            if (read_input_line(line, GAME_LINE_SIZE)) _exit(4);
+            read_input_line_or_exit(line, GAME_LINE_SIZE);
+            _exit(5);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

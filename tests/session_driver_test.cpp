@@ -302,6 +302,19 @@ TEST(SessionDriver, UndoTwiceGoesBackTwoFullMoves) {
     EXPECT_EQ(boards[1][1], "  r . b q k b n r   ");
 }
 
+TEST(SessionDriver, NewGameKeepsTheHistory) {
+    // The snapshot history survives "new": a take-back after the first move of the second game
+    // reaches the position the first game's move left.
+    const SessionResult r = run_session({
+        {"", "easy"}, {"", "go"}, {WAITING, "new"}, {"", "go"}, {WAITING, "undo"},
+    });
+    expect_clean_exit(r);
+    EXPECT_EQ(count_occurrences(r.out, BANNER), 2);
+    EXPECT_EQ(moves_played(r.out).size(), 2u) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, AT_START), 0) << r.out;
+    EXPECT_EQ(diagrams(r.out).size(), 2u) << r.out;
+}
+
 TEST(SessionDriver, NoLegalMoveForTheEngine) {
     struct Case {
         std::vector<std::string> moves;

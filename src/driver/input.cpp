@@ -92,10 +92,10 @@ bool read_input_line(char* buf, int size) {
 
 bool input_line_ready() {
     if (newline_index() >= 0 || input_ended) return true;
+    // Take what the kernel has without waiting: a readable descriptor (data, hang-up or error)
+    // does not block the read. Part of a line followed by the end of input needs two reads.
     pollfd request{0, POLLIN, 0};
-    if (poll(&request, 1, 0) <= 0) return false;
-    // Readable (data, hang-up or error): this read does not block.
-    read_more();
+    while (newline_index() < 0 && !input_ended && poll(&request, 1, 0) > 0) read_more();
     return newline_index() >= 0 || input_ended;
 }
 
