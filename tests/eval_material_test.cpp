@@ -65,7 +65,7 @@ TEST(Evaluate, PhaseAndBlend) {
         {"3qk3/pppppppp/8/8/8/8/PPPPPPPP/3QK3", 6},                 // queens only
         {"r2qk3/pppppppp/8/8/8/8/PPPPPPPP/4K3", 6},                 // 6 - 1 / 2 truncates to 6
         {"4k3/pp6/8/8/8/8/5PPP/4K3", 10},                           // kings and pawns
-        {"rnbqkbnr/pppppppp/nnnn4/8/8/NNNN4/PPPPPPPP/RNBQKBNR", -4},  // 20 pieces: 6 - 10
+        {"rnbqkbnr/ppppp3/nnn5/8/8/NNN5/PPPPP3/RNBQKBNR", -3},  // promoted knights: 6 - 18 / 2
     };
     for (const Case& c : cases)
         for (int colour : {0, 1}) {
