@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "search/state.h"
+#include "position/keys.h"
+#include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 
@@ -94,6 +97,50 @@ TEST(Think, SingleLegalMoveIsSearchedWhilePondering) {
     EXPECT_EQ(best_from, sq("a8"));
     EXPECT_EQ(clock_seconds, 100);
 }
+
+// ---- Book ------------------------------------------------------------------------------------
+
+struct BookCase {
+    const char* name;
+    const char* book_move;
+    bool played;  // a legal book move is played without a search
+};
+
+const BookCase BOOK_CASES[] = {
+    {"legal_book_move_is_played", "e2e4", true},
+    {"illegal_book_move_is_searched_over", "e2e5", false},
+};
+
+class ThinkWithBook : public ::testing::TestWithParam<BookCase> {};
+
+TEST_P(ThinkWithBook, ChargesTheBookMoveAndPlaysItOnlyIfLegal) {
+    const BookCase& c = GetParam();
+    control_init();
+    book_enter_scratch_dir();
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    book_write_file("tessbook.w", std::to_string(key) + "\n" + c.book_move + "\n3\n");
+    book_countdown = 2;
+    iteration_limit = 4;
+    clock_seconds = 100;
+    increment_seconds = 3;
+    use_scripted_child();
+    think();
+    book_leave_scratch_dir();
+
+    EXPECT_NEAR(clock_seconds, 102.8, 1e-9) << "the increment less 0.2 s";
+    if (c.played) {
+        EXPECT_EQ(best_from, sq("e2"));
+        EXPECT_EQ(best_to, sq("e4"));
+        EXPECT_EQ(child_call_count, 0);
+    } else {
+        EXPECT_GT(child_call_count, 0);
+        EXPECT_FALSE(best_from == sq("e2") && best_to == sq("e5"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinkWithBook, ::testing::ValuesIn(BOOK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Thinking line ---------------------------------------------------------------------------
 
