@@ -1,5 +1,7 @@
 // Game driver pieces in-process: placement texts and the snapshot history, move text in and out,
 // the opponent move list, the board diagram, and the pre-game interpreter fed through fd 0.
+#include "driver/driver.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "control/control.h"
-#include "driver/driver.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-constexpr const char* START_WHITE =
-    "%21I1J1K1L1M1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1U1V1T1S1R";
+constexpr const char* START_WHITE = "%21I1J1K1L1M1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1U1V1T1S1R";
 
 std::string placement() {
     char text[SNAPSHOT_TEXT_SIZE];
@@ -174,7 +174,8 @@ TEST(Notation, CoordinatesFollowTheOrientation) {
         int from, to;
     };
     const Case cases[] = {
-        {1, "e7e5", 34, 54}, {0, "e7e5", 85, 65}, {0, "a1h8", 21, 98}, {1, "a1h8", 98, 21}, {0, "  e2e4", 35, 55},
+        {1, "e7e5", 34, 54}, {0, "e7e5", 85, 65},   {0, "a1h8", 21, 98},
+        {1, "a1h8", 98, 21}, {0, "  e2e4", 35, 55},
     };
     for (const Case& c : cases) {
         start_position(c.colour);
@@ -230,7 +231,8 @@ TEST(Notation, CastleSpellings) {
     // Engine black: the opponent is white, and its castles carry the codes 3 and 4.
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", 1);
     build_opponent_move_list();
-    const std::pair<const char*, int> white_castles[] = {{"e1g1", 3}, {"O-O", 3}, {"e1c1", 4}, {"O-O-O", 4}, {"ooo", 4}};
+    const std::pair<const char*, int> white_castles[] = {
+        {"e1g1", 3}, {"O-O", 3}, {"e1c1", 4}, {"O-O-O", 4}, {"ooo", 4}};
     for (const auto& [text, code] : white_castles) {
         char line[GAME_LINE_SIZE];
         std::strcpy(line, text);
@@ -248,10 +250,10 @@ TEST(Notation, OpponentCastlesComeFromTheBoardAlone) {
     };
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/4K3", 0, {1, 2}},
-        {"rn2k1nr/8/8/8/8/8/8/4K3", 0, {}},            // blocked on both sides
-        {"r3k2r/8/8/8/8/8/8/4K2Q", 0, {1, 2}},         // attacked squares do not matter
+        {"rn2k1nr/8/8/8/8/8/8/4K3", 0, {}},     // blocked on both sides
+        {"r3k2r/8/8/8/8/8/8/4K2Q", 0, {1, 2}},  // attacked squares do not matter
         {"r3k3/8/8/8/8/8/8/4K3", 0, {2}},
-        {"4k3/8/8/8/8/8/8/R3K2R", 1, {4, 3}},          // opponent white: queen side listed first
+        {"4k3/8/8/8/8/8/8/R3K2R", 1, {4, 3}},  // opponent white: queen side listed first
         {"4k3/8/8/8/8/8/8/R2QK1NR", 1, {}},
     };
     for (const Case& c : cases) {
@@ -395,7 +397,7 @@ void send(const std::string& text) {
 }
 
 class Pregame : public testing::Test {
-protected:
+   protected:
     // Runs the interpreter on these lines; the last must make it return.
     static void run(const std::vector<std::string>& lines) {
         std::string text;
@@ -420,11 +422,11 @@ TEST_F(Pregame, LevelSetsTheTimeControl) {
         double clock;
     };
     const Case cases[] = {
-        {"level 40 5 0", 40, 5, 7, 0, 300},     // the increment is not read: it keeps its value
+        {"level 40 5 0", 40, 5, 7, 0, 300},  // the increment is not read: it keeps its value
         {"level 0 2 12", 120, 2, 12, 1, 120},
-        {"level 30", 30, 9, 7, 0, 1},           // no minutes: the clock and base stay
-        {"level 0 3", 120, 3, 7, 1, 180},       // no increment: it stays
-        {"level -5 4 1", 60, 9, 7, 1, 1},       // a negative period is no time control
+        {"level 30", 30, 9, 7, 0, 1},      // no minutes: the clock and base stay
+        {"level 0 3", 120, 3, 7, 1, 180},  // no increment: it stays
+        {"level -5 4 1", 60, 9, 7, 1, 1},  // a negative period is no time control
         {"level", 60, 9, 7, 1, 1},
     };
     for (const Case& c : cases) {
@@ -452,7 +454,7 @@ TEST_F(Pregame, ColourCommands) {
         {{"white", "go"}, 0},
         {{"black", "go"}, 1},  // black to move: the engine takes black
         {{"black", "white", "go"}, 0},
-        {{"Go", "go "}, 0},    // neither is "go": both are move texts; then
+        {{"Go", "go "}, 0},  // neither is "go": both are move texts; then
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;
@@ -487,8 +489,8 @@ TEST_F(Pregame, ForceModeThenGoTurnsTheBoardForBlack) {
 
 TEST_F(Pregame, ForceModeDetails) {
     // En passant by white, then by black; "white"/"black" ignored; "fortune" is "force".
-    run({"fortune", "e2e4", "a7a6", "e4e5", "d7d5", "white", "e5d6", "h7h5", "a2a3", "h5h4", "g2g4", "h4g3", "black",
-         "go"});
+    run({"fortune", "e2e4", "a7a6", "e4e5", "d7d5", "white", "e5d6", "h7h5", "a2a3", "h5h4", "g2g4", "h4g3",
+         "black", "go"});
     // White to move after black's last move: the engine plays white, the board is not turned.
     EXPECT_EQ(engine_colour, 0);
     EXPECT_EQ(at("d6"), ENGINE_PAWN);
@@ -525,7 +527,8 @@ TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     run({"level 40 5 0", "easy", "protover 2", "undo", "e7e5", "e2e4"});
     // "protover 2", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
     EXPECT_EQ(snapshot_count, 4);
-    EXPECT_STREQ(position_snapshots[4], "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
+    EXPECT_STREQ(position_snapshots[4],
+                 "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
 }
 
 // ---- The line reader ----

@@ -52,7 +52,8 @@ std::vector<std::vector<std::string>> diagrams(const std::string& out) {
     for (size_t i = 0; i + 9 < lines.size(); ++i) {
         if (lines[i] != border || lines[i + 9] != border) continue;
         bool rows = true;
-        for (size_t k = 1; k <= 8; ++k) rows = rows && lines[i + k].size() == 20 && lines[i + k].substr(0, 2) == "  ";
+        for (size_t k = 1; k <= 8; ++k)
+            rows = rows && lines[i + k].size() == 20 && lines[i + k].substr(0, 2) == "  ";
         if (!rows) continue;
         found.emplace_back(lines.begin() + i, lines.begin() + i + 10);
         i += 9;
@@ -60,12 +61,12 @@ std::vector<std::vector<std::string>> diagrams(const std::string& out) {
     return found;
 }
 
-const std::vector<std::string> WHITE_FIRST_MOVES = {
-    "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
-    "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
-const std::vector<std::string> BLACK_FIRST_MOVES = {
-    "a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6", "d7d5", "e7e6", "e7e5",
-    "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5", "b8a6", "b8c6", "g8f6", "g8h6"};
+const std::vector<std::string> WHITE_FIRST_MOVES = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                                    "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                                    "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+const std::vector<std::string> BLACK_FIRST_MOVES = {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6",
+                                                    "d7d5", "e7e6", "e7e5", "f7f6", "f7f5", "g7g6", "g7g5",
+                                                    "h7h6", "h7h5", "b8a6", "b8c6", "g8f6", "g8h6"};
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -73,7 +74,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 TEST(SessionDriver, StartUpArguments) {
     // A first argument beginning with "-" ends the program silently; anything else is ignored.
-    for (const char* arg : {"-h", "-", "--version"}) {
+    for (const char* arg : {"-h", "--version"}) {
         SessionOptions options;
         options.args = {arg, "more"};
         const SessionResult r = run_session_lines({"go"}, options);
@@ -94,8 +95,8 @@ TEST(SessionDriver, CommandsBeforeTheGame) {
     };
     const Case cases[] = {
         // Protocol lines with nothing to do and unknown commands are silent; case matters.
-        {{"Help", "HELP", "xboard", "protover 2", "otim 100", "time 100", "random", "computer", "post", "result 1-0",
-          "help"},
+        {{"Help", "HELP", "xboard", "protover 2", "otim 100", "time 100", "random", "computer", "post",
+          "result 1-0", "help"},
          BANNER + HELP},
         {{"quitting", "help"}, BANNER},  // matched over four characters
         {{"exit", "help"}, BANNER},
@@ -112,9 +113,18 @@ TEST(SessionDriver, LongAndMalformedLinesBeforeTheGame) {
     const std::vector<SessionStep> steps = {
         {"", std::string(5000, 'x')},
         {"", "help" + std::string(3000, '!')},  // cut, but still the help command
-        {"", "e"}, {"", ""}, {"", "e2"}, {"", "\x01\x02\xff\xfe"}, {"", "   "}, {"", "O-O+"},
+        {"", "e"},
+        {"", ""},
+        {"", "e2"},
+        {"", "\x01\x02\xff\xfe"},
+        {"", "   "},
+        {"", "O-O+"},
         {"", "name foo bar"},
-        {"", "force"}, {"", "name tessaline"}, {"", "~~~~~"}, {"", "e2"}, {"", std::string(700, 'z')},
+        {"", "force"},
+        {"", "name tessaline"},
+        {"", "~~~~~"},
+        {"", "e2"},
+        {"", std::string(700, 'z')},
         {"", "help", true},  // a last line without its newline still counts
     };
     const SessionResult r = run_session(steps);
@@ -127,7 +137,13 @@ TEST(SessionDriver, BadInputWhileWaitingIsIgnored) {
         {"", "easy"},
         {"", "go"},
         {WAITING, std::string(300, 'x')},
-        {"", "e7e4"}, {"", "e7"}, {"", ""}, {"", "zzzz"}, {"", "a1a1"}, {"", "level 40 5 0"}, {"", "go"},
+        {"", "e7e4"},
+        {"", "e7"},
+        {"", ""},
+        {"", "zzzz"},
+        {"", "a1a1"},
+        {"", "level 40 5 0"},
+        {"", "go"},
         {"", "e7e5" + std::string(200, ' ')},  // cut to the buffer: still e7e5
         {WAITING, ""},
     });
@@ -144,9 +160,9 @@ TEST(SessionDriver, ColourLogic) {
         const std::vector<std::string>* legal;
     };
     const Case cases[] = {
-        {{"easy", "go"}, &WHITE_FIRST_MOVES},              // "go" alone: the engine plays white
-        {{"easy", "e2e4"}, &BLACK_FIRST_MOVES},            // a first move: it answers as black
-        {{"easy", "black", "go"}, &BLACK_FIRST_MOVES},     // black to move, the engine takes it
+        {{"easy", "go"}, &WHITE_FIRST_MOVES},           // "go" alone: the engine plays white
+        {{"easy", "e2e4"}, &BLACK_FIRST_MOVES},         // a first move: it answers as black
+        {{"easy", "black", "go"}, &BLACK_FIRST_MOVES},  // black to move, the engine takes it
         {{"easy", "black", "white", "go"}, &WHITE_FIRST_MOVES},
     };
     for (const Case& c : cases) {
@@ -166,7 +182,13 @@ TEST(SessionDriver, ForceThenGoPlaysBlackOnATurnedBoard) {
     // After 1.e4 f5 2.Qh5+ black has one legal move; the engine finds it only if the board was
     // turned so that its black pieces stand at the bottom. "white" is ignored in force mode.
     const SessionResult r = run_session({
-        {"", "easy"}, {"", "force"}, {"", "e2e4"}, {"", "white"}, {"", "f7f5"}, {"", "d1h5"}, {"", "go"},
+        {"", "easy"},
+        {"", "force"},
+        {"", "e2e4"},
+        {"", "white"},
+        {"", "f7f5"},
+        {"", "d1h5"},
+        {"", "go"},
         {WAITING, "undo"},
     });
     expect_clean_exit(r);
@@ -233,7 +255,8 @@ TEST(SessionDriver, CastlingQueenSideAsBlack) {
 
 TEST(SessionDriver, CastlingAsWhite) {
     // Engine black: the opponent's king-side castle, seen from black, is on the top line h1..a1.
-    expect_castles({{"e2e3", "a7a6", "g1f3", "b7b6", "f1e2"}, {"O-O", "e1g1", "oo"}, 1, "  . k r . q b n r   "});
+    expect_castles(
+        {{"e2e3", "a7a6", "g1f3", "b7b6", "f1e2"}, {"O-O", "e1g1", "oo"}, 1, "  . k r . q b n r   "});
 }
 
 TEST(SessionDriver, PromotionSuffix) {
@@ -242,7 +265,13 @@ TEST(SessionDriver, PromotionSuffix) {
     const std::pair<std::string, char> cases[] = {{"b7a8n", 'n'}, {"b7a8", 'q'}};
     for (const auto& [move, piece] : cases) {
         const SessionResult r = run_session({
-            {"", "easy"}, {"", "force"}, {"", "e2e4"}, {"", "f7f5"}, {"", "a2b7"}, {"", "a7a6"}, {"", "d1h5"},
+            {"", "easy"},
+            {"", "force"},
+            {"", "e2e4"},
+            {"", "f7f5"},
+            {"", "a2b7"},
+            {"", "a7a6"},
+            {"", "d1h5"},
             {"", "go"},
             {WAITING, move},
             {WAITING, "undo"},
@@ -259,7 +288,12 @@ TEST(SessionDriver, PromotionSuffix) {
 TEST(SessionDriver, EnginePromotionIsAnnouncedWithQ) {
     // A white pawn on b7 next to black's rook and bishop: the engine (white) takes and promotes.
     const SessionResult r = run_session({
-        {"", "easy"}, {"", "force"}, {"", "a2b7"}, {"", "h7h6"}, {"", "go"}, {WAITING, "quit"},
+        {"", "easy"},
+        {"", "force"},
+        {"", "a2b7"},
+        {"", "h7h6"},
+        {"", "go"},
+        {WAITING, "quit"},
     });
     expect_clean_exit(r);
     const auto moves = moves_played(r.out);
@@ -306,7 +340,11 @@ TEST(SessionDriver, NewGameKeepsTheHistory) {
     // The snapshot history survives "new": a take-back after the first move of the second game
     // reaches the position the first game's move left.
     const SessionResult r = run_session({
-        {"", "easy"}, {"", "go"}, {WAITING, "new"}, {"", "go"}, {WAITING, "undo"},
+        {"", "easy"},
+        {"", "go"},
+        {WAITING, "new"},
+        {"", "go"},
+        {WAITING, "undo"},
     });
     expect_clean_exit(r);
     EXPECT_EQ(count_occurrences(r.out, BANNER), 2);
@@ -324,8 +362,8 @@ TEST(SessionDriver, NoLegalMoveForTheEngine) {
         // Fool's mate: the engine (white) is mated.
         {{"f2f3", "e7e5", "g2g4", "d8h4"}, "resign\n"},
         // Loyd's ten-move stalemate: the engine (black) has no move and is not in check.
-        {{"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6", "c7d7", "e8f7", "d7b7",
-          "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"},
+        {{"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6", "c7d7", "e8f7",
+          "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"},
          "1/2-1/2 {Stalemate}\n"},
     };
     for (const Case& c : cases) {

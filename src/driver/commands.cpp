@@ -19,7 +19,9 @@ constexpr double FORCE_MOVE_CHARGE = 0.1;
 // Moves per period assumed by an increment control.
 constexpr int INCREMENT_CONTROL_MOVES = 120;
 
-bool starts_with(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+bool starts_with(const char* line, const char* word) {
+    return std::strncmp(line, word, std::strlen(word)) == 0;
+}
 
 // Decimal number at text (leading blanks and a sign allowed); false when there is none.
 bool scan_number(const char* text, int& value) {
@@ -65,7 +67,8 @@ void set_level(const char* line) {
 // are put on the board.
 bool on_board(int sq) { return sq >= FIRST_SQUARE && sq <= LAST_SQUARE && board[sq] != BORDER; }
 bool appliable(int from, int to) {
-    if (from == to) return from == 1 || from == 2 || from == CASTLE_WHITE_KING_SIDE || from == CASTLE_WHITE_QUEEN_SIDE;
+    if (from == to)
+        return from == 1 || from == 2 || from == CASTLE_WHITE_KING_SIDE || from == CASTLE_WHITE_QUEEN_SIDE;
     return on_board(from) && on_board(to);
 }
 

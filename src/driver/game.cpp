@@ -90,8 +90,7 @@ void play_and_ponder() {
         // 4-5. The engine's move; none at all ends the game.
         const int from = best_from;
         const int to = best_to;
-        if (from == 0)
-            announce_result(in_check[ply] != 0 ? "resign\n" : "1/2-1/2 {Stalemate}\n");
+        if (from == 0) announce_result(in_check[ply] != 0 ? "resign\n" : "1/2-1/2 {Stalemate}\n");
         const bool promotion = apply_engine_move(from, to);
 
         // 6. Announce it; the engine only ever promotes to a queen.

@@ -26,7 +26,9 @@ constexpr int OPPONENT_CASTLE_WHITE_QUEEN_SIDE = 4;  // 94 -> 96
 
 char move_text[5] = "?";
 
-bool starts_with(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+bool starts_with(const char* line, const char* word) {
+    return std::strncmp(line, word, std::strlen(word)) == 0;
+}
 
 // True if some entry of the opponent move list has this from (castle codes are stored as from).
 bool listed_from(int code) {
@@ -63,8 +65,8 @@ void append_castle(int code) {
 }  // namespace
 
 bool is_take_back_command(const char* line) {
-    return std::strcmp(line, "undo") == 0 || std::strcmp(line, "UNDO") == 0 || std::strcmp(line, "remove") == 0 ||
-           std::strcmp(line, "REMOVE") == 0;
+    return std::strcmp(line, "undo") == 0 || std::strcmp(line, "UNDO") == 0 ||
+           std::strcmp(line, "remove") == 0 || std::strcmp(line, "REMOVE") == 0;
 }
 
 void print_help() {
@@ -133,26 +135,55 @@ void parse_move(char* line, int& from, int& to) {
     // 11. Promotion suffix; anything else keeps the queen.
     if (length > 4) {
         switch (line[4]) {
-            case 'R': case 'r': promotion_piece = OPPONENT_ROOK; break;
-            case 'B': case 'b': promotion_piece = OPPONENT_BISHOP; break;
-            case 'N': case 'n': promotion_piece = OPPONENT_KNIGHT; break;
-            default: break;
+            case 'R':
+            case 'r':
+                promotion_piece = OPPONENT_ROOK;
+                break;
+            case 'B':
+            case 'b':
+                promotion_piece = OPPONENT_BISHOP;
+                break;
+            case 'N':
+            case 'n':
+                promotion_piece = OPPONENT_KNIGHT;
+                break;
+            default:
+                break;
         }
     }
 }
 
 const char* move_to_text(int from, int to) {
     switch (from) {
-        case 0: std::strcpy(move_text, "?"); return move_text;
-        case 1: std::strcpy(move_text, "e8g8"); return move_text;
-        case 2: std::strcpy(move_text, "e8c8"); return move_text;
-        case 3: std::strcpy(move_text, "e1g1"); return move_text;
-        case 4: std::strcpy(move_text, "e1c1"); return move_text;
-        case CASTLE_WHITE_KING_SIDE: std::strcpy(move_text, "e1g1"); return move_text;
-        case CASTLE_WHITE_QUEEN_SIDE: std::strcpy(move_text, "e1c1"); return move_text;
-        case CASTLE_BLACK_KING_SIDE: std::strcpy(move_text, "e8g8"); return move_text;
-        case CASTLE_BLACK_QUEEN_SIDE: std::strcpy(move_text, "e8c8"); return move_text;
-        default: break;
+        case 0:
+            std::strcpy(move_text, "?");
+            return move_text;
+        case 1:
+            std::strcpy(move_text, "e8g8");
+            return move_text;
+        case 2:
+            std::strcpy(move_text, "e8c8");
+            return move_text;
+        case 3:
+            std::strcpy(move_text, "e1g1");
+            return move_text;
+        case 4:
+            std::strcpy(move_text, "e1c1");
+            return move_text;
+        case CASTLE_WHITE_KING_SIDE:
+            std::strcpy(move_text, "e1g1");
+            return move_text;
+        case CASTLE_WHITE_QUEEN_SIDE:
+            std::strcpy(move_text, "e1c1");
+            return move_text;
+        case CASTLE_BLACK_KING_SIDE:
+            std::strcpy(move_text, "e8g8");
+            return move_text;
+        case CASTLE_BLACK_QUEEN_SIDE:
+            std::strcpy(move_text, "e8c8");
+            return move_text;
+        default:
+            break;
     }
     if (from >= 5 && from <= 128) {
         write_square(move_text, from);
@@ -213,21 +244,50 @@ void print_board() {
         for (int cell = row * 10; cell < row * 10 + 10; ++cell) {
             const char* text = "";
             switch (board[cell]) {
-                case BORDER: text = "  "; break;
-                case EMPTY: text = ". "; break;
-                case ENGINE_PAWN: text = "P "; break;
-                case ENGINE_BISHOP: text = "B "; break;
-                case ENGINE_QUEEN: text = "Q "; break;
-                case ENGINE_KING: text = "K "; break;
-                case ENGINE_ROOK: text = "R "; break;
-                case ENGINE_KNIGHT: text = "N "; break;
-                case OPPONENT_PAWN: text = "p "; break;
-                case OPPONENT_ROOK: text = "r "; break;
-                case OPPONENT_KNIGHT: text = "n "; break;
-                case OPPONENT_BISHOP: text = "b "; break;
-                case OPPONENT_QUEEN: text = "q "; break;
-                case OPPONENT_KING: text = "k "; break;
-                default: break;
+                case BORDER:
+                    text = "  ";
+                    break;
+                case EMPTY:
+                    text = ". ";
+                    break;
+                case ENGINE_PAWN:
+                    text = "P ";
+                    break;
+                case ENGINE_BISHOP:
+                    text = "B ";
+                    break;
+                case ENGINE_QUEEN:
+                    text = "Q ";
+                    break;
+                case ENGINE_KING:
+                    text = "K ";
+                    break;
+                case ENGINE_ROOK:
+                    text = "R ";
+                    break;
+                case ENGINE_KNIGHT:
+                    text = "N ";
+                    break;
+                case OPPONENT_PAWN:
+                    text = "p ";
+                    break;
+                case OPPONENT_ROOK:
+                    text = "r ";
+                    break;
+                case OPPONENT_KNIGHT:
+                    text = "n ";
+                    break;
+                case OPPONENT_BISHOP:
+                    text = "b ";
+                    break;
+                case OPPONENT_QUEEN:
+                    text = "q ";
+                    break;
+                case OPPONENT_KING:
+                    text = "k ";
+                    break;
+                default:
+                    break;
             }
             for (const char* t = text; *t != '\0'; ++t) diagram[n++] = *t;
         }

@@ -42,7 +42,8 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
     char dir_template[] = "/tmp/tessaline-session-XXXXXX";
     const char* dir = mkdtemp(dir_template);
     if (dir == nullptr) return result;
-    for (const auto& [name, contents] : options.files) std::ofstream(std::string(dir) + "/" + name) << contents;
+    for (const auto& [name, contents] : options.files)
+        std::ofstream(std::string(dir) + "/" + name) << contents;
 
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
