@@ -34,7 +34,13 @@ extern int lmp_limit[2][256];
 constexpr int PICK_TAKEN = -65536;         // slot already handed out by pick_best_move
 constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched: picked last
 
-void init_search_tables();  // futility_margin, razor_margin, lmr_reduction, lmp_limit
+// Fills futility_margin, razor_margin, lmr_reduction and lmp_limit (once, at start-up).
+void init_search_tables();
+// The untaken slot of the current ply's list with the highest score (the lowest slot among
+// equals), marked taken (PICK_TAKEN). The list must still hold an untaken slot.
 int pick_best_move();
+// Row ply of the PV becomes (from, to) followed by the child's row, up to column pv_end.
 void update_pv(int from, int to);
+// (from, to) becomes the first killer of the current ply, the old first the second; a move that
+// already is the first killer changes nothing.
 void update_killers(int from, int to);
