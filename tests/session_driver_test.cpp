@@ -353,6 +353,31 @@ TEST(SessionDriver, NewGameKeepsTheHistory) {
     EXPECT_EQ(diagrams(r.out).size(), 2u) << r.out;
 }
 
+TEST(SessionDriver, ThirdRepetitionIsADraw) {
+    // Force mode clears the board with the white queen, leaving white Ka1 against black Kh8,
+    // Rh2 and Bh6: the engine's king can only step between a1 and b1, and black answers Kg8/Kh8.
+    std::vector<SessionStep> steps = {{"", "easy"}, {"", "force"}};
+    std::string queen = "d1";
+    for (const char* target :
+         {"a1", "b1", "c1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
+          "b8", "d8", "f8", "g8", "h8", "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7"}) {
+        steps.push_back({"", queen + target});
+        queen = target;
+    }
+    for (const char* move : {"a8h7", "h7h2", "c8h6", "e8h8", "e1a1"}) steps.push_back({"", move});
+    steps.push_back({"", "go"});
+    for (int i = 0; i < 6; ++i) steps.push_back({WAITING, i % 2 == 0 ? "h8g8" : "g8h8"});
+    const SessionResult r = run_session(steps);
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    const std::vector<std::string> expected = {"a1b1", "b1a1", "a1b1", "b1a1", "a1b1", "b1a1", "a1b1"};
+    EXPECT_EQ(moves, expected) << r.out;
+    // The seventh move repeats the placement of the first, third and fifth: no evaluation line,
+    // the result, and a new game.
+    EXPECT_EQ(r.out.substr(r.out.rfind("move ")), "move a1b1\n1/2-1/2 {Draw by repetition}\n" + BANNER);
+    EXPECT_EQ(count_occurrences(r.out, "Only one move..making it straight away..\n"), 7);
+}
+
 TEST(SessionDriver, NoLegalMoveForTheEngine) {
     struct Case {
         std::vector<std::string> moves;
