@@ -18,9 +18,9 @@ TEST(SearchPieceValues, ScalesOpponentPiecesByMaterialRatio) {
     struct Case {
         const char* placement;
         int colour;
-        int phase;  // game_phase left by the last evaluation
-        int pawn, knight, bishop, rook, queen;                          // engine's values
-        int opp_knight, opp_bishop, opp_rook, opp_queen, opp_king;       // scaled
+        int phase;                                                  // game_phase left by the last evaluation
+        int pawn, knight, bishop, rook, queen;                      // engine's values
+        int opp_knight, opp_bishop, opp_rook, opp_queen, opp_king;  // scaled
         int balance;
     };
     const Case cases[] = {
@@ -60,11 +60,11 @@ TEST(Evaluate, PhaseAndBlend) {
         int phase;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 0},       // full material
-        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR", 4},         // queens off: 10 - 12 / 2
-        {"3qk3/pppppppp/8/8/8/8/PPPPPPPP/3QK3", 6},                 // queens only
-        {"r2qk3/pppppppp/8/8/8/8/PPPPPPPP/4K3", 6},                 // 6 - 1 / 2 truncates to 6
-        {"4k3/pp6/8/8/8/8/5PPP/4K3", 10},                           // kings and pawns
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 0},   // full material
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR", 4},     // queens off: 10 - 12 / 2
+        {"3qk3/pppppppp/8/8/8/8/PPPPPPPP/3QK3", 6},             // queens only
+        {"r2qk3/pppppppp/8/8/8/8/PPPPPPPP/4K3", 6},             // 6 - 1 / 2 truncates to 6
+        {"4k3/pp6/8/8/8/8/5PPP/4K3", 10},                       // kings and pawns
         {"rnbqkbnr/ppppp3/nnn5/8/8/NNN5/PPPPP3/RNBQKBNR", -3},  // promoted knights: 6 - 18 / 2
     };
     for (const Case& c : cases)
@@ -73,8 +73,12 @@ TEST(Evaluate, PhaseAndBlend) {
             const int score = evaluate(0, 0);
             EXPECT_EQ(game_phase, c.phase) << c.placement;
             EXPECT_EQ(score, ((10 - c.phase) * r.mg + c.phase * r.eg) / 10) << c.placement;
-            if (c.phase == 0) { EXPECT_EQ(score, r.mg); }
-            if (c.phase == 10) { EXPECT_EQ(score, r.eg); }
+            if (c.phase == 0) {
+                EXPECT_EQ(score, r.mg);
+            }
+            if (c.phase == 10) {
+                EXPECT_EQ(score, r.eg);
+            }
         }
     // The blend is not trivially one of the two: the first position has mg != eg.
     const EvalSums opening = evaluate_fen(cases[0].placement, 0);

@@ -273,13 +273,18 @@ std::string mirror_files(const std::string& placement) {
     auto flush = [&] {
         std::string expanded_rank;
         for (char c : rank) {
-            if (c >= '1' && c <= '8') expanded_rank.append(c - '0', '.');
-            else expanded_rank += c;
+            if (c >= '1' && c <= '8')
+                expanded_rank.append(c - '0', '.');
+            else
+                expanded_rank += c;
         }
         std::string reversed(expanded_rank.rbegin(), expanded_rank.rend());
         int gap = 0;
         for (char c : reversed) {
-            if (c == '.') { ++gap; continue; }
+            if (c == '.') {
+                ++gap;
+                continue;
+            }
             if (gap) out += char('0' + gap);
             gap = 0;
             out += c;
@@ -288,8 +293,11 @@ std::string mirror_files(const std::string& placement) {
         rank.clear();
     };
     for (char c : placement) {
-        if (c == '/') { flush(); out += '/'; }
-        else rank += c;
+        if (c == '/') {
+            flush();
+            out += '/';
+        } else
+            rank += c;
     }
     flush();
     return out;

@@ -25,12 +25,21 @@ EvalSums evaluate_pieces(std::initializer_list<std::pair<int, int>> pieces) {
 
 TEST(EvalTables, TropismAndAdjacency) {
     init_square_tables();
-    struct Case { int a, b, tropism; };
+    struct Case {
+        int a, b, tropism;
+    };
     // d = file distance + rank distance: 0 -> 160, 1 -> 80, 2 -> 40, 3 -> -40, ... 9, 10 -> -280.
-    for (const Case& c : std::initializer_list<Case>{{55, 55, 160}, {25, 35, 80}, {21, 98, -320},
-                                                      {21, 32, 40}, {21, 33, -40}, {21, 64, -200},
-                                                      {21, 74, -240}, {21, 66, -280}, {21, 76, -280},
-                                                      {21, 86, -320}, {98, 31, -320}}) {
+    for (const Case& c : std::initializer_list<Case>{{55, 55, 160},
+                                                     {25, 35, 80},
+                                                     {21, 98, -320},
+                                                     {21, 32, 40},
+                                                     {21, 33, -40},
+                                                     {21, 64, -200},
+                                                     {21, 74, -240},
+                                                     {21, 66, -280},
+                                                     {21, 76, -280},
+                                                     {21, 86, -320},
+                                                     {98, 31, -320}}) {
         EXPECT_EQ(king_tropism[c.a * PAIR_SPAN + c.b], c.tropism) << c.a << "," << c.b;
         EXPECT_EQ(king_tropism[c.b * PAIR_SPAN + c.a], c.tropism) << c.b << "," << c.a;
     }
@@ -45,9 +54,9 @@ TEST(EvalTables, OpponentReadsMirroredSquare) {
     EXPECT_EQ(knight_square_table[0][97], -25);  // engine knight on g8
     EXPECT_EQ(knight_square_table[1][97], -45);  // opponent knight on g8 reads g1
     // Every square table is its own a/h mirror, and the opponent copy is the rank mirror.
-    for (const SidedTable* t : {&knight_square_table, &bishop_square_table, &rook_square_table,
-                                &queen_square_table, &king_mg_square_table, &king_eg_square_table,
-                                &outpost_table, &pawn_square_table})
+    for (const SidedTable* t :
+         {&knight_square_table, &bishop_square_table, &rook_square_table, &queen_square_table,
+          &king_mg_square_table, &king_eg_square_table, &outpost_table, &pawn_square_table})
         for (int sq = 21; sq <= 98; ++sq) {
             if (sq % 10 == 0 || sq % 10 == 9) continue;
             EXPECT_EQ((*t)[0][sq], (*t)[0][sq - sq % 10 + 9 - sq % 10]) << sq;
@@ -91,11 +100,21 @@ TEST(EvalPieces, KnightOutpostGuardSquares) {
     const EvalSums base = evaluate_pieces({{21, ENGINE_KING}, {98, OPPONENT_KING}, {64, ENGINE_KNIGHT}});
     EXPECT_EQ(base.mg20, 200 + 296 + 800);
     EXPECT_EQ(base.eg20, 200 + 210 + 800);
-    struct Case { int pawn_sq; int change; };
+    struct Case {
+        int pawn_sq;
+        int change;
+    };
     // Guards c6 c7 c8 e6 e7 e8; b6, d6, d7 and c5 do not guard d5.
-    for (const Case& c : std::initializer_list<Case>{{73, -800}, {83, -800}, {93, -800}, {75, -800},
-                                                      {85, -800}, {95, -800}, {72, 0}, {74, 0},
-                                                      {84, 0}, {63, 0}}) {
+    for (const Case& c : std::initializer_list<Case>{{73, -800},
+                                                     {83, -800},
+                                                     {93, -800},
+                                                     {75, -800},
+                                                     {85, -800},
+                                                     {95, -800},
+                                                     {72, 0},
+                                                     {74, 0},
+                                                     {84, 0},
+                                                     {63, 0}}) {
         const EvalSums r = evaluate_pieces(
             {{21, ENGINE_KING}, {98, OPPONENT_KING}, {64, ENGINE_KNIGHT}, {c.pawn_sq, OPPONENT_PAWN}});
         EXPECT_EQ(r.mg20 - base.mg20, c.change) << "pawn on " << c.pawn_sq;
@@ -104,7 +123,10 @@ TEST(EvalPieces, KnightOutpostGuardSquares) {
 }
 
 TEST(EvalPieces, KingZoneAttackers) {
-    struct Case { int knight_sq; int attackers; };
+    struct Case {
+        int knight_sq;
+        int attackers;
+    };
     // f7 checks h8 but touches none of the squares around it; f6 reaches g8 and h7, e6 and f5
     // reach g7, g5 reaches h7; d5 stays away.
     for (const Case& c : std::initializer_list<Case>{{86, 0}, {76, 1}, {75, 1}, {66, 1}, {67, 1}, {64, 0}}) {
@@ -118,8 +140,8 @@ TEST(EvalPieces, RookOnSeventhSeesOpenFileOverRankEight) {
     // Rook d7 below an engine pawn d8 (fixture only): 13 targets, one next to the king on h8
     // (mg 234, eg 914), 20 x 3 - 120 placement, open file 600/300, seventh rank 400/800; the
     // pawn on d8 is not a partner rook and is not seen by the file walk.
-    const EvalSums r = evaluate_pieces(
-        {{21, ENGINE_KING}, {98, OPPONENT_KING}, {84, ENGINE_ROOK}, {94, ENGINE_PAWN}});
+    const EvalSums r =
+        evaluate_pieces({{21, ENGINE_KING}, {98, OPPONENT_KING}, {84, ENGINE_ROOK}, {94, ENGINE_PAWN}});
     EXPECT_EQ(r.mg20, -60 + 234 + 600 + 400);
     EXPECT_EQ(r.eg20, -60 + 914 + 300 + 800);
     EXPECT_EQ(engine_attackers, 1);
@@ -129,8 +151,8 @@ TEST(EvalPieces, DoubledRooksOnlyTheLowerEarns) {
     // Rooks d1 and d2, king a3, opponent king h8. d1: 60 - 320, 7 targets (148 / 617), doubled
     // +240, open +600/+300. d2: 60 - 280, 13 targets (234 / 914), open. King a3 eg -400, opponent
     // king +1200.
-    const EvalSums r = evaluate_pieces(
-        {{41, ENGINE_KING}, {98, OPPONENT_KING}, {24, ENGINE_ROOK}, {34, ENGINE_ROOK}});
+    const EvalSums r =
+        evaluate_pieces({{41, ENGINE_KING}, {98, OPPONENT_KING}, {24, ENGINE_ROOK}, {34, ENGINE_ROOK}});
     EXPECT_EQ(r.mg20, (-260 + 148 + 240 + 600) + (-220 + 234 + 600));
     EXPECT_EQ(r.eg20, (-260 + 617 + 240 + 300) + (-220 + 914 + 300) - 400 + 1200);
 }

@@ -22,7 +22,8 @@ int evaluate(uint64_t key, uint64_t pawn_key) {
 
     int mg, eg;
     evaluate_position(pawn_key, mg, eg);
-    const int base = engine_queen_count != 0 || opponent_queen_count != 0 ? PHASE_WITH_QUEENS : PHASE_WITHOUT_QUEENS;
+    const int base =
+        engine_queen_count != 0 || opponent_queen_count != 0 ? PHASE_WITH_QUEENS : PHASE_WITHOUT_QUEENS;
     game_phase = base - (engine_piece_count + opponent_piece_count) / 2;
     const int score = ((PHASE_STEPS - game_phase) * mg + game_phase * eg) / PHASE_STEPS;
 

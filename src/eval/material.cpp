@@ -1,8 +1,7 @@
-#include "eval/eval.h"
-
 #include <cassert>
 #include <initializer_list>
 
+#include "eval/eval.h"
 #include "position/board.h"
 #include "position/types.h"
 
@@ -17,7 +16,9 @@ int opponent_queen_count;
 // New-game values: search values 100/400/400/600/1200 and exchange values 100/300/300/500/900 for
 // pawn, knight, bishop, rook and queen; kings 20000 (engine) and 10000 (opponent) in both.
 void reset_piece_values() {
-    struct Values { int pawn, knight, bishop, rook, queen; };
+    struct Values {
+        int pawn, knight, bishop, rook, queen;
+    };
     constexpr Values search{100, 400, 400, 600, 1200};
     constexpr Values exchange{100, 300, 300, 500, 900};
     auto fill = [](int* table, const Values& v) {
@@ -60,8 +61,10 @@ int set_search_piece_values() {
     int engine_total = 0;  // kings included
     int opponent_total = 0;
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
-        if (is_engine_piece(board[sq])) engine_total += piece_value[board[sq]];
-        else if (is_opponent_piece(board[sq])) opponent_total += piece_value[board[sq]];
+        if (is_engine_piece(board[sq]))
+            engine_total += piece_value[board[sq]];
+        else if (is_opponent_piece(board[sq]))
+            opponent_total += piece_value[board[sq]];
     }
     // Material plus one: the kings count 20000 and 10000, less 19999 and 9999.
     const int engine_plus_one = engine_total - (ENGINE_KING_VALUE - 1);

@@ -16,8 +16,8 @@ constexpr int PAWN_ZONE_HIGH = 88;
 constexpr bool in_pawn_zone(int sq) { return sq >= PAWN_ZONE_LOW && sq <= PAWN_ZONE_HIGH; }
 
 constexpr int DOUBLED_PENALTY = 200;
-constexpr int ISOLATED_PENALTY = 200;        // per pawn; doubled on a file without enemy pawns
-constexpr int BACKWARD_PENALTY = 160;        // per pawn, halved; doubled without enemy pawns
+constexpr int ISOLATED_PENALTY = 200;  // per pawn; doubled on a file without enemy pawns
+constexpr int BACKWARD_PENALTY = 160;  // per pawn, halved; doubled without enemy pawns
 constexpr int CANDIDATE_BONUS[8] = {0, 0, 200, 200, 400, 800, 1400, 2200};  // by own rank
 
 template <Side S>
@@ -27,7 +27,9 @@ constexpr int forward = S == Side::Engine ? +10 : -10;  // the direction pawns o
 
 // Rank of a square counted from S's own back rank.
 template <Side S>
-constexpr int own_rank(int sq) { return own_view<S>(sq) / 10 - 1; }
+constexpr int own_rank(int sq) {
+    return own_view<S>(sq) / 10 - 1;
+}
 
 // 1 if a pawn of code `pawn` stands on from, from + step, ... while the square is in 31..88.
 inline bool pawn_on_walk(int pawn, int from, int step) {
@@ -61,19 +63,24 @@ int pawn_candidate(int sq) {
     // are bounded the other way round (ahead to rank 1, back to rank 7). No pawn ever stands on
     // rank 1 or 8, so the difference never shows.
     auto ahead = [](int s) {
-        if constexpr (S == Side::Engine) return s < 89;
-        else return s > 20;
+        if constexpr (S == Side::Engine)
+            return s < 89;
+        else
+            return s > 20;
     };
     auto behind = [](int s) {
-        if constexpr (S == Side::Engine) return s > 20;
-        else return s < 89;
+        if constexpr (S == Side::Engine)
+            return s > 20;
+        else
+            return s < 89;
     };
 
     // 1. Any pawn straight ahead blocks it.
     for (int s = sq + F; ahead(s); s += F)
         if (board[s] == ENGINE_PAWN || board[s] == OPPONENT_PAWN) return 0;
     // 2. Enemy pawns that can stop it on the files beside it, against own pawns beside or behind.
-    const int sentries = count_on_walk(Enemy, sq + F - 1, F, ahead) + count_on_walk(Enemy, sq + F + 1, F, ahead);
+    const int sentries =
+        count_on_walk(Enemy, sq + F - 1, F, ahead) + count_on_walk(Enemy, sq + F + 1, F, ahead);
     const int supporters = count_on_walk(Own, sq - 1, -F, behind) + count_on_walk(Own, sq + 1, -F, behind);
     if (sentries > supporters) return 0;
     // 3. The pawns attacking its square now, against the pawns defending it.
@@ -152,8 +159,10 @@ int evaluate_pawns(uint64_t key) {
     for (int file = 21; file <= 28; ++file) {
         FileTally engine_tally, opponent_tally;
         for (int sq = file + 10; sq <= PAWN_ZONE_HIGH; sq += 10) {
-            if (board[sq] == ENGINE_PAWN) c += score_pawn<Side::Engine>(sq, engine_tally);
-            else if (board[sq] == OPPONENT_PAWN) c -= score_pawn<Side::Opponent>(sq, opponent_tally);
+            if (board[sq] == ENGINE_PAWN)
+                c += score_pawn<Side::Engine>(sq, engine_tally);
+            else if (board[sq] == OPPONENT_PAWN)
+                c -= score_pawn<Side::Opponent>(sq, opponent_tally);
         }
         c -= file_penalty(engine_tally, opponent_tally.pawns == 0);
         c += file_penalty(opponent_tally, engine_tally.pawns == 0);

@@ -3,8 +3,8 @@
 // blocked centre pawns and the pawn structure. Everything is summed in twentieths of a point and
 // divided once at the end.
 #include <cassert>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 
 #include "eval/eval.h"
 #include "eval/tables.h"
@@ -63,43 +63,59 @@ constexpr int code_of(int engine_code, int opponent_code) {
 
 template <Side S>
 int& attackers_of() {
-    if constexpr (S == Side::Engine) return engine_attackers;
-    else return opponent_attackers;
+    if constexpr (S == Side::Engine)
+        return engine_attackers;
+    else
+        return opponent_attackers;
 }
 template <Side S>
 double& attack_weight_of() {
-    if constexpr (S == Side::Engine) return engine_attack_weight;
-    else return opponent_attack_weight;
+    if constexpr (S == Side::Engine)
+        return engine_attack_weight;
+    else
+        return opponent_attack_weight;
 }
 template <Side S>
 int& piece_count_of() {
-    if constexpr (S == Side::Engine) return engine_piece_count;
-    else return opponent_piece_count;
+    if constexpr (S == Side::Engine)
+        return engine_piece_count;
+    else
+        return opponent_piece_count;
 }
 template <Side S>
 int& queen_count_of() {
-    if constexpr (S == Side::Engine) return engine_queen_count;
-    else return opponent_queen_count;
+    if constexpr (S == Side::Engine)
+        return engine_queen_count;
+    else
+        return opponent_queen_count;
 }
 template <Side S>
 int& bishops_of() {
-    if constexpr (S == Side::Engine) return engine_bishops;
-    else return opponent_bishops;
+    if constexpr (S == Side::Engine)
+        return engine_bishops;
+    else
+        return opponent_bishops;
 }
 template <Side S>
 int king_sq_of() {
-    if constexpr (S == Side::Engine) return engine_king_sq;
-    else return opponent_king_sq;
+    if constexpr (S == Side::Engine)
+        return engine_king_sq;
+    else
+        return opponent_king_sq;
 }
 template <Side S>
 int* pieces_of() {
-    if constexpr (S == Side::Engine) return engine_pieces;
-    else return opponent_pieces;
+    if constexpr (S == Side::Engine)
+        return engine_pieces;
+    else
+        return opponent_pieces;
 }
 template <Side S>
 int* pieces_end_of() {
-    if constexpr (S == Side::Engine) return engine_pieces_end;
-    else return opponent_pieces_end;
+    if constexpr (S == Side::Engine)
+        return engine_pieces_end;
+    else
+        return opponent_pieces_end;
 }
 
 // Adds a term of S's piece to both scores (subtracts it for the opponent).
@@ -186,8 +202,10 @@ inline void file_terms(int s, const FileWeights& w, int enemy_king) {
     // Doubled rook: the walk runs towards the engine's rank 8 for both sides, that is ahead for
     // the engine and behind itself for the opponent; only a rook counts as the partner.
     constexpr int Up = [] {
-        if constexpr (S == Side::Engine) return F;
-        else return -F;
+        if constexpr (S == Side::Engine)
+            return F;
+        else
+            return -F;
     }();
     int t = s + Up;
     while (t < 99 && board[t] == EMPTY) t += Up;
@@ -196,8 +214,14 @@ inline void file_terms(int s, const FileWeights& w, int enemy_king) {
     // File state ahead of the piece, up to S's seventh rank: the first pawn decides.
     int state = 0;  // 0 open, 1 half-open, 2 closed
     for (int f = s + F; own_view<S>(f) <= 88; f += F) {
-        if (board[f] == OwnPawn) { state = 2; break; }
-        if (board[f] == EnemyPawn) { state = 1; break; }
+        if (board[f] == OwnPawn) {
+            state = 2;
+            break;
+        }
+        if (board[f] == EnemyPawn) {
+            state = 1;
+            break;
+        }
     }
     if (state == 0) add<S>(w.open_mg, w.open_eg);
     if (state == 1) add<S>(w.half_mg, w.half_eg);
@@ -317,7 +341,7 @@ inline int blocked_centre_pawns() {
     int n = 0;
     for (int view : {34, 35}) {
         const int front = board[own_view<S>(view + 10)];
-        n += board[own_view<S>(view)] == OwnPawn && (front & own_bit<S>) && front != OwnPawn;
+        n += board[own_view<S>(view)] == OwnPawn && (front & own_bit<S>)&&front != OwnPawn;
     }
     return n;
 }
@@ -342,12 +366,14 @@ void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
     king_terms<Side::Opponent>();
 
     // Bishop pair, worth more with fewer own queens.
-    if (engine_bishops == 2) add<Side::Engine>((7 - engine_queen_count) * 100, (7 - engine_queen_count) * 100);
+    if (engine_bishops == 2)
+        add<Side::Engine>((7 - engine_queen_count) * 100, (7 - engine_queen_count) * 100);
     if (opponent_bishops == 2)
         add<Side::Opponent>((7 - opponent_queen_count) * 100, (7 - opponent_queen_count) * 100);
 
     // Centre pawns blocked on their second rank by their own piece.
-    eval_mg -= BLOCKED_CENTRE_PAWN * (blocked_centre_pawns<Side::Engine>() - blocked_centre_pawns<Side::Opponent>());
+    eval_mg -=
+        BLOCKED_CENTRE_PAWN * (blocked_centre_pawns<Side::Engine>() - blocked_centre_pawns<Side::Opponent>());
 
     // Pawn structure, then the one division into score points.
     const int p = evaluate_pawns(pawn_key);

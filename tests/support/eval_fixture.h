@@ -2,11 +2,11 @@
 #pragma once
 
 struct EvalSums {
-    int mg;    // middlegame result, score points
-    int eg;    // endgame result, score points
-    int mg20;  // middlegame sum in twentieths before the pawn term and the division
-    int eg20;  // endgame sum in twentieths before the pawn term and the division
-    int pawns; // pawn-structure term in twentieths
+    int mg;     // middlegame result, score points
+    int eg;     // endgame result, score points
+    int mg20;   // middlegame sum in twentieths before the pawn term and the division
+    int eg20;   // endgame sum in twentieths before the pawn term and the division
+    int pawns;  // pawn-structure term in twentieths
 };
 
 // Evaluates the position on the board (square tables filled first).

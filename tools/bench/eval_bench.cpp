@@ -36,12 +36,24 @@ void place(const char* placement) {
             const bool white = std::isupper(static_cast<unsigned char>(*p));
             int code = EMPTY;
             switch (std::tolower(static_cast<unsigned char>(*p))) {
-                case 'p': code = white ? ENGINE_PAWN : OPPONENT_PAWN; break;
-                case 'n': code = white ? ENGINE_KNIGHT : OPPONENT_KNIGHT; break;
-                case 'b': code = white ? ENGINE_BISHOP : OPPONENT_BISHOP; break;
-                case 'r': code = white ? ENGINE_ROOK : OPPONENT_ROOK; break;
-                case 'q': code = white ? ENGINE_QUEEN : OPPONENT_QUEEN; break;
-                case 'k': code = white ? ENGINE_KING : OPPONENT_KING; break;
+                case 'p':
+                    code = white ? ENGINE_PAWN : OPPONENT_PAWN;
+                    break;
+                case 'n':
+                    code = white ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
+                    break;
+                case 'b':
+                    code = white ? ENGINE_BISHOP : OPPONENT_BISHOP;
+                    break;
+                case 'r':
+                    code = white ? ENGINE_ROOK : OPPONENT_ROOK;
+                    break;
+                case 'q':
+                    code = white ? ENGINE_QUEEN : OPPONENT_QUEEN;
+                    break;
+                case 'k':
+                    code = white ? ENGINE_KING : OPPONENT_KING;
+                    break;
             }
             board[square_from_coordinates('a' + file, '0' + rank)] = code;
             ++file;
