@@ -378,6 +378,30 @@ TEST(SessionDriver, ThirdRepetitionIsADraw) {
     EXPECT_EQ(count_occurrences(r.out, "Only one move..making it straight away..\n"), 7);
 }
 
+TEST(SessionDriver, BareKingsAreADrawAfterTheEnginesMove) {
+    // The white queen clears the board in force mode and is taken by the black king: the engine
+    // (white) searches its king move, announces it, then declares the draw.
+    // Each forced move costs the clock 0.1 s; a clock below 0 would stop the search at its third
+    // iteration, too shallow for the draw test, so the clock gets a minute.
+    std::vector<std::string> lines = {"level 0 1 0", "force"};
+    std::string queen = "d1";
+    for (const char* target :
+         {"a1", "b1", "c1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2", "a8",
+          "b8", "c8", "f8", "g8", "h8", "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "d8"}) {
+        lines.push_back(queen + target);
+        queen = target;
+    }
+    lines.push_back("e8d8");
+    lines.push_back("go");
+    const SessionResult r = run_session_lines(lines);
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    ASSERT_EQ(moves.size(), 1u) << r.out;
+    EXPECT_EQ(moves[0].substr(0, 2), "e1");
+    EXPECT_EQ(r.out.substr(r.out.find("move ")),
+              "move " + moves[0] + "\n1/2-1/2 {insufficient material}\n" + BANNER);
+}
+
 TEST(SessionDriver, NoLegalMoveForTheEngine) {
     struct Case {
         std::vector<std::string> moves;
