@@ -22,14 +22,18 @@ namespace {
 // so the reader never sees end of input.
 int input_writer = -1;
 
+// Must run before the first poll: the reader remembers an end of input for good.
+void use_input_pipe() {
+    if (input_writer >= 0) return;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_GE(dup2(fds[0], 0), 0);
+    close(fds[0]);
+    input_writer = fds[1];
+}
+
 void type_lines(const std::string& text) {
-    if (input_writer < 0) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_GE(dup2(fds[0], 0), 0);
-        close(fds[0]);
-        input_writer = fds[1];
-    }
+    ASSERT_GE(input_writer, 0);
     ASSERT_EQ(write(input_writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
@@ -37,6 +41,7 @@ int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
 
 // The engine (white) has moved; black is to reply, and e7e5 is the expected reply.
 void start_pondering() {
+    use_input_pipe();
     control_init();
     set_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 0);
     build_opponent_move_list();
@@ -153,6 +158,7 @@ int poll_until_examined() {
 }
 
 void start_thinking() {
+    use_input_pipe();
     control_init();
     pondering = 0;
     choosing_expected_reply = 0;
