@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 13;  // iterations; keeps the whole run within 5-20 s here
+constexpr int DEFAULT_DEPTH = 15;  // iterations; keeps the whole run within 5-20 s here
 
 // Openings, tactical middlegames and endgames, with the side to move and castling rights.
 constexpr const char* POSITIONS[] = {
