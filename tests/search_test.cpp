@@ -283,6 +283,25 @@ TEST(Abort, LoopsStopAndNothingIsStored) {
     search_aborted = 0;
 }
 
+TEST(TableMove, MoveThatDoesNotFitTheBoardIsDroppedUnplayed) {
+    // A shallow entry for the root position whose move starts on an empty square, as a key
+    // collision would leave it; a second one whose move is not one the piece can make.
+    for (const char* bogus_from : {"e4", "d1"}) {
+        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+        search_root_reset(6);
+        ply = 1;
+        iteration_depth = 2;
+        tt_store_engine(square_of(bogus_from), square_of("e6"), -32000, 32000, 0);
+        ply = 0;
+        iteration_depth = 6;
+        const SearchSnapshot before = take_snapshot();
+        run_root(ToMove::Engine);
+        EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << bogus_from;
+        EXPECT_NE(pv_from[1][1], square_of(bogus_from));
+        EXPECT_TRUE(is_engine_piece(board[pv_from[1][1]])) << bogus_from;
+    }
+}
+
 TEST(NodeEntry, PlyGuardReturnsTheCutBoundUntouched) {
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
     search_root_reset(70);
