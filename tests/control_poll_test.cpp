@@ -2,7 +2,6 @@
 // steps over 100 ms, the hard limits, "new"/"result" end the game, other lines dropped), and while
 // pondering (hit, miss, take-back, the empty line, under-promotion, a late hit).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,8 +72,8 @@ struct PonderCase {
     const char* typed;
     const char* printed;
     int search_aborted;
-    int pondering;      // 0 after a hit
-    const char* from;   // the opponent's move as parsed ("" when none)
+    int pondering;     // 0 after a hit
+    const char* from;  // the opponent's move as parsed ("" when none)
     const char* to;
 };
 
@@ -244,7 +243,8 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
             }
         }
         std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Got new or result command.. game over..\n") << line;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Got new or result command.. game over..\n")
+            << line;
         EXPECT_TRUE(ended) << line;
         EXPECT_EQ(calls, expected_calls) << line;
     }

@@ -73,41 +73,80 @@ struct Window {
     int beta, alpha;
     bool operator==(const Window&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Window& w) { return out << "(" << w.alpha << ", " << w.beta << ")"; }
+std::ostream& operator<<(std::ostream& out, const Window& w) {
+    return out << "(" << w.alpha << ", " << w.beta << ")";
+}
 
 struct WindowCase {
     const char* name;
     int alpha, beta;
     int moves;
-    std::vector<int> scores;        // returned by the child searches, in call order
-    std::vector<Window> windows;    // the windows the root must search with, in call order
+    std::vector<int> scores;      // returned by the child searches, in call order
+    std::vector<Window> windows;  // the windows the root must search with, in call order
     int result;
-    int best;                       // index of the best move in the list
+    int best;  // index of the best move in the list
 };
 
 const WindowCase WINDOW_CASES[] = {
     // Two fail lows of the first move: beta to the middle of the old window, alpha down by a
     // growing step (16, then 25, then 36).
-    {"first_move_fails_low_twice", 50, 82, 2, {40, 30, 20, 10},
-     {{82, 50}, {66, 34}, {58, 9}, {21, 20}}, 20, 0},
+    {"first_move_fails_low_twice",
+     50,
+     82,
+     2,
+     {40, 30, 20, 10},
+     {{82, 50}, {66, 34}, {58, 9}, {21, 20}},
+     20,
+     0},
     // A later move beats alpha 55 on its zero window: re-searched with alpha 55 and beta 56 + 16,
     // then 72 + 25 when it fails high again.
-    {"later_move_fails_high_twice", 45, 77, 3, {55, 60, 80, 90, 0},
-     {{77, 45}, {56, 55}, {72, 55}, {97, 55}, {91, 90}}, 90, 1},
+    {"later_move_fails_high_twice",
+     45,
+     77,
+     3,
+     {55, 60, 80, 90, 0},
+     {{77, 45}, {56, 55}, {72, 55}, {97, 55}, {91, 90}},
+     90,
+     1},
     {"first_move_fails_high", 50, 82, 2, {100, 90, 0}, {{82, 50}, {98, 50}, {91, 90}}, 90, 0},
     // A later move that fails high and then drops back stays the best, alpha back at 55.
-    {"fail_high_then_drop_keeps_the_move", 45, 77, 3, {55, 60, 50, 0},
-     {{77, 45}, {56, 55}, {72, 55}, {56, 55}}, 55, 1},
+    {"fail_high_then_drop_keeps_the_move",
+     45,
+     77,
+     3,
+     {55, 60, 50, 0},
+     {{77, 45}, {56, 55}, {72, 55}, {56, 55}},
+     55,
+     1},
     // Mate scores of 31999 and more are taken without a re-search.
     {"mate_score_is_accepted", 50, 82, 2, {31999, 0}, {{82, 50}, {32000, 31999}}, 31999, 0},
     // Beta beyond 32000 is clamped to 31999.
-    {"beta_is_capped", 31900, 31990, 2, {31995, 31995, 0}, {{31990, 31900}, {31999, 31900}, {31996, 31995}},
-     31995, 0},
+    {"beta_is_capped",
+     31900,
+     31990,
+     2,
+     {31995, 31995, 0},
+     {{31990, 31900}, {31999, 31900}, {31996, 31995}},
+     31995,
+     0},
     // (beta + t) / 2 truncates toward zero: (-17 - 50) / 2 = -33.
-    {"negative_midpoint_truncates", -50, -17, 2, {-60, -40, -50}, {{-17, -50}, {-33, -66}, {-39, -40}}, -40, 0},
+    {"negative_midpoint_truncates",
+     -50,
+     -17,
+     2,
+     {-60, -40, -50},
+     {{-17, -50}, {-33, -66}, {-39, -40}},
+     -40,
+     0},
     // Alpha never drops below -31999.
-    {"alpha_floor", -31990, -31958, 2, {-31995, -31990, -32000},
-     {{-31958, -31990}, {-31974, -31999}, {-31989, -31990}}, -31990, 0},
+    {"alpha_floor",
+     -31990,
+     -31958,
+     2,
+     {-31995, -31990, -32000},
+     {{-31958, -31990}, {-31974, -31999}, {-31989, -31990}},
+     -31990,
+     0},
 };
 
 class RootWindows : public ::testing::TestWithParam<WindowCase> {};
@@ -243,7 +282,8 @@ TEST(RootSearch, ChildSeesKeysBoardAndMaterialOfPromotionsCapturesAndCastles) {
     castle_rights = 1;
     const int material = 777;
     // b7b8 promotes, b7xa8 promotes with a capture, the castle recomputes the keys.
-    put_root_list({mv("b7", "b8"), mv("b7", "a8"), {CASTLE_WHITE_KING_SIDE, CASTLE_WHITE_KING_SIDE}}, material);
+    put_root_list({mv("b7", "b8"), mv("b7", "a8"), {CASTLE_WHITE_KING_SIDE, CASTLE_WHITE_KING_SIDE}},
+                  material);
     iteration_depth = 3;
     const Snapshot before = snapshot();
     use_scripted_child();
@@ -383,8 +423,8 @@ struct ListCase {
     const char* placement;
     int colour;
     int castle_rights;
-    int legal_moves;                  // castles included
-    std::vector<int> castles;         // castle codes expected in the list
+    int legal_moves;           // castles included
+    std::vector<int> castles;  // castle codes expected in the list
 };
 
 const ListCase LIST_CASES[] = {

@@ -10,9 +10,9 @@
 #include "driver/driver.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
+#include "position/keys.h"
 #include "position/make.h"
 #include "search/state.h"
-#include "position/keys.h"
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
@@ -208,8 +208,8 @@ TEST(Think, SoftBudgetFollowsTheStabilityOfTheBestMoveFromIterationEight) {
 struct StopCase {
     const char* name;
     double soft, budget;
-    int score3, score4;   // the score of every move in iteration 3, and from iteration 4 on
-    int last_iteration;   // the iteration after which the time test stops the search
+    int score3, score4;  // the score of every move in iteration 3, and from iteration 4 on
+    int last_iteration;  // the iteration after which the time test stops the search
 };
 
 // The elapsed time stays 0, so a negative budget is always exceeded.
@@ -301,7 +301,8 @@ TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
     current = c;
     last_iteration = 0;
     child_score = [](int) {
-        const int best = iteration() >= 5 ? square_from_coordinates('a', '2') : square_from_coordinates('b', '2');
+        const int best =
+            iteration() >= 5 ? square_from_coordinates('a', '2') : square_from_coordinates('b', '2');
         return moved_to[1] == best ? 20 : 0;
     };
     child_hook = [](int) {

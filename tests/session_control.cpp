@@ -35,7 +35,9 @@ TEST_P(EndWhileThinking, EndsTheGameAndStartsANewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, EndWhileThinking, ::testing::Values("new", "result 1-0 {White mates}"),
-                         [](const auto& info) { return info.index == 0 ? std::string("new") : std::string("result"); });
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("new") : std::string("result");
+                         });
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,13 +3,13 @@
 // speed change must not) with the time taken.
 //
 // Usage: engine-bench [depth]   (default depth below; the engine side is the side to move)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -63,12 +63,18 @@ constexpr const char* POSITIONS[] = {
 
 int code_of(char letter, bool own) {
     switch (letter | 0x20) {
-        case 'p': return own ? ENGINE_PAWN : OPPONENT_PAWN;
-        case 'n': return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
-        case 'b': return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
-        case 'r': return own ? ENGINE_ROOK : OPPONENT_ROOK;
-        case 'q': return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
-        default: return own ? ENGINE_KING : OPPONENT_KING;
+        case 'p':
+            return own ? ENGINE_PAWN : OPPONENT_PAWN;
+        case 'n':
+            return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
+        case 'b':
+            return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
+        case 'r':
+            return own ? ENGINE_ROOK : OPPONENT_ROOK;
+        case 'q':
+            return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
+        default:
+            return own ? ENGINE_KING : OPPONENT_KING;
     }
 }
 
@@ -91,7 +97,8 @@ void set_up(const char* fen) {
             file += *p - '0';
         } else {
             const bool white = *p >= 'A' && *p <= 'Z';
-            board[square_from_coordinates('a' + file, '0' + rank)] = code_of(*p, white == (engine_colour == 0));
+            board[square_from_coordinates('a' + file, '0' + rank)] =
+                code_of(*p, white == (engine_colour == 0));
             ++file;
         }
     }
@@ -185,11 +192,12 @@ int main(int argc, char** argv) {
         const int ms = clock_ms() - start;
         total_nodes += node_count;
         total_ms += ms;
-        std::printf("%2d nodes %10d time_ms %6d score %6d move %-5s %s\n", ++index, node_count, ms, root_score,
-                    move_to_text(best_from, best_to), fen);
+        std::printf("%2d nodes %10d time_ms %6d score %6d move %-5s %s\n", ++index, node_count, ms,
+                    root_score, move_to_text(best_from, best_to), fen);
         std::fflush(stdout);
     }
     const long long nps = total_ms > 0 ? total_nodes * 1000 / total_ms : 0;
-    std::printf("bench: nodes %lld time_ms %d nps %lld\n", static_cast<long long>(total_nodes), total_ms, nps);
+    std::printf("bench: nodes %lld time_ms %d nps %lld\n", static_cast<long long>(total_nodes), total_ms,
+                nps);
     return 0;
 }

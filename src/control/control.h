@@ -41,10 +41,10 @@ int ponder_input_pending();
 
 // ---- Root move list and root search ----------------------------------------------------------
 
-constexpr int ROOT_FIRST_SLOT = PLY_BLOCK;     // the root is ply 1
+constexpr int ROOT_FIRST_SLOT = PLY_BLOCK;               // the root is ply 1
 constexpr int ROOT_LAST_SLOT_LIMIT = 2 * PLY_BLOCK - 2;  // 127 moves, then room for the stop mark
-constexpr int ILLEGAL_ROOT_MOVE = -32000;      // list-construction mark of an illegal move
-constexpr int BEST_ROOT_MOVE_SCORE = 1000;     // score of slot 128 after every pass
+constexpr int ILLEGAL_ROOT_MOVE = -32000;                // list-construction mark of an illegal move
+constexpr int BEST_ROOT_MOVE_SCORE = 1000;               // score of slot 128 after every pass
 
 // Material balance of the root position, stored in every root slot and moved with it.
 extern int root_move_material[MOVE_STACK_SLOTS];

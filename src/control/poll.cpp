@@ -15,8 +15,8 @@ int last_tick_ms;
 
 namespace {
 
-constexpr int TICK_MS = 100;           // time is charged only in steps longer than this
-constexpr uint8_t POLL_STRIDE = 16;    // the byte wraps to 0 on one call in sixteen
+constexpr int TICK_MS = 100;         // time is charged only in steps longer than this
+constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
 constexpr int POLL_LINE = GAME_LINE_SIZE;
 constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
 
@@ -97,9 +97,9 @@ void poll_pondering() {
 
 int clock_ms() {
     static const auto start = std::chrono::steady_clock::now();
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 // The line reader knows whether a whole line (or end of input) is buffered or can be read at
@@ -122,6 +122,8 @@ int ponder_input_pending() {
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
 void poll_input() {
-    if (pondering == 0) poll_own_time();
-    else poll_pondering();
+    if (pondering == 0)
+        poll_own_time();
+    else
+        poll_pondering();
 }

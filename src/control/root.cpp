@@ -59,8 +59,7 @@ uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
     board[m.to] = m.mover;
     moved_to[1] = m.to;
     moved_piece[1] = m.mover;
-    uint64_t h = root_hash ^ zobrist[m.mover][m.to] ^ zobrist[m.mover][m.from] ^
-                 zobrist[m.victim][m.to];
+    uint64_t h = root_hash ^ zobrist[m.mover][m.to] ^ zobrist[m.mover][m.from] ^ zobrist[m.victim][m.to];
     if (m.victim == OPPONENT_PAWN) pawn_key ^= zobrist[OPPONENT_PAWN][m.to];
     if (m.mover == ENGINE_PAWN) {
         pawn_key ^= zobrist[ENGINE_PAWN][m.from];
@@ -96,10 +95,18 @@ void reward_root_move(int piece, int to) {
 }
 
 void exchange_slots(int a, int b) {
-    int t = move_from[a]; move_from[a] = move_from[b]; move_from[b] = t;
-    t = move_to[a]; move_to[a] = move_to[b]; move_to[b] = t;
-    t = move_score[a]; move_score[a] = move_score[b]; move_score[b] = t;
-    t = root_move_material[a]; root_move_material[a] = root_move_material[b]; root_move_material[b] = t;
+    int t = move_from[a];
+    move_from[a] = move_from[b];
+    move_from[b] = t;
+    t = move_to[a];
+    move_to[a] = move_to[b];
+    move_to[b] = t;
+    t = move_score[a];
+    move_score[a] = move_score[b];
+    move_score[b] = t;
+    t = root_move_material[a];
+    root_move_material[a] = root_move_material[b];
+    root_move_material[b] = t;
 }
 
 bool is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
@@ -210,10 +217,10 @@ int root_search(int alpha, int beta) {
     ply = 1;
     key_history[1] = hash_key;
     if (engine_king_attacked()) in_check[1] = 1;
-    int t = alpha;       // alpha before the latest improvement
+    int t = alpha;  // alpha before the latest improvement
     int step = FIRST_STEP;
-    int low = 0;         // fail-low re-searches of the first move
-    int high = 0;        // fail-high re-searches of the current move
+    int low = 0;   // fail-low re-searches of the first move
+    int high = 0;  // fail-high re-searches of the current move
 
     for (int s = ROOT_FIRST_SLOT; s <= last;) {
         // 1. Every move after the first gets a zero window, unless it is being re-searched.
@@ -280,8 +287,10 @@ int root_search(int alpha, int beta) {
             ++high;
             alpha = t;
             beta += step;
-            if (beta > OPEN_WINDOW) beta = MATE_ACCEPTED;
-            else step = step + 5 + step / 4;
+            if (beta > OPEN_WINDOW)
+                beta = MATE_ACCEPTED;
+            else
+                step = step + 5 + step / 4;
             pv_from[1][2] = 0;
             pv_to[1][2] = 0;
             continue;

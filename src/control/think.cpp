@@ -21,15 +21,15 @@ namespace {
 
 constexpr int FIRST_ITERATION = 2;
 constexpr int LAST_PONDER_ITERATION = 49;
-constexpr int LIST_BUILD_DEPTH = 11;        // iteration_depth while the root list is built
-constexpr int FIRST_SEARCHED_ITERATION = 3; // iterations before this are the one-ply pass
-constexpr int FIRST_THINKING_LINE = 12;     // shallower iterations print nothing
-constexpr int SOFT_ADJUST_FROM = 8;         // soft budget follows move stability from here
-constexpr int ASPIRATION = 16;              // half width of the root window
-constexpr int LOSING_SCORE = -200;          // at or below this the main budget is ignored
+constexpr int LIST_BUILD_DEPTH = 11;         // iteration_depth while the root list is built
+constexpr int FIRST_SEARCHED_ITERATION = 3;  // iterations before this are the one-ply pass
+constexpr int FIRST_THINKING_LINE = 12;      // shallower iterations print nothing
+constexpr int SOFT_ADJUST_FROM = 8;          // soft budget follows move stability from here
+constexpr int ASPIRATION = 16;               // half width of the root window
+constexpr int LOSING_SCORE = -200;           // at or below this the main budget is ignored
 constexpr int MATE_SEEN = 8000;
-constexpr int LEARN_PHASE_MOVES = 32;       // the learn file is used this long after the book
-constexpr double BOOK_MOVE_SECONDS = 0.2;   // charged for a book move
+constexpr int LEARN_PHASE_MOVES = 32;      // the learn file is used this long after the book
+constexpr double BOOK_MOVE_SECONDS = 0.2;  // charged for a book move
 constexpr double SOFT_CONFIRMED = 0.99;
 constexpr double SOFT_CHANGED = 1.01;
 constexpr int PV_COLUMNS = MAX_PLY - 1;
@@ -144,8 +144,10 @@ void think() {
         // 13.4 Between iterations: is another one worth starting?
         if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && search_aborted == 0) {
             if (d >= SOFT_ADJUST_FROM) {
-                if (f == best_from && g == best_to) soft_budget *= SOFT_CONFIRMED;
-                else if (f != best_from && g != best_to) soft_budget *= SOFT_CHANGED;
+                if (f == best_from && g == best_to)
+                    soft_budget *= SOFT_CONFIRMED;
+                else if (f != best_from && g != best_to)
+                    soft_budget *= SOFT_CHANGED;
             }
             // A falling score ignores the soft limit; a losing one ignores the main budget too.
             if ((s > prev - ASPIRATION && elapsed_seconds > soft_budget) ||

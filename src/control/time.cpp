@@ -1,9 +1,8 @@
 // Time allocation: turns the engine's clock into the soft, main and hard limits of a search.
-#include "control/control.h"
-
 #include <algorithm>
 
 #include "book/book.h"
+#include "control/control.h"
 #include "driver/driver.h"
 
 double clock_seconds = 0;
@@ -20,7 +19,7 @@ namespace {
 constexpr double INCREMENT_SHARE = 0.03125;  // one thirty-second of the clock per move
 constexpr double BOOK_FACTOR = 1.75;         // still in book: the search is rarely needed, be generous
 constexpr double BUDGET_PER_SHARE = 4.0;
-constexpr double CAP_SHARE = 0.125;          // never more than an eighth of the clock on one move
+constexpr double CAP_SHARE = 0.125;  // never more than an eighth of the clock on one move
 constexpr double SOFT_SHARE = 0.25;
 // Low-clock factors, applied cumulatively below each threshold (seconds).
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;

@@ -72,7 +72,8 @@ void send_line(EngineProcess& engine, const std::string& line) {
     }
 }
 
-std::string wait_for_line(EngineProcess& engine, const std::vector<std::string>& prefixes, double timeout_seconds) {
+std::string wait_for_line(EngineProcess& engine, const std::vector<std::string>& prefixes,
+                          double timeout_seconds) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         // Whole lines already read.
@@ -90,8 +91,10 @@ std::string wait_for_line(EngineProcess& engine, const std::vector<std::string>&
         if (ready <= 0) continue;
         char chunk[4096];
         const ssize_t n = read(engine.from_engine, chunk, sizeof chunk);
-        if (n > 0) engine.out.append(chunk, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EAGAIN && errno != EINTR)) return "";
+        if (n > 0)
+            engine.out.append(chunk, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            return "";
     }
 }
 

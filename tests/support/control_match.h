@@ -19,7 +19,8 @@ bool start_engine(EngineProcess& engine, const std::string& program, const std::
 void send_line(EngineProcess& engine, const std::string& line);
 // Waits up to timeout_seconds for a whole output line (after those already scanned) that starts
 // with one of prefixes; returns it without the newline, or "" on time-out or end of output.
-std::string wait_for_line(EngineProcess& engine, const std::vector<std::string>& prefixes, double timeout_seconds);
+std::string wait_for_line(EngineProcess& engine, const std::vector<std::string>& prefixes,
+                          double timeout_seconds);
 // Closes its input, waits briefly for it to end, kills it if needed; returns the exit status
 // (-1 when it had to be killed or ended by a signal).
 int stop_engine(EngineProcess& engine);

@@ -35,7 +35,8 @@ int scripted_child(int beta, int alpha, int material) {
     const bool keys_match = hash == hash_key && pawns == pawn_key;
     hash_key = hash;
     pawn_key = pawns;
-    if (call < MAX_CHILD_CALLS) child_calls[call] = {beta, alpha, material, iteration_depth, moved_to[1], keys_match};
+    if (call < MAX_CHILD_CALLS)
+        child_calls[call] = {beta, alpha, material, iteration_depth, moved_to[1], keys_match};
     ++child_call_count;
     node_count += call < node_entries ? nodes[call] : 1;
     if (child_hook) child_hook(call);

@@ -6,15 +6,16 @@
 #include <vector>
 
 // Fills keys, attack, evaluation, ordering and search tables (the history and transposition
-// tables are cleared on the first call only), clears killers, PV and the learn table; sets a neutral game state (no book, no learn file reads,
-// not pondering, no input read, limits so large that time never stops a search).
+// tables are cleared on the first call only), clears killers, PV and the learn table; sets a neutral game
+// state (no book, no learn file reads, not pondering, no input read, limits so large that time never stops a
+// search).
 void control_init();
 
 // One call of the root's child search as the root made it.
 struct ChildCall {
     int beta, alpha, material, depth;
-    int moved_to;         // moved_to[1]: the to-square of the root move on the board
-    bool keys_match;      // hash_key and pawn_key equal the keys computed from the board
+    int moved_to;     // moved_to[1]: the to-square of the root move on the board
+    bool keys_match;  // hash_key and pawn_key equal the keys computed from the board
 };
 
 constexpr int MAX_CHILD_CALLS = 4096;
