@@ -104,7 +104,8 @@ TEST(SearchTables, ReductionTableMatchesReferenceValues) {
     };
     for (const Row& row : rows)
         for (int i = 0; i < 15; ++i)
-            EXPECT_EQ(lmr_reduction[row.d][columns[i]], row.values[i]) << "d " << row.d << " m " << columns[i];
+            EXPECT_EQ(lmr_reduction[row.d][columns[i]], row.values[i])
+                << "d " << row.d << " m " << columns[i];
     // The borders of the first reductions, where rounding decides.
     EXPECT_EQ(lmr_reduction[3][6], 1);
     EXPECT_EQ(lmr_reduction[3][5], 0);

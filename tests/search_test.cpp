@@ -1,11 +1,12 @@
 // Node searches from small positions at a fixed depth: exact mate scores, draws, material won and
 // kept, and the position handed back exactly as it was received.
+#include "search/search.h"
+
 #include <gtest/gtest.h>
 
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/tt.h"
-#include "search/search.h"
 #include "search/state.h"
 #include "support/position_fixture.h"
 #include "support/search_setup.h"
@@ -47,15 +48,23 @@ struct MateCase {
 // before it is searched and a bare king's mate then shows only as a failed bound.
 const MateCase MATES[] = {
     {"engine mates in one", "6k1/5ppp/8/8/8/8/5PPP/R5K1", 0, ToMove::Engine, 3, 10000 - 7 * 3, "a1", "a8"},
-    {"engine mates in one as black", "r5k1/5ppp/8/8/8/8/5PPP/6K1", 1, ToMove::Engine, 3, 10000 - 7 * 3, "a8", "a1"},
-    {"engine mates in one, deeper search", "6k1/5ppp/8/8/8/8/5PPP/R5K1", 0, ToMove::Engine, 5, 10000 - 7 * 3, "a1", "a8"},
-    {"opponent mates in one", "r5k1/5ppp/8/8/8/8/5PPP/6K1", 0, ToMove::Opponent, 3, 7 * 3 - 20000, "a8", "a1"},
-    {"opponent mates in one as white", "6k1/5ppp/8/8/8/8/5PPP/R5K1", 1, ToMove::Opponent, 3, 7 * 3 - 20000, "a1", "a8"},
+    {"engine mates in one as black", "r5k1/5ppp/8/8/8/8/5PPP/6K1", 1, ToMove::Engine, 3, 10000 - 7 * 3, "a8",
+     "a1"},
+    {"engine mates in one, deeper search", "6k1/5ppp/8/8/8/8/5PPP/R5K1", 0, ToMove::Engine, 5, 10000 - 7 * 3,
+     "a1", "a8"},
+    {"opponent mates in one", "r5k1/5ppp/8/8/8/8/5PPP/6K1", 0, ToMove::Opponent, 3, 7 * 3 - 20000, "a8",
+     "a1"},
+    {"opponent mates in one as white", "6k1/5ppp/8/8/8/8/5PPP/R5K1", 1, ToMove::Opponent, 3, 7 * 3 - 20000,
+     "a1", "a8"},
     {"engine mates in two", "7k/8/7p/8/8/8/1R6/R5K1", 0, ToMove::Engine, 6, 10000 - 7 * 5, nullptr, nullptr},
-    {"engine mates in two as black", "r5k1/1r6/8/8/8/7P/8/7K", 1, ToMove::Engine, 6, 10000 - 7 * 5, nullptr, nullptr},
-    {"engine mates in two, deeper search", "7k/8/7p/8/8/8/1R6/R5K1", 0, ToMove::Engine, 7, 10000 - 7 * 5, nullptr, nullptr},
-    {"opponent mates in two", "7K/8/8/7P/8/8/1r6/r5k1", 0, ToMove::Opponent, 6, 7 * 5 - 20000, nullptr, nullptr},
-    {"opponent mates in two as white", "R5K1/1R6/8/8/7p/8/8/7k", 1, ToMove::Opponent, 6, 7 * 5 - 20000, nullptr, nullptr},
+    {"engine mates in two as black", "r5k1/1r6/8/8/8/7P/8/7K", 1, ToMove::Engine, 6, 10000 - 7 * 5, nullptr,
+     nullptr},
+    {"engine mates in two, deeper search", "7k/8/7p/8/8/8/1R6/R5K1", 0, ToMove::Engine, 7, 10000 - 7 * 5,
+     nullptr, nullptr},
+    {"opponent mates in two", "7K/8/8/7P/8/8/1r6/r5k1", 0, ToMove::Opponent, 6, 7 * 5 - 20000, nullptr,
+     nullptr},
+    {"opponent mates in two as white", "R5K1/1R6/8/8/7p/8/8/7k", 1, ToMove::Opponent, 6, 7 * 5 - 20000,
+     nullptr, nullptr},
 };
 
 class MateSearch : public ::testing::TestWithParam<MateCase> {};
@@ -212,8 +221,8 @@ const StateCase STATES[] = {
     {"r3k2r/pP1n1ppp/1b3n2/3qp3/2B5/2N2N2/P2P1PPP/R2QK2R", 0, 3, ToMove::Engine, 5},
     {"r3k2r/pP1n1ppp/1b3n2/3qp3/2B5/2N2N2/P2P1PPP/R2QK2R", 1, 3, ToMove::Opponent, 5},
     {"r3k2r/pP1n1ppp/1b3n2/3qp3/2B5/2N2N2/P2P1PPP/R2QK2R", 1, 3, ToMove::Engine, 4},
-    {"4k3/8/8/8/8/8/3q4/4K3", 0, 0, ToMove::Engine, 5},       // engine in check
-    {"8/1P4k1/8/8/8/8/6p1/1K6", 0, 0, ToMove::Engine, 7},     // both sides about to promote
+    {"4k3/8/8/8/8/8/3q4/4K3", 0, 0, ToMove::Engine, 5},    // engine in check
+    {"8/1P4k1/8/8/8/8/6p1/1K6", 0, 0, ToMove::Engine, 7},  // both sides about to promote
     {"8/1P4k1/8/8/8/8/6p1/1K6", 1, 0, ToMove::Opponent, 7},
     {"r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0, 1, ToMove::Engine, 6},
 };

@@ -15,7 +15,7 @@ using namespace search_side;
 constexpr int MAX_QUIESCE_PLY = 60;
 constexpr int LAZY_EVAL_MARGIN = 150;     // around material + the parent's evaluation
 constexpr int LAZY_EVAL_NO_PARENT = 500;  // around material when the parent skipped its evaluation
-constexpr int ALWAYS_EVAL_ABOVE = 150;    // a parent evaluation this far from 0 is never trusted as an estimate
+constexpr int ALWAYS_EVAL_ABOVE = 150;  // a parent evaluation this far from 0 is never trusted as an estimate
 
 template <Side S>
 int quiesce_node(int alpha, int beta, int material) {
@@ -111,8 +111,8 @@ int quiesce_node(int alpha, int beta, int material) {
         const int mover = board[from];
         const int victim = board[to];
         const int promoted = make_move<S>(from, to, mover, victim);
-        const int child_material =
-            material + Up<S> * piece_value[victim] + (promoted ? Up<S> * (piece_value[Queen] - piece_value[Pawn]) : 0);
+        const int child_material = material + Up<S> * piece_value[victim] +
+                                   (promoted ? Up<S> * (piece_value[Queen] - piece_value[Pawn]) : 0);
 
         // Futility: this capture, and every later one, cannot lift the score above best.
         if (!better<S>(static_eval[p] + Up<S> * futility_margin[0] + child_material, best)) {

@@ -14,24 +14,24 @@ namespace {
 
 using namespace search_side;
 
-constexpr int MAX_SEARCH_PLY = 60;        // a node entered deeper than this returns its cut bound
+constexpr int MAX_SEARCH_PLY = 60;  // a node entered deeper than this returns its cut bound
 constexpr int OPEN_WINDOW = 32000;
-constexpr int IN_CHECK_EVAL = 8000;       // stored (against the side in check) instead of an evaluation
-constexpr int ENDGAME_PHASE = 7;          // game_phase above this: draw bounds, pawn-only null-move ban
-constexpr int EXTENSION_NEAR_HORIZON = 5; // zero-window checks are extended within this many plies
-constexpr int LAZY_EVAL_MARGIN = 300;     // around material + the parent's evaluation
-constexpr int LAZY_EVAL_NO_PARENT = 500;  // around material when the parent skipped its evaluation
-constexpr int ALWAYS_EVAL_ABOVE = 150;    // a parent evaluation this far from 0 is no estimate
-constexpr int PRUNING_DEPTH = 8;          // reverse futility, futility and exchange pruning up to here
+constexpr int IN_CHECK_EVAL = 8000;        // stored (against the side in check) instead of an evaluation
+constexpr int ENDGAME_PHASE = 7;           // game_phase above this: draw bounds, pawn-only null-move ban
+constexpr int EXTENSION_NEAR_HORIZON = 5;  // zero-window checks are extended within this many plies
+constexpr int LAZY_EVAL_MARGIN = 300;      // around material + the parent's evaluation
+constexpr int LAZY_EVAL_NO_PARENT = 500;   // around material when the parent skipped its evaluation
+constexpr int ALWAYS_EVAL_ABOVE = 150;     // a parent evaluation this far from 0 is no estimate
+constexpr int PRUNING_DEPTH = 8;           // reverse futility, futility and exchange pruning up to here
 constexpr int RAZOR_DEPTH = 2;
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_MARGIN_STEP = 200;  // one more ply of reduction per this much above the bound
 constexpr int NULL_MOVE_DEPTH_MIN = 5;      // from here d / 6 more
 constexpr int NULL_MOVE_DEPTH_DIVISOR = 6;
 constexpr int NULL_MOVE_MAX = 8;
-constexpr int IID_MIN_DEPTH = 7;            // internal iterative deepening when d exceeds this
-constexpr int IID_DIVISOR = 4;              // ... searching a quarter of the remaining depth
-constexpr int ENGINE_KILLER_BASE = 39002;   // killer 2 of ply p - 2; then +1, +2, +3
+constexpr int IID_MIN_DEPTH = 7;           // internal iterative deepening when d exceeds this
+constexpr int IID_DIVISOR = 4;             // ... searching a quarter of the remaining depth
+constexpr int ENGINE_KILLER_BASE = 39002;  // killer 2 of ply p - 2; then +1, +2, +3
 constexpr int ORDERING_EXCHANGE_WINDOW = 2000;
 constexpr int LOSING_CAPTURE_OFFSET = 32768;  // pushes a losing capture below every other move
 constexpr int QUIET_EXCHANGE_FACTOR = 25;     // quiet move pruned when losing 25 * P * P
@@ -125,7 +125,7 @@ int search_node(int alpha, int beta, int material) {
         const int draw_class = material_draw_class();
         if (draw_class != 0 && !their_king_attacked<S>()) {
             if (draw_class == 1) return leave(0);
-            if (draw_class == 2 && beta > 0) beta = 0;   // the engine cannot win
+            if (draw_class == 2 && beta > 0) beta = 0;    // the engine cannot win
             if (draw_class == 3 && alpha < 0) alpha = 0;  // the opponent cannot win
         }
     }
@@ -332,8 +332,10 @@ int search_node(int alpha, int beta, int material) {
         }
         const int victim = board[to];
         if (victim == EMPTY) {
-            if (p > 2 && from == killer2_from[p - 2] && to == killer2_to[p - 2]) move_score[slot] = KillerBase;
-            if (p > 2 && from == killer1_from[p - 2] && to == killer1_to[p - 2]) move_score[slot] = KillerBase + 1;
+            if (p > 2 && from == killer2_from[p - 2] && to == killer2_to[p - 2])
+                move_score[slot] = KillerBase;
+            if (p > 2 && from == killer1_from[p - 2] && to == killer1_to[p - 2])
+                move_score[slot] = KillerBase + 1;
             if (from == killer2_from[p] && to == killer2_to[p]) move_score[slot] = KillerBase + 2;
             if (from == killer1_from[p] && to == killer1_to[p]) move_score[slot] = KillerBase + 3;
             continue;
@@ -365,11 +367,10 @@ int search_node(int alpha, int beta, int material) {
         const int mover = board[from];
         const int victim = board[to];
         const bool quiet = victim == EMPTY;
-        const bool pawn_near_promotion = S == Side::Engine ? mover == ENGINE_PAWN && from > 80
-                                                           : mover == OPPONENT_PAWN && from < 40;
+        const bool pawn_near_promotion =
+            S == Side::Engine ? mover == ENGINE_PAWN && from > 80 : mover == OPPONENT_PAWN && from < 40;
         const bool prunable = quiet && !in_check[p] && !(from == killer1_from[p] && to == killer1_to[p]) &&
-                              !pawn_near_promotion &&
-                              cannot_reach_king(mover, to, own_king_sq<Them>());
+                              !pawn_near_promotion && cannot_reach_king(mover, to, own_king_sq<Them>());
         if (quiet) ++quiets;
 
         // 4. Futility.
@@ -393,7 +394,8 @@ int search_node(int alpha, int beta, int material) {
                 loses = better<Them>(exchange_first<Them>(beats<Them>(w), 0, to), w);
             } else if (quiets >= 1) {
                 const int w = -Up<S> * CAPTURE_EXCHANGE_FACTOR * predicted;
-                loses = better<Them>(exchange_first<Them>(beats<Them>(w), Up<S> * exchange_value[victim], to), w);
+                loses =
+                    better<Them>(exchange_first<Them>(beats<Them>(w), Up<S> * exchange_value[victim], to), w);
             }
             if (loses) {
                 unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
@@ -403,8 +405,8 @@ int search_node(int alpha, int beta, int material) {
 
         // 10. Late-move reduction applies? Pawns advanced past the middle (the engine's above row
         //     6, the opponent's below it) are never reduced; the check test runs last.
-        const bool advanced_pawn = S == Side::Engine ? mover == ENGINE_PAWN && from > 60
-                                                     : mover == OPPONENT_PAWN && from < 60;
+        const bool advanced_pawn =
+            S == Side::Engine ? mover == ENGINE_PAWN && from > 60 : mover == OPPONENT_PAWN && from < 60;
         const bool reduce = !in_check[p] && d >= LMR_MIN_DEPTH && reduction != 0 && !advanced_pawn &&
                             (quiet || quiets >= lmp_limit[improving][predicted] ||
                              !better<S>(static_eval[p] + material_after, own)) &&

@@ -32,14 +32,14 @@ int lmp_limit[2][256];
 
 namespace {
 
-constexpr int FUTILITY_STEP = 70;        // margin per ply of remaining depth; also the margin at depth 0
+constexpr int FUTILITY_STEP = 70;  // margin per ply of remaining depth; also the margin at depth 0
 constexpr int RAZOR_MARGIN_HORIZON = 200;
 constexpr int RAZOR_MARGIN = 300;
 constexpr double LMR_SCALE = 0.5128205128205129;  // ln m * ln d scaled so that d = 2 first reduces at m = 17
-constexpr int LMP_DEPTHS = 9;             // predicted depths 0..8 have a quiet-move budget
+constexpr int LMP_DEPTHS = 9;                     // predicted depths 0..8 have a quiet-move budget
 constexpr int LMP_UNLIMITED = 256;
 constexpr int LMP_BUDGET[2][LMP_DEPTHS] = {
-    {0, 3, 4, 7, 12, 16, 22, 28, 38},  // not improving
+    {0, 3, 4, 7, 12, 16, 22, 28, 38},   // not improving
     {0, 5, 8, 13, 21, 31, 43, 57, 74},  // improving
 };
 

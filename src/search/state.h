@@ -31,7 +31,7 @@ extern int lmr_reduction[256][256];
 extern int lmp_limit[2][256];
 
 // Move-stack scores with a meaning to the picker.
-constexpr int PICK_TAKEN = -65536;         // slot already handed out by pick_best_move
+constexpr int PICK_TAKEN = -65536;          // slot already handed out by pick_best_move
 constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched: picked last
 
 // Fills futility_margin, razor_margin, lmr_reduction and lmp_limit (once, at start-up).
