@@ -87,6 +87,22 @@ TEST_F(BookSession, BlackBookAnswersAfterE4) {
     EXPECT_NE(r.out.find("move a7a6\n"), std::string::npos) << r.out;
 }
 
+TEST_F(BookSession, TwoMissesEndTheBookForTheGame) {
+    // Only the initial position is in the book, with too little weight: the first two look-ups
+    // miss. While look-ups are left the engine says it is still in book instead of pondering; a
+    // third look-up would miss again and leave a negative count, which also reads as "in book".
+    book_write_file("tessbook.w", key32_of(INITIAL, 0) + "\na2a3\n2\n");
+    // Black's a7a6 and b7b6 are legal after any two white moves.
+    const SessionResult r = run_here(dir_, {{"", FAST_LEVEL},
+                                            {"", "go"},
+                                            {"Static eval is", "a7a6"},
+                                            {"Static eval is", "b7b6"},
+                                            {"Static eval is", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(count_occurrences(r.out, "\nmove "), 3) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "(still in book - assuming nothing)\n"), 1) << r.out;
+}
+
 TEST_F(BookSession, BookMoveThatIsNotLegalIsSearchedOver) {
     book_write_file("tessbook.w", key32_of(INITIAL, 0) + "\ne2e5\n5\n");
     const SessionResult r = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
