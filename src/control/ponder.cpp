@@ -1,8 +1,123 @@
+// Pondering: the prediction of the opponent's reply that the engine thinks on while the opponent
+// thinks, the lines that tell a console user what is assumed, and the switch that turns it off.
+#include <cstdio>
+
+#include "book/book.h"
 #include "control/control.h"
+#include "driver/driver.h"
+#include "movegen/movegen.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/make.h"
+#include "position/tt.h"
+#include "position/types.h"
+#include "search/search.h"
+#include "search/state.h"
 
 int ponder_enabled = 1;
 
-#include "position/make.h"
+namespace {
 
-// Temporary stand-in until pondering lands: no reply is ever predicted.
-void choose_expected_reply() { expected_from = expected_to = 0; }
+// Deep enough to find a sensible reply, shallow enough to cost a fraction of a second.
+constexpr int SMALL_SEARCH_DEPTH = 5;
+constexpr int OPEN_WINDOW = 32000;
+
+// One small search of the opponent's replies from the board; returns with its best move as the
+// first move of the PV row below `ply` (from-square 0 when it found none).
+void run_small_search() {
+    // Marked as after a null move, so the node skips its own null move and static pruning.
+    null_move_active[ply] = 1;
+    search_aborted = 0;
+    search_opponent_node(OPEN_WINDOW, -OPEN_WINDOW, 0);
+    null_move_active[ply] = 0;
+}
+
+void take_small_search_move() {
+    expected_from = pv_from[ply + 1][ply + 1];
+    expected_to = pv_to[ply + 1][ply + 1];
+}
+
+// The reply when the last line has none the opponent can play: a depth-5 search of its moves.
+void predict_by_small_search() {
+    // The poll inside behaves as on the engine's own time (the clock left by the last search may
+    // still stop it); choosing_expected_reply keeps it from reading input.
+    pondering = 0;
+    const int kept_depth = iteration_depth;
+    iteration_depth = SMALL_SEARCH_DEPTH;
+
+    run_small_search();
+    maybe_save_learn_table();
+    take_small_search_move();
+    // A table hit at the top leaves no line behind: once more with an empty table.
+    if (expected_from == 0) {
+        tt_clear();
+        run_small_search();
+        take_small_search_move();
+    }
+
+    iteration_depth = kept_depth;
+    std::printf("picked (%s) from small search\n", move_to_text(expected_from, expected_to));
+    pondering = 1;
+}
+
+// Takes the prediction off the board again; nothing to ponder on.
+void drop_prediction() {
+    if (expected_from != 0) {
+        board[expected_from] = expected_mover;
+        board[expected_to] = expected_victim;
+        if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_from;
+    }
+    expected_from = expected_to = 0;
+}
+
+}  // namespace
+
+// Called after the engine's move has been announced, with pondering = 1, choosing_expected_reply
+// = 1, ply = 0 and the opponent move list built. Picks the opponent's likely reply (the second
+// move of the last line, else a small search), prints what it picked and what it assumes, and
+// leaves the reply played on the board (expected_from/expected_to, expected_mover and
+// expected_victim for the take-back) or expected_from = 0 when there is nothing to ponder on.
+// Always ends with the console prompt, unless pondering is switched off (then prints nothing).
+// Returns with pondering = 1; may save the learn table and clear the transposition table.
+void choose_expected_reply() {
+    // 1.
+    promotion_piece = OPPONENT_QUEEN;
+    expected_from = expected_to = 0;
+
+    // 2.
+    if (ponder_enabled == 0) return;
+
+    // 3. The opponent's reply in the line of the search just finished, if it can still play it.
+    bool playable = false;
+    if (pv_from[1][2] != 0) {
+        expected_from = pv_from[1][2];
+        expected_to = pv_to[1][2];
+        std::printf("picked (%s) from PV\n", move_to_text(expected_from, expected_to));
+        playable = check_opponent_move(expected_from, expected_to) != 0;
+    }
+
+    // 4.
+    if (!playable) predict_by_small_search();
+
+    // 5. Play it on the board, remembering what stood on its squares; a pawn becomes a queen.
+    if (expected_from != 0) {
+        expected_victim = board[expected_to];
+        expected_mover = board[expected_from];
+        if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_to;
+        apply_game_move(expected_from, expected_to);
+    }
+
+    // 6-7. No pondering in the book; a reply that leaves its own king attacked is illegal.
+    if (book_countdown != 0) {
+        std::printf("(still in book - assuming nothing)\n");
+        drop_prediction();
+    } else if (opponent_king_attacked()) {
+        std::printf("(?! illegal play assumed - assuming nothing)\n");
+        drop_prediction();
+    } else {
+        std::printf("Assumed %s\n", move_to_text(expected_from, expected_to));
+    }
+
+    // 8.
+    std::printf("\nPlease enter your move (or just enter to play %s)\n", move_to_text(expected_from, expected_to));
+}
