@@ -25,8 +25,6 @@ constexpr int MATE_ACCEPTED = 31999;     // a score this high is taken without r
 constexpr int FIRST_STEP = 16;           // first widening of the aspiration window
 constexpr int FULL_DEPTH_MOVES = 4;      // the first moves of the list are never reduced
 constexpr int ADVANCED_PAWN_FROM = 60;   // pawn moves from beyond this square are never reduced
-constexpr int LEARN_SCORE_LIMIT = 9000;  // mate scores are not learned
-constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
 
 // What a root move displaced, so that it can be taken back.
@@ -110,19 +108,6 @@ void exchange_slots(int a, int b) {
 }
 
 bool is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
-
-// Remembers the root's result for later searches and games.
-void record_learned_root(int score) {
-    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
-    const int i = key & LEARN_INDEX_MASK;
-    learn_key[i] = key;
-    learn_score[i] = score;
-    learn_depth[i] = iteration_depth - ply;
-    if (killer1_from[1] != 0) {
-        learn_from[i] = killer1_from[1];
-        learn_to[i] = killer1_to[1];
-    }
-}
 
 }  // namespace
 
@@ -314,8 +299,8 @@ int root_search(int alpha, int beta) {
     }
     sort_root_moves(ROOT_FIRST_SLOT, last);
 
-    if (!search_aborted && iteration_depth > 3 && alpha >= -LEARN_SCORE_LIMIT && alpha <= LEARN_SCORE_LIMIT)
-        record_learned_root(alpha);
+    // Only a finished pass of some depth with a score short of mate is worth remembering.
+    record_learned_position(alpha);
     bring_best_to_front(last);
     return alpha;
 }
