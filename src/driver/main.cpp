@@ -1,4 +1,5 @@
 // Program entry: process start-up, then the games.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && argv[1][0] == '-') return 0;
     // The keys are filled once per process; games restart without refilling them.
     fill_zobrist();
+    // An xboard interface speaking the first protocol version sends SIGINT before each move to
+    // interrupt thinking on its time; the move itself arrives as input, so the signal is ignored.
+    std::signal(SIGINT, SIG_IGN);
     // Every line must reach an interface as soon as it is printed.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     return play_games();
