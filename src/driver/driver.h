@@ -96,3 +96,5 @@ bool read_input_line(char* buf, int size);
 bool input_line_ready();
 // read_input_line that ends the process with status 0 at end of input, for readers that wait.
 void read_input_line_or_exit(char* buf, int size);
+// Test seam for the input fuzzer only: drops buffered input and the end-of-input mark.
+void reset_input_reader();

@@ -102,3 +102,11 @@ bool input_line_ready() {
 void read_input_line_or_exit(char* buf, int size) {
     if (!read_input_line(buf, size)) std::exit(0);
 }
+
+// Test seam, used only by the input fuzzer: forgets buffered input and the end of input, so that
+// one process can run the driver again on a fresh stream put on descriptor 0.
+void reset_input_reader() {
+    pending_length = 0;
+    dropping_rest = false;
+    input_ended = false;
+}

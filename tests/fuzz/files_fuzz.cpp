@@ -1,0 +1,115 @@
+// Fuzz target over the readers of the working-directory files: the opening book ("tessbook.w",
+// "tessbook.b"), the opening-line list "book.txt" with its compiler, and the learn files. The first
+// byte chooses the reader and the colour, the rest is the file's contents. Checks what the engine
+// relies on: the board is left alone by a look-up, a book answer is a move on the board or a
+// castle, the compiler writes only playing squares, and a learn file that was read saves and reads
+// back unchanged.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "book/book.h"
+#include "driver/driver.h"
+#include "position/board.h"
+#include "position/keys.h"
+
+namespace {
+
+bool playing_square(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
+
+void write_file(const char* name, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(name, "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+std::string read_file(const char* name) {
+    std::string text;
+    FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    std::fclose(f);
+    return text;
+}
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void probe_book(const uint8_t* data, size_t size, unsigned seed) {
+    write_file(engine_colour ? "tessbook.b" : "tessbook.w", data, size);
+    int before[BOARD_CELLS];
+    std::copy(board, board + BOARD_CELLS, before);
+    book_countdown = 2;
+    if (book_probe_seeded(seed) == 1) {
+        const bool squares = playing_square(best_from) && playing_square(best_to);
+        const bool castle = best_from == best_to && best_from >= 128 && best_from <= 132;
+        check(squares || castle);
+        check(book_countdown == 2);
+    } else {
+        check(book_countdown == 1);
+    }
+    check(std::equal(board, board + BOARD_CELLS, before));
+}
+
+void compile(const uint8_t* data, size_t size) {
+    std::remove("book.w");
+    std::remove("book.b");
+    write_file("book.txt", data, size);
+    int before[BOARD_CELLS];
+    std::copy(board, board + BOARD_CELLS, before);
+    compile_book();
+    for (int cell = 0; cell < BOARD_CELLS; ++cell)
+        if (!playing_square(cell)) check(board[cell] == before[cell]);
+}
+
+void learn_round_trip(const uint8_t* data, size_t size) {
+    const char* name = engine_colour ? "learn.b" : "learn.w";
+    write_file(name, data, size);
+    load_learn_table();
+    save_learn_table();
+    const std::string saved = read_file(name);
+    check(std::count(saved.begin(), saved.end(), '\n') == 5 * LEARN_ENTRIES);
+    load_learn_table();
+    save_learn_table();
+    check(read_file(name) == saved);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/tessaline-files-fuzz-XXXXXX";
+    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    fill_zobrist();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const unsigned choice = data[0];
+    ++data;
+    --size;
+    engine_colour = choice & 1;
+    new_game_setup();
+    rebuild_piece_lists();
+    compute_keys();
+    switch ((choice >> 1) % 3) {
+        case 0:
+            probe_book(data, size, choice);
+            break;
+        case 1:
+            compile(data, size);
+            break;
+        default:
+            learn_round_trip(data, size);
+            break;
+    }
+    return 0;
+}
