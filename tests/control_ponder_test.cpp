@@ -2,6 +2,7 @@
 // the prediction put on the board (and what the take-back needs), and the cases that ponder on
 // nothing (book, an illegal reply, pondering switched off).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,7 +11,10 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
+#include "position/attack.h"
 #include "position/board.h"
+#include "position/keys.h"
 #include "position/make.h"
 #include "position/types.h"
 #include "search/search.h"
@@ -32,9 +36,28 @@ std::string prompt(const std::string& move) {
     return "\nPlease enter your move (or just enter to play " + move + ")\n";
 }
 
+// Standard input becomes a pipe the tests write to, before anything looks at the real input (the
+// reader would remember its end for good); the write end stays open, so no end of input is seen.
+int input_writer = -1;
+
+void use_input_pipe() {
+    if (input_writer >= 0) return;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_GE(dup2(fds[0], 0), 0);
+    close(fds[0]);
+    input_writer = fds[1];
+}
+
+void type_line(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(write(input_writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
 // The engine (white) has just moved into `placement`; black's reply is to be predicted, with
 // `reply` ("" for none) as the second move of the last search's line.
 void after_engine_move(const char* placement, const char* reply) {
+    use_input_pipe();
     control_init();
     set_position(placement, 0);
     build_opponent_move_list();
@@ -226,6 +249,38 @@ TEST(SmallSearch, SearchesAgainWithAnEmptyTableWhenTheTableLeavesNoMove) {
     opponent_from = expected_from;
     opponent_to = expected_to;
     EXPECT_EQ(is_listed_opponent_move(), 1) << move;
+}
+
+// ---- A ponder hit that stops the search at once --------------------------------------------
+
+// The reply was typed before the ponder search got anywhere, and the engine is past its budget:
+// the hit stops the search during its first generation. It must still play a legal move of this
+// position, not the move left over from the previous search.
+TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
+    after_engine_move("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "e7e5");
+    choose_capturing();
+    ASSERT_EQ(expected_from, sq("e7"));
+    compute_keys();
+    choosing_expected_reply = 0;
+    time_budget = -1;  // the clock has run out
+    best_from = sq("e2");  // the previous search's move: e2 is empty now
+    best_to = sq("e4");
+    type_line("e7e5");
+
+    testing::internal::CaptureStdout();
+    think();
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "making move straight away..\n0 0 0 0 ?\n");
+    EXPECT_EQ(pondering, 0);
+    ASSERT_NE(best_from, 0);
+    ply = 1;
+    iteration_depth = 3;  // full moves, not captures only
+    EXPECT_EQ(check_engine_move(best_from, best_to), 1) << move_to_text(best_from, best_to);
+    apply_game_move(best_from, best_to);
+    rebuild_piece_lists();
+    EXPECT_EQ(engine_king_attacked(), 0) << move_to_text(best_from, best_to);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ extern int iteration_limit;
 void think();
 void allocate_time();
 void poll_input();
+// After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
+// list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
+// reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
+// Silent with pondering switched off.
 void choose_expected_reply();
 // Milliseconds since process start.
 int clock_ms();

@@ -115,7 +115,11 @@ void think() {
         if (root_move_listed(best_from, best_to)) return;
     }
 
-    // 12. Iterative deepening.
+    // 12. Iterative deepening. Until an iteration completes, the best move is the first legal root
+    // move: a ponder hit that stops the search at once (past its budget) must not announce the
+    // move of the previous search, made in another position.
+    best_from = move_from[ROOT_FIRST_SLOT];
+    best_to = move_to[ROOT_FIRST_SLOT];
     last_tick_ms = clock_ms();
     int prev = root_score;
     int d = FIRST_ITERATION;
