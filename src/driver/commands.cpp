@@ -66,9 +66,14 @@ void set_level(const char* line) {
 // A force-mode move text may name any cell number; only moves between playing squares, or castles,
 // are put on the board.
 bool on_board(int sq) { return sq >= FIRST_SQUARE && sq <= LAST_SQUARE && board[sq] != BORDER; }
+// White's castle moves the piece-list entries of its king and rook, so both must stand at home (a
+// second "O-O" would otherwise send the list scan past the end of the list).
 bool appliable(int from, int to) {
-    if (from == to)
-        return from == 1 || from == 2 || from == CASTLE_WHITE_KING_SIDE || from == CASTLE_WHITE_QUEEN_SIDE;
+    if (from == to) {
+        if (from == CASTLE_WHITE_KING_SIDE) return board[25] == ENGINE_KING && board[28] == ENGINE_ROOK;
+        if (from == CASTLE_WHITE_QUEEN_SIDE) return board[25] == ENGINE_KING && board[21] == ENGINE_ROOK;
+        return from == 1 || from == 2;
+    }
     return on_board(from) && on_board(to);
 }
 
