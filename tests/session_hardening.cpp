@@ -98,6 +98,8 @@ TEST(HardeningSession, WholeGameBetweenTwoEngines) {
         std::swap(mover, other);
     }
     EXPECT_TRUE(ended) << "no result after " << plies << " plies";
+    EXPECT_GE(plies, 10) << "a game this short proves little";
+    RecordProperty("plies", plies);
     EXPECT_GE(plies, 2);
     EXPECT_EQ(stop_engine(white), 0);
     EXPECT_EQ(stop_engine(black), 0);
