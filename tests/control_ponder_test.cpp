@@ -19,6 +19,7 @@
 #include "position/types.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 
@@ -209,8 +210,8 @@ TEST_P(SmallSearch, FindsTheOpponentsBestReply) {
     after_engine_move(BACK_RANK, c.reply);
     const auto before = board_copy();
 
-    EXPECT_EQ(choose_capturing(), std::string(c.picked) + "picked (a8a1) from small search\nAssumed a8a1\n" +
-                                      prompt("a8a1"));
+    EXPECT_EQ(choose_capturing(),
+              std::string(c.picked) + "picked (a8a1) from small search\nAssumed a8a1\n" + prompt("a8a1"));
     EXPECT_EQ(expected_from, sq("a8"));
     EXPECT_EQ(expected_to, sq("a1"));
     EXPECT_EQ(board[sq("a1")], OPPONENT_ROOK);
@@ -239,7 +240,8 @@ TEST(SmallSearch, SearchesAgainWithAnEmptyTableWhenTheTableLeavesNoMove) {
     null_move_active[ply] = 1;
     search_opponent_node(32000, -32000, 0);
     null_move_active[ply] = 0;
-    ASSERT_EQ(pv_from[1][1], 0) << "the table no longer answers at the root; this test needs another position";
+    ASSERT_EQ(pv_from[1][1], 0)
+        << "the table no longer answers at the root; this test needs another position";
     iteration_depth = 17;
 
     const std::string out = choose_capturing();
@@ -262,7 +264,7 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     ASSERT_EQ(expected_from, sq("e7"));
     compute_keys();
     choosing_expected_reply = 0;
-    time_budget = -1;  // the clock has run out
+    time_budget = -1;      // the clock has run out
     best_from = sq("e2");  // the previous search's move: e2 is empty now
     best_to = sq("e4");
     type_line("e7e5");
@@ -281,6 +283,44 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     apply_game_move(best_from, best_to);
     rebuild_piece_lists();
     EXPECT_EQ(engine_king_attacked(), 0) << move_to_text(best_from, best_to);
+}
+
+// ---- The ponder search ---------------------------------------------------------------------
+
+// On the opponent's time the book is not asked (a legal book move would be played unsearched),
+// the time limits stop nothing, and the search gives up at its depth limit.
+TEST(PonderSearch, IgnoresTheBookAndTheClockUntilItsDepthLimit) {
+    control_init();
+    book_enter_scratch_dir();
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    book_write_file("tessbook.w", std::to_string(key) + "\ne2e4\n3\n");
+    book_countdown = 2;
+    pondering = 1;
+    choosing_expected_reply = 0;
+    clock_seconds = 100;
+    soft_budget = time_budget = 0;
+    use_scripted_child();
+    static int deepest;
+    deepest = 0;
+    child_hook = [](int) {
+        elapsed_seconds = 1000;  // far past every budget
+        if (pv_end - 1 > deepest) deepest = pv_end - 1;
+    };
+    testing::internal::CaptureStdout();
+    think();
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    book_leave_scratch_dir();
+
+    EXPECT_EQ(book_countdown, 2) << "the book was asked";
+    EXPECT_EQ(last_book_move_number, 0) << "a book move was taken";
+    EXPECT_EQ(deepest, 49);
+    const std::string tail = "Erk! Max search depth reached...\n";
+    ASSERT_GE(out.size(), tail.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(clock_seconds, 100);
+    EXPECT_EQ(pondering, 1);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/make.h"
 #include "position/types.h"
 #include "search/state.h"
-#include "position/make.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/session_runner.h"
@@ -86,7 +86,8 @@ const std::regex MATE_PREDICTION(
 // Where the prediction of the forced reply starts, npos if it is not there.
 size_t mate_prediction_at(const std::string& out) {
     std::smatch m;
-    return std::regex_search(out, m, MATE_PREDICTION) ? static_cast<size_t>(m.position(0)) : std::string::npos;
+    return std::regex_search(out, m, MATE_PREDICTION) ? static_cast<size_t>(m.position(0))
+                                                      : std::string::npos;
 }
 // After the mate every reply leaves black's king attacked.
 const std::string AFTER_MATE =
@@ -354,7 +355,8 @@ TEST(PonderSession, NewWhilePonderingStartsTheNextGameAtOnce) {
     const SessionResult r = run_session({{"", "e2e4"}, {PONDERING, "new"}, {BANNER, "quit"}});
     expect_clean_exit(r);
     EXPECT_EQ(count_occurrences(r.out, BANNER), 2) << r.out;
-    EXPECT_EQ(r.out.find(GAME_OVER), std::string::npos) << "only a search on its own time says this\n" << r.out;
+    EXPECT_EQ(r.out.find(GAME_OVER), std::string::npos) << "only a search on its own time says this\n"
+                                                        << r.out;
     EXPECT_EQ(moves_played(r.out).size(), 1u) << r.out;
 }
 

@@ -62,11 +62,7 @@ void predict_by_small_search() {
 
 // Takes the prediction off the board again; nothing to ponder on.
 void drop_prediction() {
-    if (expected_from != 0) {
-        board[expected_from] = expected_mover;
-        board[expected_to] = expected_victim;
-        if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_from;
-    }
+    take_back_assumed_move();
     expected_from = expected_to = 0;
 }
 
@@ -119,5 +115,6 @@ void choose_expected_reply() {
     }
 
     // 8.
-    std::printf("\nPlease enter your move (or just enter to play %s)\n", move_to_text(expected_from, expected_to));
+    std::printf("\nPlease enter your move (or just enter to play %s)\n",
+                move_to_text(expected_from, expected_to));
 }
