@@ -5,12 +5,11 @@
 // hang, and leave nothing in its directory but its own files. These sessions also run in the
 // sanitizer build, where an overrun ends the program with a report instead of passing unseen.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,7 +35,7 @@ void expect_clean_exit(const SessionResult& r) {
 
 // The names the engine may leave in its working directory: its learn files, the compiled books and
 // the temporary names both are written under before they replace the real file.
-const std::set<std::string> OWN_FILES = {"learn.w",     "learn.b",    "book.w",    "book.b",
+const std::set<std::string> OWN_FILES = {"learn.w",     "learn.b",     "book.w",     "book.b",
                                          "learn.w.new", "learn.b.new", "book.w.new", "book.b.new"};
 
 // Files in dir that are neither the engine's own nor listed in `given`.
@@ -81,7 +80,8 @@ TEST(HardeningSession, WholeGameBetweenTwoEngines) {
     while (plies < 500) {
         const std::string reply = relay(*mover, line, 60);
         ASSERT_FALSE(reply.empty()) << "no answer to " << line << " after " << plies << " plies\n"
-                                    << mover->out.substr(mover->out.size() > 3000 ? mover->out.size() - 3000 : 0);
+                                    << mover->out.substr(mover->out.size() > 3000 ? mover->out.size() - 3000
+                                                                                  : 0);
         if (reply.rfind("move ", 0) != 0) {
             ended = true;
             break;
@@ -391,7 +391,8 @@ TEST(HardeningSession, QuitWhilePondering) {
     options.timeout_seconds = 60;
     const SessionResult r =
         run_session({{"", "hard"}, {"", "level 40 5 0"}, {"", "e2e4"}, {"ondering..\n", "quit"}}, options);
-    if (r.out.find("*not* pondering..\n") != std::string::npos && r.out.find("\npondering..\n") == std::string::npos)
+    if (r.out.find("*not* pondering..\n") != std::string::npos &&
+        r.out.find("\npondering..\n") == std::string::npos)
         GTEST_SKIP() << "the engine did not ponder on this move";
     expect_clean_exit(r);
     EXPECT_EQ(count_occurrences(r.out, "\nmove "), 1) << r.out;
