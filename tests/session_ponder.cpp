@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,12 +36,34 @@ void expect_clean_exit(const SessionResult& r) {
     EXPECT_EQ(r.exit_status, 0) << r.out;
 }
 
-// The prediction block after an engine move: the pick (either source), "Assumed" and the prompt
-// showing one move text, then the ponder start. Group 1: the engine's move, 2: the source, 3: the
-// predicted reply.
-const std::regex PREDICTION(
-    "move (\\w+)\nStatic eval is -?\\d+\npicked \\((\\w+)\\) from (PV|small search)\nAssumed \\2\n\n"
-    "Please enter your move \\(or just enter to play \\2\\)\npondering\\.\\.\n");
+// The lines from a "move" line at `at` to the ponder start, read as a prediction block: the
+// engine's move and its evaluation, the pick (from either source), "Assumed" and the prompt all
+// showing one reply, then "pondering..". reply is "" when the text there is not such a block.
+struct Prediction {
+    std::string move, reply, source;
+};
+
+Prediction prediction_at(const std::string& out, size_t at) {
+    size_t pos = at;
+    const auto next_line = [&]() {
+        const size_t nl = pos < out.size() ? out.find('\n', pos) : std::string::npos;
+        if (nl == std::string::npos) return std::string();
+        const std::string line = out.substr(pos, nl - pos);
+        pos = nl + 1;
+        return line;
+    };
+    const std::string move = next_line(), eval = next_line(), pick = next_line();
+    const size_t from = pick.find(") from ");
+    if (move.rfind("move ", 0) != 0 || eval.rfind("Static eval is ", 0) != 0 ||
+        pick.rfind("picked (", 0) != 0 || from == std::string::npos)
+        return {};
+    Prediction p{move.substr(5), pick.substr(8, from - 8), pick.substr(from + 7)};
+    const std::string rest = "Assumed " + p.reply + "\n\nPlease enter your move (or just enter to play " +
+                             p.reply + ")\npondering..\n";
+    if ((p.source != "PV" && p.source != "small search") || out.compare(pos, rest.size(), rest) != 0)
+        return {};
+    return p;
+}
 
 // The texts of the "move ..." lines, in order.
 std::vector<std::string> moves_played(const std::string& out) {
@@ -79,15 +100,13 @@ std::vector<SessionStep> legal_mate_setup() {
     return steps;
 }
 
-const std::regex MATE_PREDICTION(
-    "move c4f7\nStatic eval is -?\\d+\npicked \\(e8e7\\) from PV\nAssumed e8e7\n\n"
-    "Please enter your move \\(or just enter to play e8e7\\)\npondering\\.\\.\n");
-
-// Where the prediction of the forced reply starts, npos if it is not there.
+// Where the engine's 6.Bxf7+ and the prediction of the forced reply from its line start, npos if
+// they are not there.
 size_t mate_prediction_at(const std::string& out) {
-    std::smatch m;
-    return std::regex_search(out, m, MATE_PREDICTION) ? static_cast<size_t>(m.position(0))
-                                                      : std::string::npos;
+    const size_t at = out.find("move c4f7\n");
+    if (at == std::string::npos) return at;
+    const Prediction p = prediction_at(out, at);
+    return p.reply == "e8e7" && p.source == "PV" ? at : std::string::npos;
 }
 // After the mate every reply leaves black's king attacked.
 const std::string AFTER_MATE =
@@ -175,9 +194,8 @@ TEST(PonderSession, HitPastTheBudgetMovesAtOnceWithALegalMove) {
 TEST(PonderSession, PredictionLinesAfterTheEnginesMove) {
     const SessionResult r = run_session({{"", "e2e4"}, {PONDERING, "quit"}});
     expect_clean_exit(r);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, PREDICTION)) << r.out;
-    EXPECT_EQ(m.position(0), r.out.find("move ")) << "the prediction follows the first move\n" << r.out;
+    const Prediction p = prediction_at(r.out, r.out.find("move "));
+    EXPECT_NE(p.reply, "") << r.out;
     EXPECT_EQ(moves_played(r.out).size(), 1u) << r.out;
 }
 
@@ -279,11 +297,14 @@ TEST_P(PonderingSwitchedOff, PrintsNothingOfThePredictionAndWaits) {
     const EasyCase& c = GetParam();
     const SessionResult r = run_session(c.steps);
     expect_clean_exit(r);
-    static const std::regex PLAIN("move \\w+\nStatic eval is -?\\d+\n\\*not\\* pondering\\.\\.\n$");
-    EXPECT_TRUE(std::regex_search(r.out, PLAIN)) << r.out;
     const std::vector<std::string> moves = moves_played(r.out);
-    const size_t last_move = r.out.rfind("move ");
-    EXPECT_EQ(r.out.find("picked (", last_move), std::string::npos) << r.out;
+    ASSERT_FALSE(moves.empty()) << r.out;
+    // The last move is followed by its evaluation and "*not* pondering.." alone, and nothing else.
+    const size_t last_move = r.out.rfind("\nmove ") + 1;
+    const size_t eval = last_move + 6 + moves.back().size();
+    EXPECT_EQ(r.out.compare(eval, 15, "Static eval is "), 0) << r.out;
+    const size_t after_eval = r.out.find('\n', eval) + 1;
+    EXPECT_EQ(r.out.substr(after_eval), NOT_PONDERING) << r.out;
     EXPECT_EQ(count_occurrences(r.out, "Assumed "), static_cast<int>(moves.size()) - c.plain_moves) << r.out;
 }
 
