@@ -18,6 +18,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
@@ -61,81 +62,16 @@ constexpr const char* POSITIONS[] = {
     "8/8/4k3/8/8/8/8/R3K3 w -",
 };
 
-int code_of(char letter, bool own) {
-    switch (letter | 0x20) {
-        case 'p':
-            return own ? ENGINE_PAWN : OPPONENT_PAWN;
-        case 'n':
-            return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
-        case 'b':
-            return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
-        case 'r':
-            return own ? ENGINE_ROOK : OPPONENT_ROOK;
-        case 'q':
-            return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
-        default:
-            return own ? ENGINE_KING : OPPONENT_KING;
-    }
-}
-
 // Puts "placement side castling" on the board with the side to move as the engine.
-void set_up(const char* fen) {
-    const char* side = std::strchr(fen, ' ') + 1;
-    engine_colour = *side == 'w' ? 0 : 1;
-    for (int& cell : board) cell = BORDER;
-    for (int row = 20; row <= 90; row += 10)
-        for (int file = 1; file <= 8; ++file) board[row + file] = EMPTY;
-    board[CASTLE_WHITE_KING_SIDE] = EMPTY;
-    board[CASTLE_BLACK_KING_SIDE] = EMPTY;
-
-    int rank = 8, file = 0;
-    for (const char* p = fen; *p != ' '; ++p) {
-        if (*p == '/') {
-            --rank;
-            file = 0;
-        } else if (*p >= '1' && *p <= '8') {
-            file += *p - '0';
-        } else {
-            const bool white = *p >= 'A' && *p <= 'Z';
-            board[square_from_coordinates('a' + file, '0' + rank)] =
-                code_of(*p, white == (engine_colour == 0));
-            ++file;
-        }
-    }
-
-    const char* rights = side + 2;
-    castle_rights = 0;
-    for (const char* p = rights; *p != '\0' && *p != ' '; ++p) {
-        const char king_side = engine_colour == 0 ? 'K' : 'k';
-        const char queen_side = engine_colour == 0 ? 'Q' : 'q';
-        if (*p == king_side) castle_rights |= 1;
-        if (*p == queen_side) castle_rights |= 2;
-    }
-    rebuild_piece_lists();
-    compute_keys();
-}
+void set_up(const char* fen) { setup_position(fen, std::strchr(fen, ' ')[1] == 'w' ? 0 : 1); }
 
 // Everything a search learns, forgotten: each position is searched as the first of a process.
 void clear_search_state() {
     tt_clear();
     clear_ordering_tables();
     reset_piece_values();
-    std::memset(killer1_from, 0, sizeof killer1_from);
-    std::memset(killer1_to, 0, sizeof killer1_to);
-    std::memset(killer2_from, 0, sizeof killer2_from);
-    std::memset(killer2_to, 0, sizeof killer2_to);
-    std::memset(pv_from, 0, sizeof pv_from);
-    std::memset(pv_to, 0, sizeof pv_to);
-    std::memset(in_check, 0, sizeof in_check);
-    std::memset(key_history, 0, sizeof key_history);
-    std::memset(static_eval, 0, sizeof static_eval);
-    std::memset(moved_to, 0, sizeof moved_to);
-    std::memset(moved_piece, 0, sizeof moved_piece);
-    std::memset(learn_key, 0, sizeof learn_key);
-    std::memset(learn_score, 0, sizeof learn_score);
-    std::memset(learn_depth, 0, sizeof learn_depth);
-    std::memset(learn_from, 0, sizeof learn_from);
-    std::memset(learn_to, 0, sizeof learn_to);
+    forget_search_memory();
+    clear_learn_table();
 }
 
 // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.

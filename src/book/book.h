@@ -46,6 +46,8 @@ void compile_book_line(const char* line, FILE* out);
 // Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
 // prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
 void load_learn_table();
+// Empties the learned-position table in memory (the files are left alone).
+void clear_learn_table();
 // Writes the whole table to "learn.w" / "learn.b" (by engine_colour), replacing the file only once
 // the new one is complete. On failure prints "Couldn't write learn file\n" on stderr.
 void save_learn_table();

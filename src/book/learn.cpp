@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "book/book.h"
 #include "book/text.h"
@@ -92,6 +93,14 @@ void save_learn_table() {
         std::remove(learn_temp_name());
         std::fputs("Couldn't write learn file\n", stderr);
     }
+}
+
+void clear_learn_table() {
+    std::memset(learn_key, 0, sizeof learn_key);
+    std::memset(learn_score, 0, sizeof learn_score);
+    std::memset(learn_depth, 0, sizeof learn_depth);
+    std::memset(learn_from, 0, sizeof learn_from);
+    std::memset(learn_to, 0, sizeof learn_to);
 }
 
 void maybe_save_learn_table() {

@@ -2,8 +2,11 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/make.h"
 
 int ply;
 int iteration_depth;
@@ -44,6 +47,22 @@ constexpr int LMP_BUDGET[2][LMP_DEPTHS] = {
 };
 
 }  // namespace
+
+void forget_search_memory() {
+    std::memset(killer1_from, 0, sizeof killer1_from);
+    std::memset(killer1_to, 0, sizeof killer1_to);
+    std::memset(killer2_from, 0, sizeof killer2_from);
+    std::memset(killer2_to, 0, sizeof killer2_to);
+    std::memset(pv_from, 0, sizeof pv_from);
+    std::memset(pv_to, 0, sizeof pv_to);
+    std::memset(in_check, 0, sizeof in_check);
+    std::memset(null_move_active, 0, sizeof null_move_active);
+    std::memset(key_history, 0, sizeof key_history);
+    std::memset(static_eval, 0, sizeof static_eval);
+    std::memset(checker_sq, 0, sizeof checker_sq);
+    std::memset(moved_to, 0, sizeof moved_to);
+    std::memset(moved_piece, 0, sizeof moved_piece);
+}
 
 void init_search_tables() {
     futility_margin[0] = FUTILITY_STEP;

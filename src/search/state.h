@@ -36,6 +36,10 @@ constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched:
 
 // Fills futility_margin, razor_margin, lmr_reduction and lmp_limit (once, at start-up).
 void init_search_tables();
+// Forgets what earlier searches left in the per-ply records (killers, principal variations, check
+// and null-move marks, keys, evaluations, checkers, the last move of each ply). Games never do
+// this; it lets tools and tests start a search as the first of a process.
+void forget_search_memory();
 // The untaken slot of the current ply's list with the highest score (the lowest slot among
 // equals), marked taken (PICK_TAKEN). The list must still hold an untaken slot.
 int pick_best_move();

@@ -1,6 +1,5 @@
 #include "support/control_setup.h"
 
-#include <cstring>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -64,19 +63,8 @@ void control_init() {
     init_history_weight();
     init_search_tables();
     reset_piece_values();
-    std::memset(killer1_from, 0, sizeof killer1_from);
-    std::memset(killer1_to, 0, sizeof killer1_to);
-    std::memset(killer2_from, 0, sizeof killer2_from);
-    std::memset(killer2_to, 0, sizeof killer2_to);
-    std::memset(pv_from, 0, sizeof pv_from);
-    std::memset(pv_to, 0, sizeof pv_to);
-    std::memset(moved_to, 0, sizeof moved_to);
-    std::memset(moved_piece, 0, sizeof moved_piece);
-    std::memset(learn_key, 0, sizeof learn_key);
-    std::memset(learn_score, 0, sizeof learn_score);
-    std::memset(learn_depth, 0, sizeof learn_depth);
-    std::memset(learn_from, 0, sizeof learn_from);
-    std::memset(learn_to, 0, sizeof learn_to);
+    forget_search_memory();
+    clear_learn_table();
     book_countdown = 0;
     move_number = 100;
     last_book_move_number = 0;

@@ -36,21 +36,8 @@ void search_root_reset(int depth, int stalemate) {
     tt_clear();
     clear_ordering_tables();
     reset_piece_values();
-    std::memset(killer1_from, 0, sizeof killer1_from);
-    std::memset(killer1_to, 0, sizeof killer1_to);
-    std::memset(killer2_from, 0, sizeof killer2_from);
-    std::memset(killer2_to, 0, sizeof killer2_to);
-    std::memset(pv_from, 0, sizeof pv_from);
-    std::memset(pv_to, 0, sizeof pv_to);
-    std::memset(in_check, 0, sizeof in_check);
-    std::memset(null_move_active, 0, sizeof null_move_active);
-    std::memset(key_history, 0, sizeof key_history);
-    std::memset(static_eval, 0, sizeof static_eval);
-    std::memset(checker_sq, 0, sizeof checker_sq);
-    std::memset(moved_to, 0, sizeof moved_to);
-    std::memset(moved_piece, 0, sizeof moved_piece);
-    std::memset(learn_key, 0, sizeof learn_key);
-    std::memset(learn_depth, 0, sizeof learn_depth);
+    forget_search_memory();
+    clear_learn_table();
     rebuild_piece_lists();
     compute_keys();
     evaluate(0, 0);  // game_phase of the root, as the driver measures it

@@ -1,0 +1,11 @@
+// Positions written as FEN, for the tools and the tests.
+#pragma once
+
+// Empties the playing area (border cells intact) for an engine playing `colour` (0 white, 1 black).
+void clear_board(int colour);
+
+// Puts a FEN position on the board with the engine playing `colour`: the engine's pieces are that
+// colour's, in the engine's orientation. Reads the placement and, when present, the castling field
+// (the engine's own rights; the side-to-move field is skipped). Rebuilds the lists and keys.
+// Returns false, leaving an empty board, when the placement is malformed.
+bool setup_position(const char* fen, int colour);
