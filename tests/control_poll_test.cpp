@@ -17,30 +17,11 @@
 
 namespace {
 
-// Standard input becomes a pipe the tests write to; its write end stays open for the whole run,
-// so the reader never sees end of input.
-int input_writer = -1;
-
-// Must run before the first poll: the reader remembers an end of input for good.
-void use_input_pipe() {
-    if (input_writer >= 0) return;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_GE(dup2(fds[0], 0), 0);
-    close(fds[0]);
-    input_writer = fds[1];
-}
-
-void type_lines(const std::string& text) {
-    ASSERT_GE(input_writer, 0);
-    ASSERT_EQ(write(input_writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
 int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
 
 // The engine (white) has moved; black is to reply, and e7e5 is the expected reply.
 void start_pondering() {
-    use_input_pipe();
+    ASSERT_TRUE(use_input_pipe());
     control_init();
     set_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 0);
     build_opponent_move_list();
@@ -92,7 +73,7 @@ class PollWhilePondering : public ::testing::TestWithParam<PonderCase> {};
 TEST_P(PollWhilePondering, JudgesTheTypedLine) {
     const PonderCase& c = GetParam();
     start_pondering();
-    type_lines(c.typed);
+    ASSERT_TRUE(type_lines(c.typed));
 
     EXPECT_EQ(poll_capturing(), c.printed);
     EXPECT_EQ(search_aborted, c.search_aborted);
@@ -115,7 +96,7 @@ TEST(PollWhilePondering, HitAfterPonderingLongerThanTheBudgetMovesAtOnce) {
     start_pondering();
     time_budget = 1;
     last_tick_ms = clock_ms() - 2500;  // two whole seconds pondered
-    type_lines("e7e5\n");
+    ASSERT_TRUE(type_lines("e7e5\n"));
     EXPECT_EQ(poll_capturing(), "making move straight away..\n0 0 0 0 ?\n");
     EXPECT_EQ(pondering, 0);
     EXPECT_EQ(search_aborted, 1);
@@ -127,7 +108,7 @@ TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
     EXPECT_EQ(pondering, 1);
 
     search_aborted = 1;
-    type_lines("e7e5\n");
+    ASSERT_TRUE(type_lines("e7e5\n"));
     poll_input();  // already stopping: the line stays for the driver
     EXPECT_EQ(pondering, 1);
     search_aborted = 0;
@@ -157,7 +138,7 @@ int poll_until_examined() {
 }
 
 void start_thinking() {
-    use_input_pipe();
+    ASSERT_TRUE(use_input_pipe());
     control_init();
     pondering = 0;
     choosing_expected_reply = 0;
@@ -220,7 +201,7 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
     ASSERT_GT(poll_until_examined(), 0);  // in phase: the next examining call is the 16th
 
     clock_seconds = 42;
-    type_lines("time 500\n");
+    ASSERT_TRUE(type_lines("time 500\n"));
     last_tick_ms = clock_ms() - 150;
     EXPECT_EQ(poll_until_examined(), 16);
     EXPECT_EQ(clock_seconds, 42) << "a time line while thinking is read and lost";
@@ -231,7 +212,7 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
         int calls;
     } ends[] = {{"new\n", 16}, {"result 1-0\n", 1}};
     for (const auto& [line, expected_calls] : ends) {
-        type_lines(line);
+        ASSERT_TRUE(type_lines(line));
         testing::internal::CaptureStdout();
         int calls = 0;
         bool ended = false;
@@ -252,7 +233,7 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
     // Choosing the expected reply: nothing is read.
     poll_input();  // the reading call, with nothing typed: the counter moves on
     choosing_expected_reply = 1;
-    type_lines("new\n");
+    ASSERT_TRUE(type_lines("new\n"));
     int ended = 0;
     for (int i = 0; i < 32; ++i) {
         try {

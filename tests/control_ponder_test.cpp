@@ -37,28 +37,10 @@ std::string prompt(const std::string& move) {
     return "\nPlease enter your move (or just enter to play " + move + ")\n";
 }
 
-// Standard input becomes a pipe the tests write to, before anything looks at the real input (the
-// reader would remember its end for good); the write end stays open, so no end of input is seen.
-int input_writer = -1;
-
-void use_input_pipe() {
-    if (input_writer >= 0) return;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_GE(dup2(fds[0], 0), 0);
-    close(fds[0]);
-    input_writer = fds[1];
-}
-
-void type_line(const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(write(input_writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
 // The engine (white) has just moved into `placement`; black's reply is to be predicted, with
 // `reply` ("" for none) as the second move of the last search's line.
 void after_engine_move(const char* placement, const char* reply) {
-    use_input_pipe();
+    ASSERT_TRUE(use_input_pipe());
     control_init();
     set_position(placement, 0);
     build_opponent_move_list();
@@ -267,7 +249,7 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     time_budget = -1;      // the clock has run out
     best_from = sq("e2");  // the previous search's move: e2 is empty now
     best_to = sq("e4");
-    type_line("e7e5");
+    ASSERT_TRUE(type_lines("e7e5\n"));
 
     testing::internal::CaptureStdout();
     think();

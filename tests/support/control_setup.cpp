@@ -1,5 +1,7 @@
 #include "support/control_setup.h"
 
+#include <unistd.h>
+
 
 #include "book/book.h"
 #include "control/control.h"
@@ -93,4 +95,22 @@ void script_child(const std::vector<int>& list, int fallback, const std::vector<
 void use_scripted_child() {
     root_child_search = scripted_child;
     child_call_count = 0;
+}
+
+namespace {
+int input_writer = -1;
+}  // namespace
+
+bool use_input_pipe() {
+    if (input_writer >= 0) return true;
+    int fds[2];
+    if (pipe(fds) != 0 || dup2(fds[0], 0) < 0) return false;
+    close(fds[0]);
+    input_writer = fds[1];
+    return true;
+}
+
+bool type_lines(const std::string& text) {
+    return input_writer >= 0 &&
+           write(input_writer, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Fills keys, attack, evaluation, ordering and search tables (the history and transposition
@@ -32,3 +33,10 @@ void use_scripted_child();
 extern int (*child_score)(int call);
 // Optional hook run inside every scripted call, after it is recorded (e.g. to set an abort).
 extern void (*child_hook)(int call);
+
+// Standard input becomes a pipe the tests write to, before anything looks at the real input (the
+// reader would remember its end for good); the write end stays open, so no end of input is seen.
+// Returns false when the pipe could not be set up.
+bool use_input_pipe();
+// Writes text (whole lines with their newlines) to the engine's standard input.
+bool type_lines(const std::string& text);
