@@ -183,6 +183,23 @@ TEST_P(RootWindows, SearchesTheWorkedWindowSequence) {
 INSTANTIATE_TEST_SUITE_P(Cases, RootWindows, ::testing::ValuesIn(WINDOW_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RootSearch, FirstMoveFailingLowAtTheAlphaFloorIsNotSearchedAgain) {
+    // A child that keeps returning the lowest bound must not keep the first move re-searching:
+    // the window has nowhere left to widen.
+    control_init();
+    set_position(ROOK_AND_KING, 0);
+    put_root_list(rook_moves(2), 0);
+    iteration_depth = 3;
+    use_scripted_child();
+    script_child({}, -31999);
+
+    EXPECT_EQ(root_search(-31990, -31958), -31999);
+    std::vector<Window> windows;
+    for (int i = 0; i < child_call_count; ++i) windows.push_back({child_calls[i].beta, child_calls[i].alpha});
+    const std::vector<Window> expected = {{-31958, -31990}, {-31974, -31999}, {-31998, -31999}};
+    EXPECT_EQ(windows, expected);
+}
+
 TEST(RootSearch, AbortKeepsTheBestMoveFromBeforeAndStopsTheLoop) {
     control_init();
     set_position(ROOK_AND_KING, 0);

@@ -251,10 +251,12 @@ int root_search(int alpha, int beta) {
             killer1_to[1] = m.to;
             if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
             update_pv(m.from, m.to);
-        } else if (high == 0 && s == ROOT_FIRST_SLOT) {
+        } else if (high == 0 && s == ROOT_FIRST_SLOT && alpha > -OPEN_WINDOW + 1) {
             // 10. The first move failed low: lower alpha by a growing step, pull beta to the
             // middle of the old window, and search it again. No move has improved yet, so t is
-            // still the alpha this call received.
+            // still the alpha this call received. Once alpha is at its floor the window cannot
+            // widen any more: a score pinned there (a side whose every move is pruned returns
+            // its bound) would be searched again forever while the step overflowed.
             if (search_aborted) break;
             beta = (beta + t) / 2;
             alpha -= step;
