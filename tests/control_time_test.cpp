@@ -52,6 +52,10 @@ const Allocation CASES[] = {
     {"new_period", FORTY_IN_FIVE, 10, 41, 0, 310.0 / 8, 310.0 / 39 * 4, 310.0 / 39, 310},
     // r would be 0 only for N mod M = M, which cannot happen; N = 40 gives r = 40.
     {"period_n_40", FORTY_IN_FIVE, 100, 40, 0, 12.5, 10, 2.5, 100},
+    // "level" takes any period length and take-backs can leave the move number below 1: the
+    // moves left (2^31 here) must not overflow.
+    {"longest_period_after_take_backs", {0, 2147483647, 5}, 300, -1, 0, 37.5, 300.0 / 2147483648.0 * 4,
+     300.0 / 2147483648.0, 300},
     // A clock of 0 (no level command) gives all-zero limits.
     {"empty_clock", INCREMENT, 0, 2, 0, 0, 0, 0, 0},
 };

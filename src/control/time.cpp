@@ -41,8 +41,10 @@ void allocate_time() {
     } else {
         if (n > 1 && (n - 1) % m == 0) clock_seconds += base_minutes * 60;
         t = clock_seconds;
-        const int left = m - (n % m);  // moves left in the period, the next one included
-        share = left == 0 ? t * 0.5 : t / left;
+        // Moves left in the period, the next one included; wide, since "level" may set any
+        // period length and take-backs may leave the move number below 1.
+        const long long left = static_cast<long long>(m) - n % m;
+        share = left == 0 ? t * 0.5 : t / static_cast<double>(left);
     }
     if (book_countdown != 0) share *= BOOK_FACTOR;
 
