@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
-# runs each one for a bounded time, starting from the committed seed corpus under tests/fuzz/.
+# runs each one for a bounded time from a fixed seed, starting from the committed seed corpus under
+# tests/fuzz/.
 # Usage: bash scripts/fuzz.sh [seconds per target, default 30]
 # New inputs go to build-fuzz/corpus-*, crashes to build-fuzz/artefacts/; the committed corpus is
 # not changed. Exits non-zero when a target finds a crash, a hang or a sanitizer report.
@@ -44,7 +45,7 @@ for target in input_fuzz files_fuzz; do
     # Learn files are about 40 KiB; engine inputs of 4 KiB already hold a long game.
     max_len=4096; [ "$target" = files_fuzz ] && max_len=65536
     # The engine's own output is closed (-close_fd_mask=3); sanitizer reports still come through.
-    build-fuzz/$target -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 \
+    build-fuzz/$target -seed=1 -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 \
         -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artefacts/$target-" \
         "$work" "$seeds"
 done
