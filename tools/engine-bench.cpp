@@ -97,10 +97,7 @@ int main(int argc, char** argv) {
     }
 
     fill_zobrist();
-    init_square_tables();
-    init_mvv_lva();
-    init_history_weight();
-    init_search_tables();
+    fill_constant_tables();
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
     build_attack_tables();

@@ -42,10 +42,7 @@ void start_game() {
     load_learn_table();
     tt_clear();
     clear_ordering_tables();
-    init_square_tables();
-    init_mvv_lva();
-    init_history_weight();
-    init_search_tables();
+    fill_constant_tables();
     // The colour is still that of the game just ended (white at the first start).
     new_game_setup();
     build_attack_tables();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/make.h"
@@ -47,6 +48,13 @@ constexpr int LMP_BUDGET[2][LMP_DEPTHS] = {
 };
 
 }  // namespace
+
+void fill_constant_tables() {
+    init_square_tables();
+    init_mvv_lva();
+    init_history_weight();
+    init_search_tables();
+}
 
 void forget_search_memory() {
     std::memset(killer1_from, 0, sizeof killer1_from);

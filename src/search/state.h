@@ -40,6 +40,9 @@ void init_search_tables();
 // and null-move marks, keys, evaluations, checkers, the last move of each ply). Games never do
 // this; it lets tools and tests start a search as the first of a process.
 void forget_search_memory();
+// Fills every constant table of the evaluation, move ordering and search, in game-start order:
+// the evaluation's square tables, mvv_lva, history_weight, then the search margins and reductions.
+void fill_constant_tables();
 // The untaken slot of the current ply's list with the highest score (the lowest slot among
 // equals), marked taken (PICK_TAKEN). The list must still hold an untaken slot.
 int pick_best_move();

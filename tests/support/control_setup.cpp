@@ -60,10 +60,7 @@ void control_init() {
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
     build_attack_tables();
-    init_square_tables();
-    init_mvv_lva();
-    init_history_weight();
-    init_search_tables();
+    fill_constant_tables();
     reset_piece_values();
     forget_search_memory();
     clear_learn_table();

@@ -20,10 +20,7 @@ void search_tables_init() {
     if (!filled) {
         fill_zobrist();
         build_attack_tables();
-        init_square_tables();
-        init_mvv_lva();
-        init_history_weight();
-        init_search_tables();
+        fill_constant_tables();
         filled = true;
     }
     pondering = 0;
