@@ -35,17 +35,24 @@ cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 # The targets work in a scratch directory of their own, so every path handed to them is absolute.
+# Every input that ever found a fault is kept under tests/fuzz/regressions/<target>/ (replayed as a
+# test in every build) and seeds the fuzzer as well. To keep a new finding: copy the artefact there.
 root=$PWD
 mkdir -p build-fuzz/artefacts
 for target in input_fuzz files_fuzz; do
     seeds=$root/tests/fuzz/corpus/${target%_fuzz}
+    regressions=$root/tests/fuzz/regressions/${target%_fuzz}
     work=$root/build-fuzz/corpus-${target%_fuzz}
     mkdir -p "$work"
-    echo "== $target: $seconds s from $seeds"
-    # Learn files are about 40 KiB; engine inputs of 4 KiB already hold a long game.
-    max_len=4096; [ "$target" = files_fuzz ] && max_len=65536
+    extra=()
+    [ -d "$regressions" ] && extra+=("$regressions")
+    # Learn files are about 40 KiB; engine inputs of 4 KiB already hold a long game. The input
+    # target knows the command words.
+    max_len=4096; dict=(-dict="$root/tests/fuzz/input.dict")
+    [ "$target" = files_fuzz ] && max_len=65536 && dict=()
+    echo "== $target: $seconds s from $seeds ${extra[*]}"
     # The engine's own output is closed (-close_fd_mask=3); sanitizer reports still come through.
     build-fuzz/$target -seed=1 -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 \
-        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artefacts/$target-" \
-        "$work" "$seeds"
+        "${dict[@]}" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artefacts/$target-" \
+        "$work" "$seeds" "${extra[@]}"
 done

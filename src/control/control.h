@@ -17,6 +17,14 @@ extern double time_budget;
 extern double soft_budget;
 extern double time_cap;
 
+// What "level" and "time" may set; numbers beyond saturate here (either sign, where a sign means
+// something). Periods, base times and increments this large already outlast any game, and every
+// computation with them stays in range.
+constexpr int MAX_MOVES_PER_CONTROL = 1000000;
+constexpr int MAX_BASE_MINUTES = 1000000;
+constexpr int MAX_INCREMENT_SECONDS = 1000000;
+constexpr long long MAX_CLOCK_CENTISECONDS = 6000LL * MAX_BASE_MINUTES;
+
 extern double elapsed_seconds;
 extern int last_tick_ms;
 extern int ponder_enabled;
@@ -27,6 +35,8 @@ extern int iteration_limit;
 void think();
 void allocate_time();
 void poll_input();
+// Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
+void reset_input_poll();
 // After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
 // list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
 // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.

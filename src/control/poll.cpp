@@ -127,3 +127,6 @@ void poll_input() {
     else
         poll_pondering();
 }
+
+// Test seam, used only by the input fuzzer: a fresh process polls on its first call.
+void reset_input_poll() { poll_counter = 0; }

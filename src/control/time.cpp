@@ -39,7 +39,8 @@ void allocate_time() {
         t = clock_seconds;
         share = t * INCREMENT_SHARE;
     } else {
-        if (n > 1 && (n - 1) % m == 0) clock_seconds += base_minutes * 60;
+        // In double, as the clock: minutes times 60 may not fit an int.
+        if (n > 1 && (n - 1) % m == 0) clock_seconds += base_minutes * 60.0;
         t = clock_seconds;
         // Moves left in the period, the next one included; wide, since "level" may set any
         // period length and take-backs may leave the move number below 1.

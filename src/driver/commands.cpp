@@ -1,11 +1,11 @@
 // The pre-game interpreter: set-up commands, colour, time control, force mode, until the engine is
 // to move.
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
@@ -23,15 +23,6 @@ bool starts_with(const char* line, const char* word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
 }
 
-// Decimal number at text (leading blanks and a sign allowed); false when there is none.
-bool scan_number(const char* text, int& value) {
-    char* end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
-    return true;
-}
-
 // Start of the field after the first space at or after text; the terminator when there is none.
 const char* next_field(const char* text) {
     const char* space = std::strchr(text, ' ');
@@ -40,26 +31,28 @@ const char* next_field(const char* text) {
 
 // "level M B I": M moves in B minutes, or with M = 0 an increment control of B minutes plus I
 // seconds a move. Numbers missing from the line leave their values as they were; a negative M is no
-// time control at all.
+// time control at all. Numbers beyond the bounds saturate there.
 void set_level(const char* line) {
     const char* m_text = std::strlen(line) > 6 ? line + 6 : line + std::strlen(line);
-    int moves = 0;
-    if (!scan_number(m_text, moves) || moves < 0) return;
+    long long moves = 0;
+    // Every negative count reads as -1: no time control.
+    if (!read_clamped_number(m_text, -1, MAX_MOVES_PER_CONTROL, moves) || moves < 0) return;
     const char* b_text = next_field(m_text);
-    int minutes = 0;
-    const bool have_minutes = scan_number(b_text, minutes);
+    long long minutes = 0;
+    const bool have_minutes = read_clamped_number(b_text, -MAX_BASE_MINUTES, MAX_BASE_MINUTES, minutes);
     if (moves != 0) {
-        moves_per_control = moves;
+        moves_per_control = static_cast<int>(moves);
         increment_mode = 0;
     } else {
         moves_per_control = INCREMENT_CONTROL_MOVES;
         increment_mode = 1;
-        int increment = 0;
-        if (scan_number(next_field(b_text), increment)) increment_seconds = increment;
+        long long increment = 0;
+        if (read_clamped_number(next_field(b_text), -MAX_INCREMENT_SECONDS, MAX_INCREMENT_SECONDS, increment))
+            increment_seconds = static_cast<int>(increment);
     }
     if (have_minutes) {
-        base_minutes = minutes;
-        clock_seconds = minutes * 60.0;
+        base_minutes = static_cast<int>(minutes);
+        clock_seconds = static_cast<double>(minutes) * 60.0;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/numbers.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -91,11 +92,10 @@ void parse_move(char* line, int& from, int& to) {
     if (starts_with(line, "new")) jump_to_restart_point();
     if (starts_with(line, "time")) {
         // Centiseconds from the sixth character on; the line may end before it.
-        if (std::strlen(line) > 5) {
-            char* end = nullptr;
-            const long centiseconds = std::strtol(line + 5, &end, 10);
-            if (end != line + 5) clock_seconds = static_cast<double>(centiseconds) * 0.01;
-        }
+        long long centiseconds = 0;
+        if (std::strlen(line) > 5 &&
+            read_clamped_number(line + 5, -MAX_CLOCK_CENTISECONDS, MAX_CLOCK_CENTISECONDS, centiseconds))
+            clock_seconds = static_cast<double>(centiseconds) * 0.01;
         allocate_time();
     }
     if (starts_with(line, "easy")) ponder_enabled = 0;

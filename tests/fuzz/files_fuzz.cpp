@@ -3,7 +3,8 @@
 // byte chooses the reader and the colour, the rest is the file's contents. Checks what the engine
 // relies on: the board is left alone by a look-up, a book answer is a move on the board or a
 // castle, the compiler writes only playing squares, and a learn file that was read saves and reads
-// back unchanged.
+// back unchanged. Every input starts from the state of a freshly started program in an empty
+// working directory (fresh_start.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "book/book.h"
 #include "driver/driver.h"
+#include "fresh_start.h"
 #include "position/board.h"
 #include "position/keys.h"
 
@@ -88,11 +90,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/tessaline-files-fuzz-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
     fill_zobrist();
+    remember_fresh_start();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    return_to_fresh_start();
     const unsigned choice = data[0];
     ++data;
     --size;

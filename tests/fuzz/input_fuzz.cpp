@@ -5,8 +5,12 @@
 //
 // The driver ends the process with exit(); this program is linked with -Wl,--wrap=exit so that an
 // exit during a run returns here instead (a non-local jump: the driver keeps no destructors on its
-// stack, and the next run starts a new game from scratch anyway). A game end inside the engine
-// (result lines, "new") stays the engine's own restart and is not seen here.
+// stack, and the next run starts from scratch anyway). A game end inside the engine (result lines,
+// "new") stays the engine's own restart and is not seen here.
+//
+// Every run starts from the state of a freshly started program in an empty working directory
+// (fresh_start.h): what one input sets (a time control, "easy", a learn file) does not reach the
+// next, so an input the fuzzer saves reproduces when it is run alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,12 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "control/control.h"
 #include "driver/driver.h"
+#include "fresh_start.h"
 #include "position/keys.h"
-#include "search/state.h"
 
 namespace {
 
@@ -56,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     close(null_fd);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fill_zobrist();
+    remember_fresh_start();
     return 0;
 }
 
@@ -71,9 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         close(fds[0]);
     }
 
-    reset_input_reader();
+    return_to_fresh_start();
     iteration_limit = FUZZ_ITERATION_LIMIT;
-    std::memset(null_move_active, 0, sizeof null_move_active);
     if (setjmp(run_end) == 0) {
         in_run = true;
         exit_status = play_games();  // returns only when the move counter runs out
