@@ -2,6 +2,8 @@
 // period's base time.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
@@ -54,8 +56,36 @@ const Allocation CASES[] = {
     {"period_n_40", FORTY_IN_FIVE, 100, 40, 0, 12.5, 10, 2.5, 100},
     // "level" takes any period length and take-backs can leave the move number below 1: the
     // moves left (2^31 here) must not overflow.
-    {"longest_period_after_take_backs", {0, 2147483647, 5}, 300, -1, 0, 37.5, 300.0 / 2147483648.0 * 4,
-     300.0 / 2147483648.0, 300},
+    {"longest_period_after_take_backs",
+     {0, 2147483647, 5},
+     300,
+     -1,
+     0,
+     37.5,
+     300.0 / 2147483648.0 * 4,
+     300.0 / 2147483648.0,
+     300},
+    // A new period of the longest base time "level" accepts, and of any int a caller might set:
+    // minutes times 60 is counted in double, so neither overflows.
+    {"largest_level_base_time", {0, 1, MAX_BASE_MINUTES}, 0, 2, 0, 7.5e6, 7.5e6, 7.5e6, 6e7},
+    {"int_max_base_time",
+     {0, 1, INT_MAX},
+     0,
+     2,
+     0,
+     INT_MAX * 60.0 / 8,
+     INT_MAX * 60.0 / 8,
+     INT_MAX * 60.0 / 8,
+     INT_MAX * 60.0},
+    {"int_min_base_time",
+     {0, 1, INT_MIN},
+     0,
+     2,
+     0,
+     INT_MIN * 60.0 / 8,
+     INT_MIN * 60.0 / 8,
+     INT_MIN * 60.0 / 8,
+     INT_MIN * 60.0},
     // A clock of 0 (no level command) gives all-zero limits.
     {"empty_clock", INCREMENT, 0, 2, 0, 0, 0, 0, 0},
 };
