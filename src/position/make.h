@@ -6,7 +6,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "position/ply.h"
 
 // Per-ply record of the last ordinary move played at that ply (read by move ordering).
 extern int moved_to[128];
