@@ -5,8 +5,8 @@
 
 #include "position/keys.h"
 #include "position/learn.h"
-#include "position/types.h"
 #include "position/ply.h"
+#include "position/types.h"
 
 #ifndef TT_BUCKETS
 #error "TT_BUCKETS must be defined by the build"
