@@ -1,6 +1,6 @@
 // The one reader of numbers in the input: the value it gives for text of any size and sign, where
 // it stops, and that text without a number leaves the value alone.
-#include "driver/numbers.h"
+#include "control/numbers.h"
 
 #include <gtest/gtest.h>
 
