@@ -365,6 +365,44 @@ TEST_F(BookTest, BlackBookLinesWithoutAReplyWriteNoRecord) {
     }
 }
 
+TEST_F(BookTest, CarriageReturnsEndingSourceLinesChangeNothing) {
+    // The same lines written with CR LF compile to the same books, byte for byte.
+    std::string crlf;
+    for (const char* c = SOURCE_LINES; *c != '\0'; ++c)
+        crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    crlf += "e2e4\r\n";  // a one-word line ending in CR has no reply either
+    for (int colour : {0, 1}) {
+        const char* name = colour == 1 ? "book.b" : "book.w";
+        start_game(colour);
+        book_write_file("book.txt", std::string(SOURCE_LINES) + "e2e4\n");
+        compile_book();
+        const std::string plain = book_read_file(name);
+        std::remove(name);
+        start_game(colour);
+        book_write_file("book.txt", crlf);
+        compile_book();
+        EXPECT_EQ(book_read_file(name), plain) << name;
+        std::remove(name);
+    }
+}
+
+TEST_F(BookTest, CarriageReturnsEndingBookLinesAreDropped) {
+    // Exactly one CR before the line end goes; a CR inside a line, a second one or one on a line
+    // cut for length stays.
+    book_write_file("lines.txt",
+                    "e2e4\r\nab\r\r\n\r\nx\ry\n" + std::string(FILE_LINE_CHARS, 'z') + "\r\nlast\r");
+    FILE* file = std::fopen("lines.txt", "r");
+    ASSERT_NE(file, nullptr);
+    char line[FILE_LINE_CHARS + 1];
+    const std::string want[] = {"e2e4", "ab\r", "", "x\ry", std::string(FILE_LINE_CHARS, 'z'), "last"};
+    for (const std::string& w : want) {
+        ASSERT_TRUE(read_file_line(file, line));
+        EXPECT_EQ(std::string(line), w);
+    }
+    EXPECT_FALSE(read_file_line(file, line));
+    std::fclose(file);
+}
+
 TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {
     compile_book();  // no book.txt: nothing is created
     EXPECT_FALSE(book_file_exists("book.w"));

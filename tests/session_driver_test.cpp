@@ -433,4 +433,24 @@ TEST(SessionDriver, EndOfInputWhileWaitingForAMove) {
     EXPECT_EQ(r.out.substr(r.out.size() - WAITING.size()), WAITING);
 }
 
+TEST(SessionDriver, CarriageReturnsEndingInputLinesAreDropped) {
+    // CR LF line ends (Windows files, some interfaces, pasted text): the whole-line words still
+    // match, moves are read as typed. One CR only: a line ending in two is no command.
+    const SessionResult r = run_session({
+        {"", "easy\r"},
+        {"", "black\r"},  // black to move: "go" makes the engine play black
+        {"", "go\r"},
+        {WAITING, "e2e4\r"},
+        {WAITING, "undo\r"},
+        {"", "undo\r\r"},  // not a take-back word, and no move
+        {"", "e2e4\r"},
+        {WAITING, "quit\r"},
+    });
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    ASSERT_EQ(moves.size(), 3u) << r.out;
+    EXPECT_TRUE(contains(BLACK_FIRST_MOVES, moves[0])) << moves[0];
+    EXPECT_EQ(diagrams(r.out).size(), 2u) << r.out;  // one take-back: the board before and after
+}
+
 }  // namespace
