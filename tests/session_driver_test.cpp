@@ -524,4 +524,33 @@ TEST(SessionDriver, TakeBackToAPositionStoredBeforeTheColourWasChosen) {
     EXPECT_EQ(boards[1][8], "  R N B Q K B N R   ");
 }
 
+TEST(SessionDriver, TheEnginesMateEndsTheGameUntilNew) {
+    // The engine mates, claims the result, and plays no more: a typed move (e2e4 would even leave
+    // white's king in check), a take-back and "go" are ignored; "help" still answers; "new" or
+    // "result" starts the next game.
+    struct Case {
+        std::vector<std::string> setup;
+        std::string mate;
+        std::string next_game;
+    };
+    const Case cases[] = {
+        {{"level 40 1 0", "force", "f2f3", "e7e5", "g2g4"}, "move d8h4\n0-1 {Black mates}\n", "new"},
+        {{"force", "e2e4", "f7f6", "d2d4", "g7g5"},
+         "move d1h5\n1-0 {White mates}\n",
+         "result 1-0 {White mates}"},
+    };
+    for (const Case& c : cases) {
+        std::vector<SessionStep> steps;
+        for (const auto& line : c.setup) steps.push_back({"", line});
+        steps.push_back({"", "go"});
+        steps.push_back({"mates}", "e2e4"});
+        for (const char* line : {"e7e5", "undo", "go", "", "help"}) steps.push_back({"", line});
+        steps.push_back({"", c.next_game});
+        steps.push_back({BANNER, "quit"});
+        const SessionResult r = run_session(steps);
+        expect_clean_exit(r);
+        EXPECT_EQ(r.out, BANNER + c.mate + HELP + BANNER) << c.next_game;
+    }
+}
+
 }  // namespace

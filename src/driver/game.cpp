@@ -1,6 +1,7 @@
 // The game loop: game start, the engine's turn with its announcement and adjudication, pondering
 // on the opponent's time, and waiting for the opponent's move.
 #include <cstdio>
+#include <cstring>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -77,6 +78,20 @@ bool apply_engine_move(int from, int to) {
     jump_to_restart_point();
 }
 
+// The engine's move left the opponent without a legal move: the result is claimed and the game is
+// over. Nothing is played or pondered until "new" or "result" starts the next game; the in-game
+// commands (quit, exit, help, time, easy, hard) still work, anything else is ignored.
+[[noreturn]] void announce_game_over(const char* result) {
+    std::printf("%s", result);
+    char line[GAME_LINE_SIZE];
+    for (;;) {
+        read_input_line_or_exit(line, GAME_LINE_SIZE);
+        if (std::strncmp(line, "result", 6) == 0) jump_to_restart_point();
+        int from = 0, to = 0;
+        parse_move(line, from, to);
+    }
+}
+
 // Play point to the end of the ponder search (steps 3-22). Returns when the opponent's move is
 // still to be read; loops itself on a ponder hit, whose search result is the next move.
 void play_and_ponder() {
@@ -93,7 +108,13 @@ void play_and_ponder() {
         // 6. Announce it; the engine only ever promotes to a queen.
         std::printf(promotion ? "move %sq\n" : "move %s\n", move_to_text(from, to));
 
-        // 7. Adjudication.
+        // 7. Adjudication; mate or stalemate of the opponent first, as it ends the game at once.
+        // The list is built again for the opponent's turn below; the material draw test reads
+        // the ply the search left.
+        const int search_ply = ply;
+        build_opponent_move_list();
+        ply = search_ply;
+        if (const char* result = opponent_no_move_result()) announce_game_over(result);
         if (move_number > DRAW_MOVE_NUMBER) announce_result("1/2-1/2 {Draw by 50 moves rule}\n");
         if (count_repetitions() > 2) announce_result("1/2-1/2 {Draw by repetition}\n");
         if (material_draw_class() == 1) announce_result("1/2-1/2 {insufficient material}\n");
