@@ -7,6 +7,8 @@
 #
 # Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
 # moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
+# MINUTES may be written as XBoard takes it, minutes or minutes:seconds (0:20); INC may have a
+# fraction (0.1).
 # Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
 # crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
@@ -18,7 +20,7 @@ while getopts "n:m:t:i:p:e:o:d:" opt; do
   case $opt in
     n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
     p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
   esac
 done
 [ -n "$out" ] || out=$(mktemp -d /tmp/match.XXXXXX)
@@ -32,7 +34,9 @@ tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$m
 
 # A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
 # minute of slack) XBoard is stuck and the match counts as stalled.
-limit=$(( games * (2 * minutes * 60 + 400 * inc + 60) + 60 ))
+limit=$(awk -v g="$games" -v t="$minutes" -v i="$inc" 'BEGIN {
+  n = split(t, p, ":"); s = n == 2 ? p[1] * 60 + p[2] : t * 60
+  printf "%d", g * (2 * s + 400 * i + 60) + 60 }')
 timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -autoCallFlag true \
   -fcp "$engine" -fd "$out/engine-dir" -firstProtocolVersion 1 \
   -scp "$opponent" -sd "$out/opponent-dir" \

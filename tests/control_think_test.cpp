@@ -349,4 +349,35 @@ TEST(Think, PonderSearchEndsAtIterationFortyNine) {
     EXPECT_EQ(clock_seconds, 100);
 }
 
+// ---- Tiny clocks -------------------------------------------------------------------------------
+
+TEST(Think, TinyClocksStopTheSearchWithinTheHardCap) {
+    // A real search from the initial position under a sudden-death clock of a few tenths of a
+    // second: it must end within its hard cap (an eighth of the clock), not at the first poll past
+    // 100 ms. With no time control at all (clock 0) it still runs to that poll.
+    struct Case {
+        double clock;
+        double min_ms, max_ms;
+    };
+    const Case cases[] = {{0.33, 0, 80}, {0.6, 0, 95}, {0, 100, 1000}};
+    for (const Case& c : cases) {
+        control_init();
+        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+        increment_mode = 1;
+        increment_seconds = 0;
+        move_number = 60;
+        book_countdown = 0;
+        clock_seconds = c.clock;
+        allocate_time();
+        const int start = clock_ms();
+        start_capture();
+        think();
+        captured();
+        const int took = clock_ms() - start;
+        EXPECT_GE(took, c.min_ms) << c.clock;
+        EXPECT_LE(took, c.max_ms) << c.clock;
+        EXPECT_NE(best_from, 0);
+    }
+}
+
 }  // namespace

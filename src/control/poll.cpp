@@ -15,13 +15,24 @@ int last_tick_ms;
 
 namespace {
 
-constexpr int TICK_MS = 100;         // time is charged only in steps longer than this
+constexpr int TICK_MS = 100;         // time is charged only in steps longer than this ...
+constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
 constexpr int POLL_LINE = GAME_LINE_SIZE;
 constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
 
 uint8_t poll_counter;
 char poll_line[POLL_LINE];
+
+// The step in which time is charged. A hard cap under a second needs finer steps, or a search
+// with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
+// sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
+// left) keeps the plain step: such a search stops at the first poll past 100 ms.
+int charge_step_ms() {
+    if (time_cap <= 0) return TICK_MS;
+    const double fine = time_cap * 1000 / CAP_STEPS;
+    return fine < TICK_MS ? static_cast<int>(fine) : TICK_MS;
+}
 
 // On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
 void poll_own_time() {
@@ -35,7 +46,7 @@ void poll_own_time() {
     const int now = clock_ms();
     if (now < last_tick_ms) {
         last_tick_ms = now;
-    } else if (now - last_tick_ms > TICK_MS) {
+    } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;
         if (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2) search_aborted = 1;
@@ -113,9 +124,9 @@ int ponder_input_pending() {
 }
 
 // Runs after every whole-side generation of engine moves.
-// On the engine's own time: every sixteenth call charges elapsed_seconds, sets search_aborted
-// past time_cap or twice time_budget, and ends the game on "new" or "result"
-// (jump_to_restart_point); never blocks.
+// On the engine's own time: every sixteenth call charges elapsed_seconds (in steps over 100 ms,
+// finer under a hard cap below a second), sets search_aborted past time_cap or twice time_budget,
+// and ends the game on "new" or "result" (jump_to_restart_point); never blocks.
 // While pondering: reads lines (waiting for each) until a legal opponent move or a take-back
 // word arrives. Take-back: search_aborted = 2. The expected reply (ponder hit): pondering = 0,
 // move_number + 1, the time counted afresh (last_tick_ms, elapsed_seconds, node_count), and
