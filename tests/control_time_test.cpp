@@ -9,7 +9,7 @@
 namespace {
 
 struct Control {
-    int increment_mode, moves_per_control, base_minutes;
+    int increment_mode, moves_per_control, base_minutes, increment_seconds;
 };
 
 struct Allocation {
@@ -25,14 +25,16 @@ void allocate(const Allocation& a) {
     increment_mode = a.control.increment_mode;
     moves_per_control = a.control.moves_per_control;
     base_minutes = a.control.base_minutes;
+    increment_seconds = a.control.increment_seconds;
     clock_seconds = a.clock;
     move_number = a.move_number;
     book_countdown = a.book_countdown;
     allocate_time();
 }
 
-constexpr Control FORTY_IN_FIVE{0, 40, 5};
-constexpr Control INCREMENT{1, 120, 2};
+constexpr Control FORTY_IN_FIVE{0, 40, 5, 0};
+constexpr Control INCREMENT{1, 120, 2, 12};
+constexpr Control SUDDEN_DEATH{1, 120, 0, 0};  // "level 0 0:20 0": no increment
 
 // Expected values worked by hand from the share P and the budget B = 4P (with its low-clock
 // factors): soft = min(cap, B/4), budget = min(cap, B), cap = clock/8.
@@ -54,10 +56,23 @@ const Allocation CASES[] = {
     {"period_n_40", FORTY_IN_FIVE, 100, 40, 0, 12.5, 10, 2.5, 100},
     // "level" takes any period length and take-backs can leave the move number below 1: the
     // moves left (2^31 here) must not overflow.
-    {"longest_period_after_take_backs", {0, 2147483647, 5}, 300, -1, 0, 37.5, 300.0 / 2147483648.0 * 4,
-     300.0 / 2147483648.0, 300},
+    {"longest_period_after_take_backs",
+     {0, 2147483647, 5, 0},
+     300,
+     -1,
+     0,
+     37.5,
+     300.0 / 2147483648.0 * 4,
+     300.0 / 2147483648.0,
+     300},
     // A clock of 0 (no level command) gives all-zero limits.
     {"empty_clock", INCREMENT, 0, 2, 0, 0, 0, 0, 0},
+    {"empty_clock_sudden_death", SUDDEN_DEATH, 0, 2, 0, 0, 0, 0, 0},
+    // Sudden death: the increment control's limits, halved.
+    {"sudden_death_20s", SUDDEN_DEATH, 20, 7, 0, 1.25, 1.25, 20.0 / 32 / 2, 20},
+    {"sudden_death_7s", SUDDEN_DEATH, 7, 7, 0, 0.4375, 7.0 / 8 * 0.5 / 2, 7.0 / 32 * 0.5 / 2, 7},
+    {"sudden_death_0_33s", SUDDEN_DEATH, 0.33, 90, 0, 0.020625, 0.33 / 8 / 4 / 32 / 2, 0.33 / 32 / 4 / 32 / 2,
+     0.33},
 };
 
 class AllocateTime : public ::testing::TestWithParam<Allocation> {};

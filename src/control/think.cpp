@@ -12,6 +12,7 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "search/search.h"
 #include "search/state.h"
 
 int root_score;
@@ -84,7 +85,9 @@ void think() {
     const int material = set_search_piece_values();
     for (int& active : null_move_active) active = 0;
     root_score = evaluate(0, 0);
-    stalemate_check = game_phase > 7 ? 1 : 0;
+    // The stalemate test costs the node searches a king test per node; it is on in the late
+    // endgame and wherever a side is down to king and pawns, where stalemate decides games.
+    stalemate_check = game_phase > 7 || side_without_pieces() ? 1 : 0;
     if (engine_king_attacked()) in_check[1] = 1;
 
     // 7.

@@ -24,12 +24,17 @@ constexpr double SOFT_SHARE = 0.25;
 // Low-clock factors, applied cumulatively below each threshold (seconds).
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
 constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
+// Sudden death (an increment control without increment): the clock must last however long the
+// game runs, and every move also costs time outside the search; at the increment control's rates
+// a game of 100+ moves ran the clock down to where that cost alone lost on time.
+constexpr double SUDDEN_DEATH_FACTOR = 0.5;
 
 }  // namespace
 
 // Recomputes soft_budget, time_budget and time_cap from clock_seconds, the time control,
-// move_number and book_countdown; in a moves-per-period control adds the base time to
-// clock_seconds when a new period begins (at move_number 1 + k * moves_per_control, k >= 1).
+// move_number and book_countdown (all halved in sudden death); in a moves-per-period control
+// adds the base time to clock_seconds when a new period begins (at move_number
+// 1 + k * moves_per_control, k >= 1).
 void allocate_time() {
     const int n = move_number;
     const int m = moves_per_control;
@@ -54,6 +59,10 @@ void allocate_time() {
     if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
 
     time_cap = t * CAP_SHARE;
+    if (increment_mode && increment_seconds == 0) {
+        budget *= SUDDEN_DEATH_FACTOR;
+        time_cap *= SUDDEN_DEATH_FACTOR;
+    }
     soft_budget = std::min(time_cap, budget * SOFT_SHARE);
     time_budget = std::min(time_cap, budget);
 }
