@@ -68,11 +68,12 @@ const Allocation CASES[] = {
     // A clock of 0 (no level command) gives all-zero limits.
     {"empty_clock", INCREMENT, 0, 2, 0, 0, 0, 0, 0},
     {"empty_clock_sudden_death", SUDDEN_DEATH, 0, 2, 0, 0, 0, 0, 0},
-    // Sudden death: the increment control's limits, halved.
-    {"sudden_death_20s", SUDDEN_DEATH, 20, 7, 0, 1.25, 1.25, 20.0 / 32 / 2, 20},
-    {"sudden_death_7s", SUDDEN_DEATH, 7, 7, 0, 0.4375, 7.0 / 8 * 0.5 / 2, 7.0 / 32 * 0.5 / 2, 7},
-    {"sudden_death_0_33s", SUDDEN_DEATH, 0.33, 90, 0, 0.020625, 0.33 / 8 / 4 / 32 / 2, 0.33 / 32 / 4 / 32 / 2,
-     0.33},
+    // Sudden death: the increment control's limits from the clock less a reserve (2 s, at most half
+    // the clock), halved.
+    {"sudden_death_20s", SUDDEN_DEATH, 20, 7, 0, 18.0 / 16, 18.0 / 16, 18.0 / 32 / 2, 20},
+    {"sudden_death_7s", SUDDEN_DEATH, 7, 7, 0, 5.0 / 16, 5.0 / 8 * 0.5 / 2, 5.0 / 32 * 0.5 / 2, 7},
+    {"sudden_death_0_33s", SUDDEN_DEATH, 0.33, 90, 0, 0.165 / 16, 0.165 / 8 / 4 / 32 / 2,
+     0.165 / 32 / 4 / 32 / 2, 0.33},
 };
 
 class AllocateTime : public ::testing::TestWithParam<Allocation> {};

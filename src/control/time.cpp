@@ -26,22 +26,26 @@ constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
 constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
 // Sudden death (an increment control without increment): the clock must last however long the
 // game runs, and every move also costs time outside the search; at the increment control's rates
-// a game of 100+ moves ran the clock down to where that cost alone lost on time.
+// a game of 100+ moves ran the clock down to where that cost alone lost on time. So the limits
+// are halved and come from the clock less a reserve that only that cost may use.
 constexpr double SUDDEN_DEATH_FACTOR = 0.5;
+constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
 
 }  // namespace
 
 // Recomputes soft_budget, time_budget and time_cap from clock_seconds, the time control,
-// move_number and book_countdown (all halved in sudden death); in a moves-per-period control
-// adds the base time to clock_seconds when a new period begins (at move_number
-// 1 + k * moves_per_control, k >= 1).
+// move_number and book_countdown (in sudden death from the clock less a reserve, and halved); in
+// a moves-per-period control adds the base time to clock_seconds when a new period begins (at
+// move_number 1 + k * moves_per_control, k >= 1).
 void allocate_time() {
     const int n = move_number;
     const int m = moves_per_control;
     double t;
     double share;
+    const bool sudden_death = increment_mode && increment_seconds == 0;
     if (increment_mode) {
         t = clock_seconds;
+        if (sudden_death) t -= std::min(t * 0.5, SUDDEN_DEATH_RESERVE);
         share = t * INCREMENT_SHARE;
     } else {
         if (n > 1 && (n - 1) % m == 0) clock_seconds += base_minutes * 60;
@@ -59,7 +63,7 @@ void allocate_time() {
     if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
 
     time_cap = t * CAP_SHARE;
-    if (increment_mode && increment_seconds == 0) {
+    if (sudden_death) {
         budget *= SUDDEN_DEATH_FACTOR;
         time_cap *= SUDDEN_DEATH_FACTOR;
     }
