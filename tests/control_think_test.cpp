@@ -385,4 +385,16 @@ TEST(Think, TinyClocksStopTheSearchWithinTheHardCap) {
     }
 }
 
+TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {
+    // Two queens mate the lone white king soon; an iteration failed low to the floor and ended
+    // with an empty line, and the engine, not in check with two legal moves, announced a
+    // stalemate. Whatever the iterations do, think returns one of the king's legal moves.
+    control_init();
+    set_position("8/8/8/8/8/3k2K1/8/2q4q", 0);
+    castle_rights = 0;
+    think();
+    EXPECT_EQ(best_from, sq("g3"));
+    EXPECT_TRUE(best_to == sq("f2") || best_to == sq("g4")) << best_to;
+}
+
 }  // namespace

@@ -188,10 +188,14 @@ void think() {
             std::printf("%d %d %.0f %d %s\n", iteration_depth - 1, root_score, elapsed_seconds * 100,
                         node_count, pv_text);
 
-        // 13.9-13.11
+        // 13.9-13.11 An iteration whose line holds no move (every root move failed low to the
+        // floor) keeps the move of the one before: no move at all would be announced as a
+        // stalemate that is not there.
         prev = root_score;
-        best_from = pv_from[1][1];
-        best_to = pv_to[1][1];
+        if (pv_from[1][1] != 0) {
+            best_from = pv_from[1][1];
+            best_to = pv_to[1][1];
+        }
         if (pondering == 0 && std::abs(prev) > MATE_SEEN) return;
         ++d;
         iteration_depth = d;
