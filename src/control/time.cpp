@@ -25,6 +25,20 @@ constexpr double SOFT_SHARE = 0.25;
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
 constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
 
+// The three limits from the clock t and the per-move share.
+void set_budgets(double t, double share) {
+    if (book_countdown != 0) share *= BOOK_FACTOR;
+
+    double budget = share * BUDGET_PER_SHARE;
+    if (t < LOW_CLOCK_1) budget *= LOW_FACTOR_1;
+    if (t < LOW_CLOCK_2) budget *= LOW_FACTOR_2;
+    if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
+
+    time_cap = t * CAP_SHARE;
+    soft_budget = std::min(time_cap, budget * SOFT_SHARE);
+    time_budget = std::min(time_cap, budget);
+}
+
 }  // namespace
 
 // Recomputes soft_budget, time_budget and time_cap from clock_seconds, the time control,
@@ -46,14 +60,15 @@ void allocate_time() {
         const long long left = static_cast<long long>(m) - n % m;
         share = left == 0 ? t * 0.5 : t / static_cast<double>(left);
     }
-    if (book_countdown != 0) share *= BOOK_FACTOR;
+    set_budgets(t, share);
+}
 
-    double budget = share * BUDGET_PER_SHARE;
-    if (t < LOW_CLOCK_1) budget *= LOW_FACTOR_1;
-    if (t < LOW_CLOCK_2) budget *= LOW_FACTOR_2;
-    if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
-
-    time_cap = t * CAP_SHARE;
-    soft_budget = std::min(time_cap, budget * SOFT_SHARE);
-    time_budget = std::min(time_cap, budget);
+void feed_clock(double own_seconds, int increment, int moves_to_go) {
+    clock_seconds = own_seconds;
+    increment_seconds = increment;
+    // The next move is one of the moves to go; without a control ahead the share is that of an
+    // increment game. The increment comes back after the move, so it can be spent on it.
+    const double share =
+        (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;
+    set_budgets(own_seconds, share);
 }

@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/game_state.h"
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
@@ -35,19 +36,9 @@ struct RestartGame {};
 
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
-    std::printf("Welcome to the chess playing program Tessaline KEL 0.24\n");
-    move_number = 1;
-    book_countdown = 2;
-    castle_rights = 3;
-    load_learn_table();
-    tt_clear();
-    clear_ordering_tables();
-    fill_constant_tables();
+    std::printf("%s\n", BANNER);
     // The colour is still that of the game just ended (white at the first start).
-    new_game_setup();
-    build_attack_tables();
-    compile_book();
-    castle_rights = 3;
+    prepare_game();
     pregame_commands();
     compute_keys();
     allocate_time();
