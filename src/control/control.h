@@ -60,6 +60,9 @@ extern void (*search_input_hook)();
 void console_search_input();
 
 void think();
+// From inside a ponder search (the input hook): the opponent played the predicted move, so the
+// search goes on as the engine's own, its time and nodes counted from now.
+void ponder_hit_now();
 void allocate_time();
 // Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
 // and the moves to the next time control (0: the whole game), and recomputes the budgets from

@@ -107,6 +107,13 @@ void console_own_time_input() {
 
 void (*search_input_hook)() = console_search_input;
 
+void ponder_hit_now() {
+    pondering = 0;
+    last_tick_ms = clock_ms();
+    node_count = 0;
+    elapsed_seconds = 0;
+}
+
 void console_search_input() {
     if (pondering == 0)
         console_own_time_input();
