@@ -31,6 +31,12 @@ extern int force_mode;  // 1 after "force": moves of both sides are entered with
 // pondering switch; may restart the game ("new") or end the process ("quit", "exit").
 void pregame_commands();
 
+// ---- Second version of the xboard protocol (xboard2.cpp) ----
+
+// Runs the conversation after "protover N" (N >= 2) until "quit" or the end of input; never
+// returns.
+[[noreturn]] void run_xboard2();
+
 // ---- Move notation and input checking (notation.cpp) ----
 
 constexpr int OPPONENT_MOVE_LIST_SIZE = 256;
