@@ -394,6 +394,9 @@ void next_command() {
 }  // namespace
 
 void run_xboard2() {
+    // A fresh conversation, whatever ran before in this process.
+    talk = Conversation{};
+    have_deferred = move_now = ponder_hit = false;
     send_features();
     // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
     ponder_enabled = 1;
