@@ -278,6 +278,7 @@ TEST(Xboard2, PlayotherForceResultAndNew) {
                                   {"move ", "result 1-0 {resigns}"},
                                   {"", "usermove d7d6"},  // the game is over
                                   {"", "new"},
+                                  {"", "sd 3"},           // "new" has removed the depth limit
                                   {"", "usermove d2d4"},  // the engine plays black again
                                   {"move ", "quit"}});
     const std::vector<std::string> lines = lines_of(r.out);

@@ -176,9 +176,8 @@ void search_input() {
         is_expected(move_of(search_line))) {
         // The prediction came true: the ponder search goes on as the engine's own.
         ponder_hit = true;
-        ++talk.engine_moves;
-        feed_clock(talk.own_seconds, talk.increment, moves_to_go());
-        --talk.engine_moves;
+        // The budgets from the clock just reported; a fixed time per move keeps its own.
+        if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
         ponder_hit_now();
         return;
     }
