@@ -6,12 +6,10 @@
 
 #include "control/control.h"
 #include "driver/driver.h"
-#include "driver/numbers.h"
+#include "control/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
-
-int force_mode;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "driver/driver.h"
 #include "driver/game_state.h"
-#include "driver/numbers.h"
+#include "control/numbers.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"

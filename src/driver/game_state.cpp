@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "control/control.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -50,6 +52,7 @@ void prepare_game() {
     tt_clear();
     clear_ordering_tables();
     fill_constant_tables();
+    engine_moves_poll = poll_input;
     new_game_setup();
     build_attack_tables();
     compile_book();
