@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     }
 
     fill_zobrist();
+    advise_large_tables();
     fill_constant_tables();
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
