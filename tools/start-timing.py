@@ -8,7 +8,10 @@ Each run starts ENGINE in an empty temporary folder and measures, in wall millis
   ready   from starting the process to the answer to a "help" sent at once (the game start is done
           and the engine reads its input),
   new     from sending "new" and "help" to the answer (a whole game start again),
-and reads the resident memory (VmRSS) when ready after the start and after the "new", and the
+  first_move  from "go" to the engine's move (no time control: a short search),
+  new_after_search  the same as new after "go" has made the engine search, move and ponder (the tables
+          are written then, and the "new" arrives while it ponders),
+and reads the resident memory (VmRSS) when ready after the start and after each "new", and the
 CPU time (user + system) of the whole run ending with "quit". Prints min and median of each.
 """
 import os
@@ -56,6 +59,16 @@ def one_run(engine, folder):
     new = time.perf_counter() - sent
     rss_new = vmrss_kib(proc.pid)
 
+    sent = time.perf_counter()
+    proc.stdin.write(b"go\n")
+    read_until(proc.stdout, b"move ")
+    first_move = time.perf_counter() - sent
+    sent = time.perf_counter()
+    proc.stdin.write(b"new\nhelp\n")
+    read_until(proc.stdout, HELP_LINE)
+    new_after_search = time.perf_counter() - sent
+    rss_after_search = vmrss_kib(proc.pid)
+
     proc.stdin.write(b"quit\n")
     proc.stdin.close()
     proc.stdout.read()
@@ -63,7 +76,8 @@ def one_run(engine, folder):
     proc.returncode = 0
     cpu = usage.ru_utime + usage.ru_stime
     return {"banner_ms": banner * 1e3, "ready_ms": ready * 1e3, "new_ms": new * 1e3,
-            "cpu_ms": cpu * 1e3, "rss_start_kib": rss_start, "rss_new_kib": rss_new}
+            "first_move_ms": first_move * 1e3, "new_after_search_ms": new_after_search * 1e3, "cpu_ms": cpu * 1e3,
+            "rss_start_kib": rss_start, "rss_new_kib": rss_new, "rss_after_search_kib": rss_after_search}
 
 
 def main():
@@ -78,7 +92,7 @@ def main():
     print("%s, %d runs" % (engine, runs))
     for key in results[0]:
         values = [r[key] for r in results]
-        print("  %-14s min %9.1f  median %9.1f" % (key, min(values), statistics.median(values)))
+        print("  %-20s min %9.1f  median %9.1f" % (key, min(values), statistics.median(values)))
 
 
 if __name__ == "__main__":
