@@ -15,6 +15,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     advise_large_tables();
     touch_cleared_tables();
     fill_constant_tables();
+    engine_moves_poll = poll_input;
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
     build_attack_tables();

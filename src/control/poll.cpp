@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/input.h"
+#include "control/notation.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/make.h"
 #include "search/state.h"
 
@@ -94,6 +96,8 @@ void poll_pondering() {
 }
 
 }  // namespace
+
+void jump_to_restart_point() { throw RestartGame{}; }
 
 int clock_ms() {
     static const auto start = std::chrono::steady_clock::now();

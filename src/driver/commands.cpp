@@ -10,8 +10,6 @@
 #include "position/make.h"
 #include "position/types.h"
 
-int force_mode;
-
 namespace {
 
 // Seconds each move entered in force mode costs the clock.

@@ -6,6 +6,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -15,23 +16,12 @@
 #include "position/types.h"
 #include "search/state.h"
 
-int move_number;
-int best_from;
-int best_to;
-int opponent_from;
-int opponent_to;
-int pondering;
-int choosing_expected_reply;
-
 namespace {
 
 // The game loop runs while the move counter is below this.
 constexpr int MOVE_NUMBER_LIMIT = 512;
 // After an engine move, a counter above this is a draw.
 constexpr int DRAW_MOVE_NUMBER = 400;
-
-// Thrown to end a game; caught only at the game start.
-struct RestartGame {};
 
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
@@ -43,6 +33,7 @@ void start_game() {
     tt_clear();
     clear_ordering_tables();
     fill_constant_tables();
+    engine_moves_poll = poll_input;
     // The colour is still that of the game just ended (white at the first start).
     new_game_setup();
     build_attack_tables();
@@ -175,8 +166,6 @@ void play_game() {
 }
 
 }  // namespace
-
-void jump_to_restart_point() { throw RestartGame{}; }
 
 int play_games() {
     for (;;) {

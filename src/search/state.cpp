@@ -12,9 +12,6 @@
 #include "position/make.h"
 #include "position/tt.h"
 
-int ply;
-int iteration_depth;
-
 int in_check[MAX_PLY];
 int null_move_active[MAX_PLY];
 uint64_t key_history[MAX_PLY];
@@ -30,7 +27,6 @@ int node_count;
 int sel_depth;
 int stalemate_check;
 int pv_end;
-int search_aborted;
 
 int futility_margin[64];
 int razor_margin[64];
