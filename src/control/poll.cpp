@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/input.h"
+#include "control/notation.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/make.h"
 #include "search/state.h"
 
@@ -49,16 +51,12 @@ void poll_own_time() {
     } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;
-        if (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2) search_aborted = 1;
+        if (!search_limits.infinite && (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2))
+            search_aborted = 1;
     }
 
-    // 3. Only "new" and "result" matter now; anything else typed while thinking is dropped.
-    if (input_pending() && choosing_expected_reply == 0 && read_input_line(poll_line, POLL_LINE)) {
-        if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
-            std::printf("Got new or result command.. game over..\n");
-            jump_to_restart_point();
-        }
-    }
+    // 3. Input is the front-end's business.
+    if (input_pending() && choosing_expected_reply == 0) search_input_hook();
 
     // 4.
     poll_counter += POLL_STRIDE;
@@ -68,7 +66,11 @@ void poll_own_time() {
 void poll_pondering() {
     // 1. Nothing to read, already stopping, or the prediction itself is being searched for.
     if (!ponder_input_pending() || search_aborted != 0 || choosing_expected_reply == 1) return;
+    search_input_hook();
+}
 
+// The console's reading while pondering (2-3): wait for the opponent's move and judge it.
+void console_ponder_input() {
     // 2. Read until a legal move or a take-back; the commands among the lines are carried out by
     // the move parser. End of input ends the process rather than spinning on the last line.
     for (;;) {
@@ -104,7 +106,35 @@ void poll_pondering() {
     search_aborted = 1;
 }
 
+// The console's reading on the engine's own time.
+void console_own_time_input() {
+    // Only "new" and "result" matter now; anything else typed while thinking is dropped.
+    if (!read_input_line(poll_line, POLL_LINE)) return;
+    if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
+        std::printf("Got new or result command.. game over..\n");
+        jump_to_restart_point();
+    }
+}
+
 }  // namespace
+
+void jump_to_restart_point() { throw RestartGame{}; }
+
+void (*search_input_hook)() = console_search_input;
+
+void ponder_hit_now() {
+    pondering = 0;
+    last_tick_ms = clock_ms();
+    node_count = 0;
+    elapsed_seconds = 0;
+}
+
+void console_search_input() {
+    if (pondering == 0)
+        console_own_time_input();
+    else
+        console_ponder_input();
+}
 
 int clock_ms() {
     static const auto start = std::chrono::steady_clock::now();
@@ -133,6 +163,10 @@ int ponder_input_pending() {
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
 void poll_input() {
+    // A node limit holds on every poll, so it overshoots by one generation at most.
+    if (search_limits.nodes != 0 && node_count >= search_limits.nodes && pondering == 0 &&
+        choosing_expected_reply == 0)
+        search_aborted = 1;
     if (pondering == 0)
         poll_own_time();
     else

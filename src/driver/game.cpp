@@ -6,7 +6,9 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/game_state.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -16,14 +18,6 @@
 #include "position/types.h"
 #include "search/state.h"
 
-int move_number;
-int best_from;
-int best_to;
-int opponent_from;
-int opponent_to;
-int pondering;
-int choosing_expected_reply;
-
 namespace {
 
 // The game loop runs while the move counter is below this.
@@ -31,24 +25,16 @@ constexpr int MOVE_NUMBER_LIMIT = 512;
 // After an engine move, a counter above this is a draw.
 constexpr int DRAW_MOVE_NUMBER = 400;
 
-// Thrown to end a game; caught only at the game start.
-struct RestartGame {};
-
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
-    std::printf("Welcome to the chess playing program Tessaline KEL 0.24\n");
-    move_number = 1;
-    book_countdown = 2;
-    castle_rights = 3;
-    load_learn_table();
-    tt_clear();
-    clear_ordering_tables();
-    fill_constant_tables();
+    std::printf("%s\n", BANNER);
+    // The console's own thinking output, input handling and limits (a protocol front-end that ran
+    // before in this process installs its own).
+    search_input_hook = console_search_input;
+    iteration_report_hook = print_console_thinking_line;
+    search_limits = SearchLimits{};
     // The colour is still that of the game just ended (white at the first start).
-    new_game_setup();
-    build_attack_tables();
-    compile_book();
-    castle_rights = 3;
+    prepare_game();
     pregame_commands();
     compute_keys();
     allocate_time();
@@ -196,8 +182,6 @@ void play_game() {
 }
 
 }  // namespace
-
-void jump_to_restart_point() { throw RestartGame{}; }
 
 int play_games() {
     for (;;) {

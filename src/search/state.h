@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
+#include "position/ply.h"
 #include "position/types.h"
-
-extern int ply;              // 1 at the root
-extern int iteration_depth;  // ply at which quiescence takes over
 
 extern int in_check[MAX_PLY];
 extern int null_move_active[MAX_PLY];
@@ -23,7 +21,6 @@ extern int node_count;
 extern int sel_depth;
 extern int stalemate_check;
 extern int pv_end;
-extern int search_aborted;  // 0 running, 1 stop, 2 stop for a take-back typed while pondering
 
 extern int futility_margin[64];
 extern int razor_margin[64];
@@ -36,6 +33,11 @@ constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched:
 
 // Fills futility_margin, razor_margin, lmr_reduction and lmp_limit (once, at start-up).
 void init_search_tables();
+// Asks the kernel to back the big tables (transposition table, histories, evaluation caches) with
+// large pages where it can: fewer TLB misses in their random probes, and a few hundred page faults
+// instead of a hundred thousand when they are first written. Contents are unchanged. Once, at
+// start-up, before the tables are written.
+void advise_large_tables();
 // Forgets what earlier searches left in the per-ply records (killers, principal variations, check
 // and null-move marks, keys, evaluations, checkers, the last move of each ply). Games never do
 // this; it lets tools and tests start a search as the first of a process.
