@@ -39,7 +39,7 @@ cmake --build build-fuzz -j"$(nproc)"
 # test in every build) and seeds the fuzzer as well. To keep a new finding: copy the artefact there.
 root=$PWD
 mkdir -p build-fuzz/artefacts
-for target in input_fuzz files_fuzz; do
+for target in input_fuzz files_fuzz xboard2_fuzz; do
     seeds=$root/tests/fuzz/corpus/${target%_fuzz}
     regressions=$root/tests/fuzz/regressions/${target%_fuzz}
     work=$root/build-fuzz/corpus-${target%_fuzz}

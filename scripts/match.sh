@@ -3,22 +3,28 @@
 # virtual X display) and reports the score and every fault seen.
 #
 #   scripts/match.sh [-n GAMES] [-m MOVES] [-t MINUTES] [-i INC] [-p on|off]
-#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR]
+#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-P 1|2] [-f FEN_FILE [-x INDEX]]
 #
 # Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
 # moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
+# MINUTES may be written as XBoard takes it, minutes or minutes:seconds (0:20); INC may have a
+# fraction (0.1).
+# -P 2 lets XBoard speak its default protocol version 2 to our engine (default: version 1).
+# -f plays from the positions of a FEN file, each twice with colours swapped; -x INDEX plays
+# every game from the INDEX-th position (colours still alternate).
 # Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
 # crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
-games=2 moves=40 minutes=1 inc=0 ponder=off
+games=2 moves=40 minutes=1 inc=0 ponder=off protocol=1 fens="" index=-2
 engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
 opponent=/usr/games/fairymax
 out=""
-while getopts "n:m:t:i:p:e:o:d:" opt; do
+while getopts "n:m:t:i:p:e:o:d:P:f:x:" opt; do
   case $opt in
     n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
     p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    P) protocol=$OPTARG ;; f) fens=$(readlink -f "$OPTARG") ;; x) index=$OPTARG ;;
+    *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
 [ -n "$out" ] || out=$(mktemp -d /tmp/match.XXXXXX)
@@ -29,14 +35,18 @@ command -v xvfb-run >/dev/null && [ -x /usr/games/xboard ] || bash "$(dirname "$
 
 ponder_flag=-xponder; [ "$ponder" = on ] && ponder_flag=-ponder
 tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$minutes")
+version=(-firstProtocolVersion 1); [ "$protocol" = 2 ] && version=()
+positions=(); [ -n "$fens" ] && positions=(-loadPositionFile "$fens" -loadPositionIndex "$index")
 
 # A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
 # minute of slack) XBoard is stuck and the match counts as stalled.
-limit=$(( games * (2 * minutes * 60 + 400 * inc + 60) + 60 ))
+limit=$(awk -v g="$games" -v t="$minutes" -v i="$inc" 'BEGIN {
+  n = split(t, p, ":"); s = n == 2 ? p[1] * 60 + p[2] : t * 60
+  printf "%d", g * (2 * s + 400 * i + 60) + 60 }')
 timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -autoCallFlag true \
-  -fcp "$engine" -fd "$out/engine-dir" -firstProtocolVersion 1 \
+  -fcp "$engine" -fd "$out/engine-dir" "${version[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" \
-  -matchGames "$games" "${tc[@]}" "$ponder_flag" \
+  -matchGames "$games" "${tc[@]}" "$ponder_flag" "${positions[@]}" \
   -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" >"$out/xboard.log" 2>&1
 status=$?
 

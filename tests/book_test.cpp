@@ -264,10 +264,14 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
         const char* move;
         int from, to;
     } cases[] = {
-        {0, "O-O", 129, 129},   {0, "O-O-O", 130, 130}, {0, "oo", 129, 129}, {1, "O-O", 131, 131},
-        {1, "o-o-o", 132, 132}, {0, "e1g1", 25, 27},  // the king's squares stay a plain move, as the game's
-                                                      // parser reads them
-        {0, "quit", 128, 128},                        // a command in a file is no command: an unreadable move
+        {0, "O-O", 129, 129},
+        {0, "O-O-O", 130, 130},
+        {0, "oo", 129, 129},
+        {1, "O-O", 131, 131},
+        {1, "o-o-o", 132, 132},
+        {0, "e1g1", 25, 27},    // the king's squares stay a plain move, as the game's
+                                // parser reads them
+        {0, "quit", 128, 128},  // a command in a file is no command: an unreadable move
     };
     for (const Case& c : cases) {
         start_game(c.colour);
@@ -344,6 +348,59 @@ TEST_F(BookTest, CompilesTheBlackBook) {
     compile_book();
     EXPECT_EQ(book_read_file("book.b"), expected);
     EXPECT_FALSE(book_file_exists("book.w"));
+}
+
+TEST_F(BookTest, BlackBookLinesWithoutAReplyWriteNoRecord) {
+    // An empty line, a white move alone (still played: the next line goes on from it), then a
+    // whole line: the compiled book stays a run of whole two-line records.
+    const std::string expected = key64_of("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 1) + "\ne7e5\n" +
+                                 key64_of("rnbqkbnr/pppp1ppp/8/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R", 1) +
+                                 "\nd7d5\n";
+    for (const char* source : {"e2e4 e7e5\n\ng1f3\nd2d4 d7d5\n", "e2e4 e7e5\n \ng1f3   \nd2d4 d7d5\n"}) {
+        std::remove("book.b");
+        start_game(1);
+        book_write_file("book.txt", source);
+        compile_book();
+        EXPECT_EQ(book_read_file("book.b"), expected) << source;
+    }
+}
+
+TEST_F(BookTest, CarriageReturnsEndingSourceLinesChangeNothing) {
+    // The same lines written with CR LF compile to the same books, byte for byte.
+    std::string crlf;
+    for (const char* c = SOURCE_LINES; *c != '\0'; ++c)
+        crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    crlf += "e2e4\r\n";  // a one-word line ending in CR has no reply either
+    for (int colour : {0, 1}) {
+        const char* name = colour == 1 ? "book.b" : "book.w";
+        start_game(colour);
+        book_write_file("book.txt", std::string(SOURCE_LINES) + "e2e4\n");
+        compile_book();
+        const std::string plain = book_read_file(name);
+        std::remove(name);
+        start_game(colour);
+        book_write_file("book.txt", crlf);
+        compile_book();
+        EXPECT_EQ(book_read_file(name), plain) << name;
+        std::remove(name);
+    }
+}
+
+TEST_F(BookTest, CarriageReturnsEndingBookLinesAreDropped) {
+    // Exactly one CR before the line end goes; a CR inside a line, a second one or one on a line
+    // cut for length stays.
+    book_write_file("lines.txt",
+                    "e2e4\r\nab\r\r\n\r\nx\ry\n" + std::string(FILE_LINE_CHARS, 'z') + "\r\nlast\r");
+    FILE* file = std::fopen("lines.txt", "r");
+    ASSERT_NE(file, nullptr);
+    char line[FILE_LINE_CHARS + 1];
+    const std::string want[] = {"e2e4", "ab\r", "", "x\ry", std::string(FILE_LINE_CHARS, 'z'), "last"};
+    for (const std::string& w : want) {
+        ASSERT_TRUE(read_file_line(file, line));
+        EXPECT_EQ(std::string(line), w);
+    }
+    EXPECT_FALSE(read_file_line(file, line));
+    std::fclose(file);
 }
 
 TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {

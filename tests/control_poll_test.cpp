@@ -175,6 +175,39 @@ TEST(PollOnOwnTime, ChargesTimeInStepsOverATenthAndStopsAtTheHardLimits) {
     EXPECT_EQ(search_aborted, 1);
 }
 
+TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
+    // The step is a tenth of a cap under a second (else 100 ms); with no clock at all (cap 0) it
+    // stays 100 ms, so such a search still stops at the first poll past a tenth of a second.
+    struct Case {
+        double cap, budget;
+        int waited_ms;
+        bool charged, aborted;
+    };
+    const Case cases[] = {
+        {0.04, 0.0003, 10, true, true},  // 0.33 s left: a 4 ms step
+        {0.09, 0.001, 3, false, false},  // 9 ms step, 3 ms waited
+        {0.5, 0.4, 60, true, false},     // 50 ms step, within both limits
+        {0.5, 0.02, 60, true, true},     // past twice the budget
+        {2.5, 2.5, 60, false, false},    // a cap over a second: the plain step
+        {0, 0, 60, false, false},        // no clock: the plain step ...
+        {0, 0, 150, true, true},         // ... and the stop past it
+    };
+    for (const Case& c : cases) {
+        start_thinking();
+        last_tick_ms = clock_ms() - 150;
+        ASSERT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
+        time_cap = c.cap;
+        time_budget = c.budget;
+        elapsed_seconds = 0;
+        search_aborted = 0;
+        const int tick = clock_ms() - c.waited_ms;
+        last_tick_ms = tick;
+        for (int i = 0; i < 16; ++i) poll_input();
+        EXPECT_EQ(last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
+        EXPECT_EQ(search_aborted, c.aborted ? 1 : 0) << c.cap << " " << c.waited_ms;
+    }
+}
+
 TEST(PollOnOwnTime, ShortIntervalsAndABackwardClockChargeNothing) {
     start_thinking();
     last_tick_ms = clock_ms() - 150;

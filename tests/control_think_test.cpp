@@ -349,4 +349,52 @@ TEST(Think, PonderSearchEndsAtIterationFortyNine) {
     EXPECT_EQ(clock_seconds, 100);
 }
 
+// ---- Tiny clocks -------------------------------------------------------------------------------
+
+TEST(Think, TinyClocksStopTheSearchWithinTheHardCap) {
+    // A real search from the initial position under a sudden-death clock of a few tenths of a
+    // second: it must end within its hard cap (a few milliseconds), not at the first poll past
+    // 100 ms. With no time control at all (clock 0) it still runs to that poll.
+    struct Case {
+        double clock;
+        double min_ms, max_ms;
+    };
+    const Case cases[] = {{0.33, 0, 80}, {0.6, 0, 95}, {0, 100, 1000}};
+    for (const Case& c : cases) {
+        // A loaded machine can hold a search up past its cap: the quickest of three runs counts.
+        int quickest = 1 << 30;
+        for (int run = 0; run < 3; ++run) {
+            control_init();
+            set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+            increment_mode = 1;
+            increment_seconds = 0;
+            move_number = 60;
+            book_countdown = 0;
+            clock_seconds = c.clock;
+            allocate_time();
+            const int start = clock_ms();
+            start_capture();
+            think();
+            captured();
+            const int took = clock_ms() - start;
+            EXPECT_GE(took, c.min_ms) << c.clock;  // a lower bound holds on every run
+            EXPECT_NE(best_from, 0);
+            if (took < quickest) quickest = took;
+        }
+        EXPECT_LE(quickest, c.max_ms) << c.clock;
+    }
+}
+
+TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {
+    // Two queens mate the lone white king soon; an iteration failed low to the floor and ended
+    // with an empty line, and the engine, not in check with two legal moves, announced a
+    // stalemate. Whatever the iterations do, think returns one of the king's legal moves.
+    control_init();
+    set_position("8/8/8/8/8/3k2K1/8/2q4q", 0);
+    castle_rights = 0;
+    think();
+    EXPECT_EQ(best_from, sq("g3"));
+    EXPECT_TRUE(best_to == sq("f2") || best_to == sq("g4")) << best_to;
+}
+
 }  // namespace

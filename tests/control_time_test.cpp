@@ -11,7 +11,7 @@
 namespace {
 
 struct Control {
-    int increment_mode, moves_per_control, base_minutes;
+    int increment_mode, moves_per_control, base_minutes, increment_seconds;
 };
 
 struct Allocation {
@@ -27,14 +27,16 @@ void allocate(const Allocation& a) {
     increment_mode = a.control.increment_mode;
     moves_per_control = a.control.moves_per_control;
     base_minutes = a.control.base_minutes;
+    increment_seconds = a.control.increment_seconds;
     clock_seconds = a.clock;
     move_number = a.move_number;
     book_countdown = a.book_countdown;
     allocate_time();
 }
 
-constexpr Control FORTY_IN_FIVE{0, 40, 5};
-constexpr Control INCREMENT{1, 120, 2};
+constexpr Control FORTY_IN_FIVE{0, 40, 5, 0};
+constexpr Control INCREMENT{1, 120, 2, 12};
+constexpr Control SUDDEN_DEATH{1, 120, 0, 0};  // "level 0 0:20 0": no increment
 
 // Expected values worked by hand from the share P and the budget B = 4P (with its low-clock
 // factors): soft = min(cap, B/4), budget = min(cap, B), cap = clock/8.
@@ -57,7 +59,7 @@ const Allocation CASES[] = {
     // "level" takes any period length and take-backs can leave the move number below 1: the
     // moves left (2^31 here) must not overflow.
     {"longest_period_after_take_backs",
-     {0, 2147483647, 5},
+     {0, 2147483647, 5, 0},
      300,
      -1,
      0,
@@ -67,9 +69,9 @@ const Allocation CASES[] = {
      300},
     // A new period of the longest base time "level" accepts, and of any int a caller might set:
     // minutes times 60 is counted in double, so neither overflows.
-    {"largest_level_base_time", {0, 1, MAX_BASE_MINUTES}, 0, 2, 0, 7.5e6, 7.5e6, 7.5e6, 6e7},
+    {"largest_level_base_time", {0, 1, MAX_BASE_MINUTES, 0}, 0, 2, 0, 7.5e6, 7.5e6, 7.5e6, 6e7},
     {"int_max_base_time",
-     {0, 1, INT_MAX},
+     {0, 1, INT_MAX, 0},
      0,
      2,
      0,
@@ -78,7 +80,7 @@ const Allocation CASES[] = {
      INT_MAX * 60.0 / 8,
      INT_MAX * 60.0},
     {"int_min_base_time",
-     {0, 1, INT_MIN},
+     {0, 1, INT_MIN, 0},
      0,
      2,
      0,
@@ -88,6 +90,13 @@ const Allocation CASES[] = {
      INT_MIN * 60.0},
     // A clock of 0 (no level command) gives all-zero limits.
     {"empty_clock", INCREMENT, 0, 2, 0, 0, 0, 0, 0},
+    {"empty_clock_sudden_death", SUDDEN_DEATH, 0, 2, 0, 0, 0, 0, 0},
+    // Sudden death: the increment control's limits from the clock less a reserve (2 s, at most half
+    // the clock), halved.
+    {"sudden_death_20s", SUDDEN_DEATH, 20, 7, 0, 18.0 / 16, 18.0 / 16, 18.0 / 32 / 2, 20},
+    {"sudden_death_7s", SUDDEN_DEATH, 7, 7, 0, 5.0 / 16, 5.0 / 8 * 0.5 / 2, 5.0 / 32 * 0.5 / 2, 7},
+    {"sudden_death_0_33s", SUDDEN_DEATH, 0.33, 90, 0, 0.165 / 16, 0.165 / 8 / 4 / 32 / 2,
+     0.165 / 32 / 4 / 32 / 2, 0.33},
 };
 
 class AllocateTime : public ::testing::TestWithParam<Allocation> {};
@@ -120,3 +129,38 @@ TEST(AllocateTime, FirstMoveOfTheGameGetsNoBaseTimeAdded) {
 }
 
 }  // namespace
+
+// A clock fed by a front-end: the share is the clock over the moves to go (a thirty-second of it
+// without a control ahead) plus the increment, then the same factors and caps as above.
+struct Fed {
+    double own;
+    int increment, moves_to_go, book_countdown;
+    double time_cap, time_budget, soft_budget;
+};
+const Fed FED_CASES[] = {
+    // P = 1.875, B = 7.5: as the increment control with T = 60.
+    {60, 0, 0, 0, 7.5, 7.5, 1.875},
+    // P = 300 / 40 = 7.5, B = 30; cap 37.5.
+    {300, 0, 40, 0, 37.5, 30, 7.5},
+    // P = 1.875 + 2, B = 15.5, capped at 7.5.
+    {60, 2, 0, 0, 7.5, 7.5, 3.875},
+    // Still in book: P = 7.5 * 1.75.
+    {300, 0, 40, 2, 37.5, 37.5, 13.125},
+    // One move to go with 3 s: P = 3, B = 12 halved once (T < 4); cap 0.375.
+    {3, 0, 1, 0, 0.375, 0.375, 0.375},
+    // Nothing left: every budget 0, so the first poll past 100 ms stops the search.
+    {0, 0, 0, 0, 0, 0, 0},
+};
+
+TEST(FeedClock, BudgetsFromTheReportedClock) {
+    for (const Fed& f : FED_CASES) {
+        book_countdown = f.book_countdown;
+        feed_clock(f.own, f.increment, f.moves_to_go);
+        EXPECT_DOUBLE_EQ(clock_seconds, f.own);
+        EXPECT_EQ(increment_seconds, f.increment);
+        EXPECT_DOUBLE_EQ(time_cap, f.time_cap) << f.own << " " << f.moves_to_go;
+        EXPECT_DOUBLE_EQ(time_budget, f.time_budget) << f.own << " " << f.moves_to_go;
+        EXPECT_DOUBLE_EQ(soft_budget, f.soft_budget) << f.own << " " << f.moves_to_go;
+    }
+    increment_seconds = 0;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/control.h"
+#include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
@@ -296,6 +297,72 @@ TEST(Notation, ListHoldsTheOpponentsMovesOnly) {
     }
 }
 
+TEST(Notation, MovesThatLeaveTheOpponentsKingAttackedAreNotListed) {
+    // Each case: a position with the opponent to move, and typed moves with whether they may be
+    // played. Castles are typed as the king's squares, as an interface sends them.
+    struct Case {
+        const char* placement;
+        int colour;
+        std::vector<std::pair<const char*, int>> moves;
+    };
+    const Case cases[] = {
+        // A pinned knight; the king steps aside.
+        {"4k3/4n3/8/8/8/8/8/K3R3", 0, {{"e7c6", 0}, {"e7g6", 0}, {"e8d8", 1}, {"e8f7", 1}}},
+        // The king may not walk onto a square the rook attacks.
+        {"4k3/8/8/8/8/8/8/K4R2", 0, {{"e8f8", 0}, {"e8f7", 0}, {"e8d7", 1}}},
+        // In check, a move that does not answer it.
+        {"4k3/p7/8/8/8/8/8/K3R3", 0, {{"a7a6", 0}, {"e8d8", 1}, {"e8e7", 0}}},
+        // Castles: across an attacked square, out of check, onto an attacked square.
+        {"r3k2r/8/8/8/8/8/8/K4R2", 0, {{"e8g8", 0}, {"O-O", 0}, {"e8c8", 1}}},
+        {"r3k2r/8/8/8/8/8/8/K3R3", 0, {{"e8g8", 0}, {"e8c8", 0}, {"e8d8", 1}}},
+        {"r3k2r/8/8/8/8/8/8/K5R1", 0, {{"e8g8", 0}, {"O-O-O", 1}}},
+        // The opponent playing white, on the turned board.
+        {"k3r3/8/8/8/8/8/4N3/4K3", 1, {{"e2c3", 0}, {"e1d1", 1}, {"e1e2", 0}}},
+        {"k7/8/8/8/8/8/8/R3K2R", 1, {{"e1g1", 1}, {"e1c1", 1}}},
+        {"k4r2/8/8/8/8/8/8/R3K2R", 1, {{"e1g1", 0}, {"e1c1", 1}, {"e1f1", 0}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [text, listed] : c.moves) {
+            set_position(c.placement, c.colour);
+            build_attack_tables();
+            build_opponent_move_list();
+            char line[GAME_LINE_SIZE];
+            std::strcpy(line, text);
+            parse_move(line, opponent_from, opponent_to);
+            EXPECT_EQ(is_listed_opponent_move(), listed) << c.placement << " " << text;
+        }
+    }
+}
+
+TEST(Notation, ResultWhenTheOpponentHasNoMove) {
+    struct Case {
+        const char* placement;
+        int colour;
+        const char* result;  // nullptr: the opponent can move
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR", 0, "1-0 {White mates}\n"},
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR", 1, "0-1 {Black mates}\n"},
+        {"k7/2Q5/1K6/8/8/8/8/8", 0, "1/2-1/2 {Stalemate}\n"},
+        {"8/8/8/8/8/1k6/2q5/K7", 1, "1/2-1/2 {Stalemate}\n"},
+        // Check with a way out; a pinned piece that can still move along the pin.
+        {"k7/8/8/8/8/8/8/R3K3", 0, nullptr},
+        {"k7/8/2b5/8/8/8/8/4K2Q", 0, nullptr},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        set_position(c.placement, c.colour);
+        build_attack_tables();
+        build_opponent_move_list();
+        const char* result = opponent_no_move_result();
+        if (c.result == nullptr) {
+            EXPECT_EQ(result, nullptr) << c.placement;
+        } else {
+            EXPECT_STREQ(result, c.result) << c.placement;
+        }
+    }
+}
+
 TEST(Notation, PromotionSuffix) {
     const std::pair<const char*, int> cases[] = {
         {"e7e8n", OPPONENT_KNIGHT}, {"e7e8N", OPPONENT_KNIGHT}, {"e7e8b", OPPONENT_BISHOP},
@@ -524,8 +591,8 @@ TEST_F(Pregame, ForceModeCastlesAndIgnoresOffBoardTexts) {
 
 TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     clear_history();
-    run({"level 40 5 0", "easy", "protover 2", "undo", "e7e5", "e2e4"});
-    // "protover 2", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
+    run({"level 40 5 0", "easy", "protover 1", "undo", "e7e5", "e2e4"});
+    // "protover 1", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
     EXPECT_EQ(snapshot_count, 4);
     EXPECT_STREQ(position_snapshots[4],
                  "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");

@@ -95,7 +95,7 @@ TEST(SessionDriver, CommandsBeforeTheGame) {
     };
     const Case cases[] = {
         // Protocol lines with nothing to do and unknown commands are silent; case matters.
-        {{"Help", "HELP", "xboard", "protover 2", "otim 100", "time 100", "random", "computer", "post",
+        {{"Help", "HELP", "xboard", "protover 1", "otim 100", "time 100", "random", "computer", "post",
           "result 1-0", "help"},
          BANNER + HELP},
         {{"quitting", "help"}, BANNER},  // matched over four characters
@@ -431,6 +431,126 @@ TEST(SessionDriver, EndOfInputWhileWaitingForAMove) {
     expect_clean_exit(r);
     EXPECT_EQ(moves_played(r.out).size(), 1u) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - WAITING.size()), WAITING);
+}
+
+TEST(SessionDriver, CarriageReturnsEndingInputLinesAreDropped) {
+    // CR LF line ends (Windows files, some interfaces, pasted text): the whole-line words still
+    // match, moves are read as typed. One CR only: a line ending in two is no command.
+    const SessionResult r = run_session({
+        {"", "easy\r"},
+        {"", "black\r"},  // black to move: "go" makes the engine play black
+        {"", "go\r"},
+        {WAITING, "e2e4\r"},
+        {WAITING, "undo\r"},
+        {"", "undo\r\r"},  // not a take-back word, and no move
+        {"", "e2e4\r"},
+        {WAITING, "quit\r"},
+    });
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    ASSERT_EQ(moves.size(), 3u) << r.out;
+    EXPECT_TRUE(contains(BLACK_FIRST_MOVES, moves[0])) << moves[0];
+    EXPECT_EQ(diagrams(r.out).size(), 2u) << r.out;  // one take-back: the board before and after
+}
+
+TEST(SessionDriver, TakeBacksAfterAForceModeSetUpKeepTheGamesOrientation) {
+    // Force mode sets up with white at the bottom; "go" with black to move turns the board. Every
+    // take-back, down to the start, shows black (the engine, upper case) at the bottom, files h..a.
+    // Set-up moves were stored one per line, so each take-back there goes back one of them.
+    const SessionResult r = run_session({
+        {"", "easy"},
+        {"", "force"},
+        {"", "e2e4"},
+        {"", "e7e5"},
+        {"", "g1f3"},
+        {"", "go"},
+        {WAITING, "undo"},
+        {"", "undo"},
+        {"", "undo"},
+        {"", "undo"},
+        {AT_START, "g1f3"},  // white's knight, from the initial position
+        {WAITING, "quit"},
+    });
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_TRUE(contains(BLACK_FIRST_MOVES, moves[1])) << moves[1];
+    const auto boards = diagrams(r.out);
+    // Each take-back shows the board before it and the board it restores; the fourth only the
+    // board before it.
+    ASSERT_EQ(boards.size(), 7u) << r.out;
+    const std::vector<std::string> after_e4_e5 = {
+        "  r n b k q b n r   ", "  p p p . p p p p   ", "  . . . . . . . .   ", "  . . . p . . . .   ",
+        "  . . . P . . . .   ", "  . . . . . . . .   ", "  P P P . P P P P   ", "  R N B K Q B N R   "};
+    const std::vector<std::string> after_e4 = {
+        "  r n b k q b n r   ", "  p p p . p p p p   ", "  . . . . . . . .   ", "  . . . p . . . .   ",
+        "  . . . . . . . .   ", "  . . . . . . . .   ", "  P P P P P P P P   ", "  R N B K Q B N R   "};
+    const std::vector<std::string> start = {
+        "  r n b k q b n r   ", "  p p p p p p p p   ", "  . . . . . . . .   ", "  . . . . . . . .   ",
+        "  . . . . . . . .   ", "  . . . . . . . .   ", "  P P P P P P P P   ", "  R N B K Q B N R   "};
+    // The engine's reply is on the first board; g1f3 stands on it, seen from black.
+    EXPECT_EQ(boards[0][1].substr(0, 14), "  r . b k q b ") << boards[0][1];
+    const std::vector<std::string>* expected[] = {&after_e4_e5, &after_e4, &start};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(std::vector<std::string>(boards[2 * k + 1].begin() + 1, boards[2 * k + 1].end() - 1),
+                  *expected[k])
+            << "take-back " << k + 1;
+        EXPECT_EQ(boards[2 * k + 2], boards[2 * k + 1]);  // shown again before the next take-back
+    }
+    EXPECT_EQ(count_occurrences(r.out, AT_START), 1);
+}
+
+TEST(SessionDriver, TakeBackToAPositionStoredBeforeTheColourWasChosen) {
+    // A line read before the colour is settled stores the position as the engine-plays-black
+    // board; the engine then plays white, and the take-back shows white at the bottom.
+    const SessionResult r = run_session({
+        {"", "easy"},
+        {"", "hello"},
+        {"", "go"},
+        {WAITING, "undo"},
+        {"", "e7e5"},
+        {WAITING, "quit"},
+    });
+    expect_clean_exit(r);
+    const auto moves = moves_played(r.out);
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_TRUE(contains(WHITE_FIRST_MOVES, moves[0])) << moves[0];
+    EXPECT_TRUE(contains(WHITE_FIRST_MOVES, moves[1])) << moves[1];
+    const auto boards = diagrams(r.out);
+    ASSERT_EQ(boards.size(), 2u) << r.out;
+    EXPECT_EQ(boards[1][1], "  r n b q k b n r   ");
+    EXPECT_EQ(boards[1][2], "  p p p p p p p p   ");
+    EXPECT_EQ(boards[1][7], "  P P P P P P P P   ");
+    EXPECT_EQ(boards[1][8], "  R N B Q K B N R   ");
+}
+
+TEST(SessionDriver, TheEnginesMateEndsTheGameUntilNew) {
+    // The engine mates, claims the result, and plays no more: a typed move (e2e4 would even leave
+    // white's king in check), a take-back and "go" are ignored; "help" still answers; "new" or
+    // "result" starts the next game.
+    struct Case {
+        std::vector<std::string> setup;
+        std::string mate;
+        std::string next_game;
+    };
+    const Case cases[] = {
+        {{"level 40 1 0", "force", "f2f3", "e7e5", "g2g4"}, "move d8h4\n0-1 {Black mates}\n", "new"},
+        {{"force", "e2e4", "f7f6", "d2d4", "g7g5"},
+         "move d1h5\n1-0 {White mates}\n",
+         "result 1-0 {White mates}"},
+    };
+    for (const Case& c : cases) {
+        std::vector<SessionStep> steps;
+        for (const auto& line : c.setup) steps.push_back({"", line});
+        steps.push_back({"", "go"});
+        steps.push_back({"mates}", "e2e4"});
+        for (const char* line : {"e7e5", "undo", "go", "", "help"}) steps.push_back({"", line});
+        steps.push_back({"", c.next_game});
+        steps.push_back({BANNER, "quit"});
+        const SessionResult r = run_session(steps);
+        expect_clean_exit(r);
+        EXPECT_EQ(r.out, BANNER + c.mate + HELP + BANNER) << c.next_game;
+    }
 }
 
 }  // namespace

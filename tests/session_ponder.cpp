@@ -108,10 +108,8 @@ size_t mate_prediction_at(const std::string& out) {
     const Prediction p = prediction_at(out, at);
     return p.reply == "e8e7" && p.source == "PV" ? at : std::string::npos;
 }
-// After the mate every reply leaves black's king attacked.
-const std::string AFTER_MATE =
-    "(?! illegal play assumed - assuming nothing)\n\nPlease enter your move (or just enter to play ?)\n" +
-    NOT_PONDERING;
+// After the mate black has no legal move: the engine claims the result and the game is over.
+const std::string MATE_CLAIM = "1-0 {White mates}\n";
 
 struct HitCase {
     const char* name;
@@ -133,7 +131,7 @@ TEST_P(PonderHit, PlaysTheReplyFromThePonderSearchWithoutAnotherRead) {
     steps.push_back({PONDERING, "time 1000"});
     steps.push_back({"", c.typed});
     // Nothing more is sent until the engine has answered and settled: the hit needs no other line.
-    steps.push_back({NOT_PONDERING, "quit"});
+    steps.push_back({MATE_CLAIM, "quit"});
     SessionOptions options;
     options.timeout_seconds = 20;
     const SessionResult r = run_session(steps, options);
@@ -147,7 +145,7 @@ TEST_P(PonderHit, PlaysTheReplyFromThePonderSearchWithoutAnotherRead) {
     const std::vector<std::string> moves = moves_played(r.out);
     ASSERT_EQ(moves.size(), 2u) << r.out;
     EXPECT_GT(r.out.find("\nmove " + moves[1] + "\n"), hit);
-    EXPECT_NE(r.out.find(AFTER_MATE, hit), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmove " + moves[1] + "\n" + MATE_CLAIM, hit), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PonderHit, ::testing::ValuesIn(HIT_CASES),
@@ -176,7 +174,8 @@ bool legal_in_legal_mate_replied(const std::string& move) {
 TEST(PonderSession, HitPastTheBudgetMovesAtOnceWithALegalMove) {
     std::vector<SessionStep> steps = legal_mate_setup();
     steps.push_back({PONDERING, "e8e7"});
-    steps.push_back({"Please enter your move", "quit"});
+    // The answer may or may not mate (then the game is over and nothing more is printed).
+    steps.push_back({HIT + "move ", "quit"});
     SessionOptions options;
     options.timeout_seconds = 20;
     const SessionResult r = run_session(steps, options);

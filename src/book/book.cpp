@@ -97,6 +97,9 @@ void compile_book_line(const char* line, FILE* out) {
         parse_book_move(line, from, to, promotion);
         promotion_piece = promotion;
         play_source_move(from, to, false);
+        // A line without a reply has nothing to record for black: writing the key alone would
+        // leave half a record and shift every later one.
+        if (word_length(reply) == 0) return;
         // 2. Position before black's move: the whole 64-bit key.
         compute_keys();
         std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(hash_key)));

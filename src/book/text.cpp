@@ -12,10 +12,16 @@ bool read_file_line(FILE* file, char* buf, bool* had_line_end) {
         buf[0] = '\0';
         return false;
     }
+    bool cut = false;
     while (c != EOF && c != '\n') {
-        if (length < FILE_LINE_CHARS) buf[length++] = static_cast<char>(c);
+        if (length < FILE_LINE_CHARS)
+            buf[length++] = static_cast<char>(c);
+        else
+            cut = true;
         c = std::getc(file);
     }
+    // One carriage return ending the line (a file written on Windows) is not part of it.
+    if (!cut && length > 0 && buf[length - 1] == '\r') --length;
     buf[length] = '\0';
     if (had_line_end) *had_line_end = c == '\n';
     return true;

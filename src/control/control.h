@@ -32,8 +32,50 @@ extern int ponder_enabled;
 // Deepest iteration think runs: 50 in play; the benchmark lowers it for a fixed-depth search.
 extern int iteration_limit;
 
+// What the next searches may spend, set by a front-end before think(). All zero (the default) is
+// the game's own time allocation from the clock. A search on the opponent's time (pondering = 1)
+// ignores the time limits as it always does.
+struct SearchLimits {
+    int depth = 0;            // deepest depth, as the thinking line prints it; 0: no limit
+    double move_seconds = 0;  // fixed time per move, seconds; 0: the budgets of allocate_time
+    int nodes = 0;            // stop once the search has counted this many nodes; 0: no limit
+    bool infinite = false;    // until input stops it: no time test, no mate stop, no book, no
+                              // forced move played at once
+};
+extern SearchLimits search_limits;
+
+// One finished iteration as think reports it (the scores are the engine's, the time the search's
+// own in seconds, pv the line's moves each followed by a space).
+struct IterationReport {
+    int iteration;  // the iteration just finished; the thinking line prints it less one
+    int score;
+    double seconds;
+    int nodes;
+    const char* pv;
+};
+// Called by think after every finished iteration; a front-end installs its own printer. The
+// default prints the console's thinking line from iteration 12 on.
+extern void (*iteration_report_hook)(const IterationReport& report);
+void print_console_thinking_line(const IterationReport& report);
+
+// Called by the input poll inside a search when a whole line is waiting (on the engine's own
+// time: on one poll in sixteen, and never while the expected reply is being chosen; while
+// pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
+// search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
+// the game. A front-end installs its own; the default is the console's and the first protocol
+// version's conversation (console_search_input).
+extern void (*search_input_hook)();
+void console_search_input();
+
 void think();
+// From inside a ponder search (the input hook): the opponent played the predicted move, so the
+// search goes on as the engine's own, its time and nodes counted from now.
+void ponder_hit_now();
 void allocate_time();
+// Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
+// and the moves to the next time control (0: the whole game), and recomputes the budgets from
+// them as allocate_time does from the game's own time control.
+void feed_clock(double own_seconds, int increment, int moves_to_go);
 void poll_input();
 // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
 void reset_input_poll();
@@ -42,6 +84,11 @@ void reset_input_poll();
 // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
 // Silent with pondering switched off.
 void choose_expected_reply();
+// The opponent's likely reply in the position on the board, just after the engine's move: the
+// second move of the last search's line if the opponent can play it, else the best move of a small
+// search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
+// neither the board nor the game; reads no input meanwhile.
+void predict_reply();
 // Milliseconds since process start.
 int clock_ms();
 

@@ -58,7 +58,10 @@ void read_more() {
 }
 
 // Moves the first `length` buffered characters into buf (cut to size - 1) and drops `consumed`.
+// One carriage return ending the line is dropped: lines from Windows files, some interfaces and
+// pasted text end in CR LF, and whole-line words such as "go" must still match.
 void take_line(char* buf, int size, int length, int consumed) {
+    if (length > 0 && pending[length - 1] == '\r') --length;
     const int copied = length < size - 1 ? length : size - 1;
     std::memcpy(buf, pending, copied);
     buf[copied] = '\0';

@@ -10,6 +10,7 @@
 #include "control/numbers.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
+#include "position/attack.h"
 #include "position/board.h"
 #include "position/game.h"
 #include "position/types.h"
@@ -65,6 +66,38 @@ void append_castle(int code) {
     ++opponent_move_list_last;
     opponent_move_list_from[opponent_move_list_last] = code;
     opponent_move_list_to[opponent_move_list_last] = code;
+}
+
+// Is the opponent's king attacked with the king moved from `from` to `to` (the board and the king
+// square are as before on return)? The cell left behind is empty, a piece on `to` is gone.
+bool opponent_king_attacked_on(int from, int to, int mover) {
+    const int victim = board[to];
+    const int king_sq = opponent_king_sq;
+    board[from] = EMPTY;
+    board[to] = mover;
+    if (mover == OPPONENT_KING) opponent_king_sq = to;
+    const bool attacked = opponent_king_attacked() != 0;
+    board[to] = victim;
+    board[from] = mover;
+    opponent_king_sq = king_sq;
+    return attacked;
+}
+
+// The king's squares of each opponent castle, code 1..4: home, the square it crosses, the target.
+struct CastlePath {
+    int home, crossed, target;
+};
+constexpr CastlePath OPPONENT_CASTLE_PATHS[4] = {{95, 96, 97}, {95, 94, 93}, {94, 93, 92}, {94, 95, 96}};
+
+// The generators are pseudo-legal: a move that leaves the opponent's own king attacked is no move
+// it may play. A castle may neither start in check nor cross or reach an attacked square.
+bool leaves_opponent_king_attacked(int from, int to) {
+    if (from >= 1 && from <= 4) {
+        const CastlePath& c = OPPONENT_CASTLE_PATHS[from - 1];
+        return opponent_king_attacked() != 0 || opponent_king_attacked_on(c.home, c.crossed, OPPONENT_KING) ||
+               opponent_king_attacked_on(c.home, c.target, OPPONENT_KING);
+    }
+    return opponent_king_attacked_on(from, to, board[from]);
 }
 
 }  // namespace
@@ -223,6 +256,25 @@ void build_opponent_move_list() {
         if (board[91] == OPPONENT_ROOK && board[92] == EMPTY && board[93] == EMPTY)
             append_castle(OPPONENT_CASTLE_WHITE_KING_SIDE);
     }
+
+    // 4. Only legal moves stay, in their order: a typed move that leaves the mover's king attacked
+    // is refused like any other text that is no move, and an empty list means mate or stalemate.
+    int kept = -1;
+    for (int i = 0; i <= opponent_move_list_last; ++i) {
+        const int from = opponent_move_list_from[i];
+        const int to = opponent_move_list_to[i];
+        if (leaves_opponent_king_attacked(from, to)) continue;
+        ++kept;
+        opponent_move_list_from[kept] = from;
+        opponent_move_list_to[kept] = to;
+    }
+    opponent_move_list_last = kept;
+}
+
+const char* opponent_no_move_result() {
+    if (opponent_move_list_last >= 0) return nullptr;
+    if (opponent_king_attacked() == 0) return "1/2-1/2 {Stalemate}\n";
+    return engine_colour == 0 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
 }
 
 int is_listed_opponent_move() {

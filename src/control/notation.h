@@ -20,9 +20,14 @@ void parse_move(char* line, int& from, int& to);
 // buffer overwritten by the next call: "?" for from = 0, unchanged for codes above 132.
 const char* move_to_text(int from, int to);
 
-// Fills the opponent move list for the current board: the pseudo-legal moves of ply 0 plus the
-// castles the board alone allows. Rebuilds the piece lists and leaves ply = 0.
+// Fills the opponent move list for the current board: the moves of ply 0 plus the castles the
+// king's and rook's squares allow, without those that leave the opponent's king attacked (a castle
+// also in check or across an attacked square). Rebuilds the piece lists and leaves ply = 0.
 void build_opponent_move_list();
+
+// With the opponent move list of the current board: nullptr when the opponent has a move, else the
+// result line of the game ("1-0 {White mates}", "0-1 {Black mates}" or "1/2-1/2 {Stalemate}").
+const char* opponent_no_move_result();
 
 // 1 if (opponent_from, opponent_to) is in the opponent move list, a castle also when typed as the
 // king's two squares; else 0.

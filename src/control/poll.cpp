@@ -17,13 +17,24 @@ int last_tick_ms;
 
 namespace {
 
-constexpr int TICK_MS = 100;         // time is charged only in steps longer than this
+constexpr int TICK_MS = 100;         // time is charged only in steps longer than this ...
+constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
 constexpr int POLL_LINE = GAME_LINE_SIZE;
 constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
 
 uint8_t poll_counter;
 char poll_line[POLL_LINE];
+
+// The step in which time is charged. A hard cap under a second needs finer steps, or a search
+// with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
+// sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
+// left) keeps the plain step: such a search stops at the first poll past 100 ms.
+int charge_step_ms() {
+    if (time_cap <= 0) return TICK_MS;
+    const double fine = time_cap * 1000 / CAP_STEPS;
+    return fine < TICK_MS ? static_cast<int>(fine) : TICK_MS;
+}
 
 // On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
 void poll_own_time() {
@@ -37,19 +48,15 @@ void poll_own_time() {
     const int now = clock_ms();
     if (now < last_tick_ms) {
         last_tick_ms = now;
-    } else if (now - last_tick_ms > TICK_MS) {
+    } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;
-        if (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2) search_aborted = 1;
+        if (!search_limits.infinite && (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2))
+            search_aborted = 1;
     }
 
-    // 3. Only "new" and "result" matter now; anything else typed while thinking is dropped.
-    if (input_pending() && choosing_expected_reply == 0 && read_input_line(poll_line, POLL_LINE)) {
-        if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
-            std::printf("Got new or result command.. game over..\n");
-            jump_to_restart_point();
-        }
-    }
+    // 3. Input is the front-end's business.
+    if (input_pending() && choosing_expected_reply == 0) search_input_hook();
 
     // 4.
     poll_counter += POLL_STRIDE;
@@ -59,7 +66,11 @@ void poll_own_time() {
 void poll_pondering() {
     // 1. Nothing to read, already stopping, or the prediction itself is being searched for.
     if (!ponder_input_pending() || search_aborted != 0 || choosing_expected_reply == 1) return;
+    search_input_hook();
+}
 
+// The console's reading while pondering (2-3): wait for the opponent's move and judge it.
+void console_ponder_input() {
     // 2. Read until a legal move or a take-back; the commands among the lines are carried out by
     // the move parser. End of input ends the process rather than spinning on the last line.
     for (;;) {
@@ -95,9 +106,35 @@ void poll_pondering() {
     search_aborted = 1;
 }
 
+// The console's reading on the engine's own time.
+void console_own_time_input() {
+    // Only "new" and "result" matter now; anything else typed while thinking is dropped.
+    if (!read_input_line(poll_line, POLL_LINE)) return;
+    if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
+        std::printf("Got new or result command.. game over..\n");
+        jump_to_restart_point();
+    }
+}
+
 }  // namespace
 
 void jump_to_restart_point() { throw RestartGame{}; }
+
+void (*search_input_hook)() = console_search_input;
+
+void ponder_hit_now() {
+    pondering = 0;
+    last_tick_ms = clock_ms();
+    node_count = 0;
+    elapsed_seconds = 0;
+}
+
+void console_search_input() {
+    if (pondering == 0)
+        console_own_time_input();
+    else
+        console_ponder_input();
+}
 
 int clock_ms() {
     static const auto start = std::chrono::steady_clock::now();
@@ -117,15 +154,19 @@ int ponder_input_pending() {
 }
 
 // Runs after every whole-side generation of engine moves.
-// On the engine's own time: every sixteenth call charges elapsed_seconds, sets search_aborted
-// past time_cap or twice time_budget, and ends the game on "new" or "result"
-// (jump_to_restart_point); never blocks.
+// On the engine's own time: every sixteenth call charges elapsed_seconds (in steps over 100 ms,
+// finer under a hard cap below a second), sets search_aborted past time_cap or twice time_budget,
+// and ends the game on "new" or "result" (jump_to_restart_point); never blocks.
 // While pondering: reads lines (waiting for each) until a legal opponent move or a take-back
 // word arrives. Take-back: search_aborted = 2. The expected reply (ponder hit): pondering = 0,
 // move_number + 1, the time counted afresh (last_tick_ms, elapsed_seconds, node_count), and
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
 void poll_input() {
+    // A node limit holds on every poll, so it overshoots by one generation at most.
+    if (search_limits.nodes != 0 && node_count >= search_limits.nodes && pondering == 0 &&
+        choosing_expected_reply == 0)
+        search_aborted = 1;
     if (pondering == 0)
         poll_own_time();
     else

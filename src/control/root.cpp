@@ -21,10 +21,10 @@ int (*root_child_search)(int beta, int alpha, int material) = search_opponent_no
 namespace {
 
 constexpr int OPEN_WINDOW = 32000;
-constexpr int MATE_ACCEPTED = 31999;     // a score this high is taken without re-search
-constexpr int FIRST_STEP = 16;           // first widening of the aspiration window
-constexpr int FULL_DEPTH_MOVES = 4;      // the first moves of the list are never reduced
-constexpr int ADVANCED_PAWN_FROM = 60;   // pawn moves from beyond this square are never reduced
+constexpr int MATE_ACCEPTED = 31999;    // a score this high is taken without re-search
+constexpr int FIRST_STEP = 16;          // first widening of the aspiration window
+constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never reduced
+constexpr int ADVANCED_PAWN_FROM = 60;  // pawn moves from beyond this square are never reduced
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
 
 // What a root move displaced, so that it can be taken back.
@@ -69,6 +69,28 @@ uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
         if (material) *material += piece_value[ENGINE_QUEEN] - piece_value[ENGINE_PAWN];
     }
     return h;
+}
+
+// With a root move on the board: is the opponent, not in check, left without a legal move? Such a
+// move draws however well the engine stands, while the node search scores it as a mate (the
+// capture of the king) whenever its own stalemate test is off or the node is cut short. The
+// replies go into the block of ply 2, which the child search overwrites anyway; the keys come back
+// from copies.
+bool stalemates_opponent() {
+    if (opponent_king_attacked()) return false;
+    const uint64_t saved_hash = hash_key, saved_pawn = pawn_key;
+    ++ply;
+    generate_opponent_moves();
+    bool stalemate = true;
+    for (int s = ply * PLY_BLOCK; s <= opponent_list_end && stalemate; ++s) {
+        const int from = move_from[s], to = move_to[s];
+        const int mover = board[from], victim = board[to];
+        make_opponent_move(from, to, mover, victim);
+        if (!opponent_king_attacked()) stalemate = false;
+        unmake_opponent_move(from, to, mover, victim, saved_hash, saved_pawn);
+    }
+    --ply;
+    return stalemate;
 }
 
 // Takes a root move back; both keys come back from the root's copies.
@@ -175,6 +197,8 @@ int root_first_pass() {
         const uint64_t h = make_root_move(s, root_hash, m, nullptr);
         // The promotion gain and the root material are the same for every ordering purpose.
         int score = evaluate(h, pawn_key) + piece_value[m.victim];
+        // A stalemate is worth 0 whatever the material: minus the root balance in this frame.
+        if (stalemates_opponent()) score = -root_move_material[s];
         if (search_aborted) score = best;
         if (score > best) {
             killer1_from[1] = m.from;
@@ -217,9 +241,10 @@ int root_search(int alpha, int beta) {
         hash_key = make_root_move(s, root_hash, m, &material);
         const int before = node_count;
 
-        // 5. Score it: a repeated game position is a draw; late quiet moves are tried reduced.
+        // 5. Score it: a repeated game position or a stalemate is a draw; late quiet moves are
+        //    tried reduced.
         int v;
-        if (count_repetitions() != 0) {
+        if (count_repetitions() != 0 || stalemates_opponent()) {
             v = 0;
         } else {
             const int i = s - ROOT_FIRST_SLOT;

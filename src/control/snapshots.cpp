@@ -19,6 +19,14 @@ namespace {
 // How far back a repetition is looked for.
 constexpr int REPETITION_WINDOW = 127;
 
+// The colour whose pieces held the engine's codes when each snapshot was taken. Force mode sets
+// up with white as the engine side whatever colour the engine later plays, and a game may turn the
+// board at "go" or play the other colour than an earlier game: a take-back turns what it restores
+// to the orientation of the game now played.
+int snapshot_colour[SNAPSHOT_HISTORY + 2];
+
+int board_colour() { return force_mode != 0 ? 0 : engine_colour; }
+
 }  // namespace
 
 void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) {
@@ -42,11 +50,14 @@ void store_snapshot() {
     // 1-2. The newest placement goes behind the others.
     ++snapshot_count;
     placement_text(position_snapshots[snapshot_count]);
+    snapshot_colour[snapshot_count] = board_colour();
 
     // 3. A full history loses its oldest entry.
     if (snapshot_count == SNAPSHOT_HISTORY + 1) {
-        for (int j = 1; j <= SNAPSHOT_HISTORY; ++j)
+        for (int j = 1; j <= SNAPSHOT_HISTORY; ++j) {
             std::memcpy(position_snapshots[j], position_snapshots[j + 1], SNAPSHOT_TEXT_SIZE);
+            snapshot_colour[j] = snapshot_colour[j + 1];
+        }
         snapshot_count = SNAPSHOT_HISTORY;
     }
 }
@@ -90,6 +101,8 @@ void undo_full_move() {
             board[cursor] = ch - 64;
         }
     }
+
+    if (snapshot_colour[snapshot_count] != board_colour()) reorient_board();
 
     // 4-6. Show it; it is the opponent's turn one full move earlier.
     print_board();

@@ -14,7 +14,8 @@ void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]);
 void store_snapshot();
 // Number of the (up to 127) snapshots before the newest that equal the current placement.
 int count_repetitions();
-// Takes back one full move: restores the snapshot before the newest, prints the board, decrements
-// move_number and rebuilds the opponent move list; at the start of the history only prints
+// Takes back one full move: restores the snapshot before the newest (turned to the current
+// orientation when it was stored in the other one), prints the board, decrements move_number and
+// rebuilds the opponent move list; at the start of the history only prints
 // "couldn't undo a move - at start of game".
 void undo_full_move();

@@ -13,10 +13,13 @@
 #include "position/board.h"
 #include "position/game.h"
 #include "position/keys.h"
+#include "search/search.h"
 #include "search/state.h"
 
 int root_score;
 int iteration_limit = 50;
+SearchLimits search_limits;
+void (*iteration_report_hook)(const IterationReport& report) = print_console_thinking_line;
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr int LEARN_PHASE_MOVES = 32;      // the learn file is used this long a
 constexpr double BOOK_MOVE_SECONDS = 0.2;  // charged for a book move
 constexpr double SOFT_CONFIRMED = 0.99;
 constexpr double SOFT_CHANGED = 1.01;
+constexpr double FIXED_TIME_SOFT_SHARE = 0.5;  // with a fixed time, an iteration after half of it rarely ends
 constexpr int PV_COLUMNS = MAX_PLY - 1;
 
 // The PV text of the thinking line: up to 63 moves of at most 6 characters and a space each.
@@ -57,7 +61,22 @@ bool root_move_listed(int from, int to) {
     return false;
 }
 
+// A fixed time per move replaces the budgets of the clock for this search.
+void apply_fixed_time() {
+    const double t = search_limits.move_seconds;
+    if (t <= 0) return;
+    time_cap = t;
+    time_budget = t;
+    soft_budget = t * FIXED_TIME_SOFT_SHARE;
+}
+
 }  // namespace
+
+void print_console_thinking_line(const IterationReport& report) {
+    if (report.iteration >= FIRST_THINKING_LINE)
+        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
+                    report.nodes, report.pv);
+}
 
 // Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
 // book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
@@ -71,6 +90,11 @@ void think() {
     search_aborted = 0;
     last_tick_ms = clock_ms();
     elapsed_seconds = 0;
+    apply_fixed_time();
+    const bool infinite = search_limits.infinite;
+    const int last_iteration = search_limits.depth > 0 && search_limits.depth < iteration_limit
+                                   ? search_limits.depth + 1
+                                   : iteration_limit;
 
     // 2.
     if (move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
@@ -85,7 +109,9 @@ void think() {
     const int material = set_search_piece_values();
     for (int& active : null_move_active) active = 0;
     root_score = evaluate(0, 0);
-    stalemate_check = game_phase > 7 ? 1 : 0;
+    // The stalemate test costs the node searches a king test per node; it is on in the late
+    // endgame and wherever a side is down to king and pawns, where stalemate decides games.
+    stalemate_check = game_phase > 7 || side_without_pieces() ? 1 : 0;
     if (engine_king_attacked()) in_check[1] = 1;
 
     // 7.
@@ -101,7 +127,7 @@ void think() {
     }
 
     // 9. A forced move is played at once, except while pondering.
-    if (moves == 1 && pondering == 0) {
+    if (moves == 1 && pondering == 0 && !infinite) {
         std::printf("Only one move..making it straight away..\n");
         best_from = move_from[ROOT_FIRST_SLOT];
         best_to = move_to[ROOT_FIRST_SLOT];
@@ -111,7 +137,7 @@ void think() {
 
     // 10-11. The book; a book move that is not a legal root move is searched over.
     node_count = 0;
-    if (pondering == 0 && book_countdown != 0 && book_probe() == 1) {
+    if (pondering == 0 && !infinite && book_countdown != 0 && book_probe() == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
         if (root_move_listed(best_from, best_to)) return;
     }
@@ -147,7 +173,7 @@ void think() {
         const int f = pv_from[1][1], g = pv_to[1][1];
 
         // 13.4 Between iterations: is another one worth starting?
-        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && search_aborted == 0) {
+        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite && search_aborted == 0) {
             if (d >= SOFT_ADJUST_FROM) {
                 if (f == best_from && g == best_to)
                     soft_budget *= SOFT_CONFIRMED;
@@ -182,17 +208,19 @@ void think() {
         // 13.6-13.8
         save_pv_as_killers();
         build_pv_text();
-        if (iteration_depth >= FIRST_THINKING_LINE)
-            std::printf("%d %d %.0f %d %s\n", iteration_depth - 1, root_score, elapsed_seconds * 100,
-                        node_count, pv_text);
+        iteration_report_hook({iteration_depth, root_score, elapsed_seconds, node_count, pv_text});
 
-        // 13.9-13.11
+        // 13.9-13.11 An iteration whose line holds no move (every root move failed low to the
+        // floor) keeps the move of the one before: no move at all would be announced as a
+        // stalemate that is not there.
         prev = root_score;
-        best_from = pv_from[1][1];
-        best_to = pv_to[1][1];
-        if (pondering == 0 && std::abs(prev) > MATE_SEEN) return;
+        if (pv_from[1][1] != 0) {
+            best_from = pv_from[1][1];
+            best_to = pv_to[1][1];
+        }
+        if (pondering == 0 && !infinite && std::abs(prev) > MATE_SEEN) return;
         ++d;
         iteration_depth = d;
-        if (d > iteration_limit) return;
+        if (d > last_iteration) return;
     }
 }

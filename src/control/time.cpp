@@ -24,19 +24,46 @@ constexpr double SOFT_SHARE = 0.25;
 // Low-clock factors, applied cumulatively below each threshold (seconds).
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
 constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
+// Sudden death (an increment control without increment): the clock must last however long the
+// game runs, and every move also costs time outside the search; at the increment control's rates
+// a game of 100+ moves ran the clock down to where that cost alone lost on time. So the limits
+// are halved and come from the clock less a reserve that only that cost may use.
+constexpr double SUDDEN_DEATH_FACTOR = 0.5;
+constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
+
+// The three limits from the clock t and the per-move share; halved in sudden death.
+void set_budgets(double t, double share, bool sudden_death) {
+    if (book_countdown != 0) share *= BOOK_FACTOR;
+
+    double budget = share * BUDGET_PER_SHARE;
+    if (t < LOW_CLOCK_1) budget *= LOW_FACTOR_1;
+    if (t < LOW_CLOCK_2) budget *= LOW_FACTOR_2;
+    if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
+
+    time_cap = t * CAP_SHARE;
+    if (sudden_death) {
+        budget *= SUDDEN_DEATH_FACTOR;
+        time_cap *= SUDDEN_DEATH_FACTOR;
+    }
+    soft_budget = std::min(time_cap, budget * SOFT_SHARE);
+    time_budget = std::min(time_cap, budget);
+}
 
 }  // namespace
 
 // Recomputes soft_budget, time_budget and time_cap from clock_seconds, the time control,
-// move_number and book_countdown; in a moves-per-period control adds the base time to
-// clock_seconds when a new period begins (at move_number 1 + k * moves_per_control, k >= 1).
+// move_number and book_countdown (in sudden death from the clock less a reserve, and halved); in
+// a moves-per-period control adds the base time to clock_seconds when a new period begins (at
+// move_number 1 + k * moves_per_control, k >= 1).
 void allocate_time() {
     const int n = move_number;
     const int m = moves_per_control;
     double t;
     double share;
+    const bool sudden_death = increment_mode && increment_seconds == 0;
     if (increment_mode) {
         t = clock_seconds;
+        if (sudden_death) t -= std::min(t * 0.5, SUDDEN_DEATH_RESERVE);
         share = t * INCREMENT_SHARE;
     } else {
         // In double, as the clock: minutes times 60 may not fit an int.
@@ -47,14 +74,15 @@ void allocate_time() {
         const long long left = static_cast<long long>(m) - n % m;
         share = left == 0 ? t * 0.5 : t / static_cast<double>(left);
     }
-    if (book_countdown != 0) share *= BOOK_FACTOR;
+    set_budgets(t, share, sudden_death);
+}
 
-    double budget = share * BUDGET_PER_SHARE;
-    if (t < LOW_CLOCK_1) budget *= LOW_FACTOR_1;
-    if (t < LOW_CLOCK_2) budget *= LOW_FACTOR_2;
-    if (t < LOW_CLOCK_3) budget *= LOW_FACTOR_3;
-
-    time_cap = t * CAP_SHARE;
-    soft_budget = std::min(time_cap, budget * SOFT_SHARE);
-    time_budget = std::min(time_cap, budget);
+void feed_clock(double own_seconds, int increment, int moves_to_go) {
+    clock_seconds = own_seconds;
+    increment_seconds = increment;
+    // The next move is one of the moves to go; without a control ahead the share is that of an
+    // increment game. The increment comes back after the move, so it can be spent on it.
+    const double share =
+        (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;
+    set_budgets(own_seconds, share, false);
 }

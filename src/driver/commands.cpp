@@ -6,6 +6,7 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
+#include "control/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
@@ -166,6 +167,12 @@ void pregame_commands() {
             if (engine_colour == 1) reorient_board();
             return;
         }
+
+        // An interface that speaks the second protocol version gets that conversation from here on;
+        // "protover 1" (or none) keeps this one.
+        long long version = 0;
+        if (starts_with(line, "protover") && read_clamped_number(line + 8, 0, 1000, version) && version >= 2)
+            run_xboard2();
 
         // 2.8. Anything else is a move text; every such line joins the history.
         build_opponent_move_list();

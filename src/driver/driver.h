@@ -20,3 +20,9 @@ int play_games();
 // first legal move has been applied. Sets engine_colour, the board, the time control and the
 // pondering switch; may restart the game ("new") or end the process ("quit", "exit").
 void pregame_commands();
+
+// ---- Second version of the xboard protocol (xboard2.cpp) ----
+
+// Runs the conversation after "protover N" (N >= 2) until "quit" or the end of input; never
+// returns.
+[[noreturn]] void run_xboard2();

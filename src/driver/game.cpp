@@ -1,10 +1,12 @@
 // The game loop: game start, the engine's turn with its announcement and adjudication, pondering
 // on the opponent's time, and waiting for the opponent's move.
 #include <cstdio>
+#include <cstring>
 
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/game_state.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
@@ -25,20 +27,14 @@ constexpr int DRAW_MOVE_NUMBER = 400;
 
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
-    std::printf("Welcome to the chess playing program Tessaline KEL 0.24\n");
-    move_number = 1;
-    book_countdown = 2;
-    castle_rights = 3;
-    load_learn_table();
-    tt_clear();
-    clear_ordering_tables();
-    fill_constant_tables();
-    engine_moves_poll = poll_input;
+    std::printf("%s\n", BANNER);
+    // The console's own thinking output, input handling and limits (a protocol front-end that ran
+    // before in this process installs its own).
+    search_input_hook = console_search_input;
+    iteration_report_hook = print_console_thinking_line;
+    search_limits = SearchLimits{};
     // The colour is still that of the game just ended (white at the first start).
-    new_game_setup();
-    build_attack_tables();
-    compile_book();
-    castle_rights = 3;
+    prepare_game();
     pregame_commands();
     compute_keys();
     allocate_time();
@@ -68,6 +64,20 @@ bool apply_engine_move(int from, int to) {
     jump_to_restart_point();
 }
 
+// The engine's move left the opponent without a legal move: the result is claimed and the game is
+// over. Nothing is played or pondered until "new" or "result" starts the next game; the in-game
+// commands (quit, exit, help, time, easy, hard) still work, anything else is ignored.
+[[noreturn]] void announce_game_over(const char* result) {
+    std::printf("%s", result);
+    char line[GAME_LINE_SIZE];
+    for (;;) {
+        read_input_line_or_exit(line, GAME_LINE_SIZE);
+        if (std::strncmp(line, "result", 6) == 0) jump_to_restart_point();
+        int from = 0, to = 0;
+        parse_move(line, from, to);
+    }
+}
+
 // Play point to the end of the ponder search (steps 3-22). Returns when the opponent's move is
 // still to be read; loops itself on a ponder hit, whose search result is the next move.
 void play_and_ponder() {
@@ -84,7 +94,13 @@ void play_and_ponder() {
         // 6. Announce it; the engine only ever promotes to a queen.
         std::printf(promotion ? "move %sq\n" : "move %s\n", move_to_text(from, to));
 
-        // 7. Adjudication.
+        // 7. Adjudication; mate or stalemate of the opponent first, as it ends the game at once.
+        // The list is built again for the opponent's turn below; the material draw test reads
+        // the ply the search left.
+        const int search_ply = ply;
+        build_opponent_move_list();
+        ply = search_ply;
+        if (const char* result = opponent_no_move_result()) announce_game_over(result);
         if (move_number > DRAW_MOVE_NUMBER) announce_result("1/2-1/2 {Draw by 50 moves rule}\n");
         if (count_repetitions() > 2) announce_result("1/2-1/2 {Draw by repetition}\n");
         if (material_draw_class() == 1) announce_result("1/2-1/2 {insufficient material}\n");

@@ -8,13 +8,20 @@ namespace {
 // Code of a FEN piece letter for the engine's side (own) or the opponent's; EMPTY if no piece.
 int code_of(char letter, bool own) {
     switch (letter | 0x20) {
-        case 'p': return own ? ENGINE_PAWN : OPPONENT_PAWN;
-        case 'n': return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
-        case 'b': return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
-        case 'r': return own ? ENGINE_ROOK : OPPONENT_ROOK;
-        case 'q': return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
-        case 'k': return own ? ENGINE_KING : OPPONENT_KING;
-        default: return EMPTY;
+        case 'p':
+            return own ? ENGINE_PAWN : OPPONENT_PAWN;
+        case 'n':
+            return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
+        case 'b':
+            return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
+        case 'r':
+            return own ? ENGINE_ROOK : OPPONENT_ROOK;
+        case 'q':
+            return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
+        case 'k':
+            return own ? ENGINE_KING : OPPONENT_KING;
+        default:
+            return EMPTY;
     }
 }
 
@@ -38,6 +45,13 @@ bool place_pieces(const char*& p, int colour) {
 }
 
 }  // namespace
+
+int fen_piece_code(char letter) {
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const bool lower = letter >= 'a' && letter <= 'z';
+    if (!white && !lower) return EMPTY;
+    return code_of(letter, white == (engine_colour == 0));
+}
 
 void clear_board(int colour) {
     engine_colour = colour;

@@ -1,6 +1,10 @@
 // Positions written as FEN, for the tools and the tests.
 #pragma once
 
+// Board code of a FEN piece letter (upper case white, lower case black) for the engine playing
+// engine_colour; EMPTY for anything that is not a piece letter.
+int fen_piece_code(char letter);
+
 // Empties the playing area (border cells intact) for an engine playing `colour` (0 white, 1 black).
 void clear_board(int colour);
 

@@ -208,7 +208,7 @@ int search_node(int alpha, int beta, int material) {
 
     // 16. Null move: let the other side move twice; if S still reaches the cut bound, stop.
     if (!skip_null && may_prune_statically && at_least<S>(estimate, cut) &&
-        (game_phase <= ENDGAME_PHASE || has_officer<S>())) {
+        ((game_phase <= ENDGAME_PHASE && !stalemate_check) || has_officer<S>())) {
         int reduction = NULL_MOVE_BASE + Up<S> * (estimate - cut) / NULL_MOVE_MARGIN_STEP +
                         (d >= NULL_MOVE_DEPTH_MIN ? d / NULL_MOVE_DEPTH_DIVISOR : 0);
         if (reduction > NULL_MOVE_MAX) reduction = NULL_MOVE_MAX;
@@ -351,9 +351,15 @@ int search_node(int alpha, int beta, int material) {
     }
     const bool futile = p >= iteration_depth - PRUNING_DEPTH &&
                         !better<S>(static_eval[p] + material, own - Up<S> * futility_margin[d - 1]);
-    if (futile) stalemate = 0;
 
-    // M6. Move loop.
+    // M6. Move loop. A move pruned unsearched (futility, move count, exchange) is still tested
+    //     for legality while no legal move has been seen, so pruning never fakes a stalemate.
+    const auto prove_not_stalemated = [&](int from, int to, int mover, int victim) {
+        if (!stalemate) return;
+        make_move<S>(from, to, mover, victim);
+        if (!own_king_attacked<S>()) stalemate = 0;
+        unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+    };
     const int moves = last - first + 1;
     for (int n = 0; n < moves; ++n) {
         // 1-2. Next move; the table move was searched already.
@@ -374,12 +380,18 @@ int search_node(int alpha, int beta, int material) {
         if (quiet) ++quiets;
 
         // 4. Futility.
-        if (prunable && futile) continue;
+        if (prunable && futile) {
+            prove_not_stalemated(from, to, mover, victim);
+            continue;
+        }
 
         // 5-6. Late-move reduction and predicted depth; move-count pruning.
         const int reduction = lmr_reduction[d][played + 1];
         const int predicted = d - reduction > 0 ? d - reduction : 0;
-        if (prunable && quiets >= lmp_limit[improving][predicted]) continue;
+        if (prunable && quiets >= lmp_limit[improving][predicted]) {
+            prove_not_stalemated(from, to, mover, victim);
+            continue;
+        }
 
         // 7. Play it.
         const int promoted = make_move<S>(from, to, mover, victim);
@@ -398,6 +410,7 @@ int search_node(int alpha, int beta, int material) {
                     better<Them>(exchange_first<Them>(beats<Them>(w), Up<S> * exchange_value[victim], to), w);
             }
             if (loses) {
+                if (stalemate && !own_king_attacked<S>()) stalemate = 0;
                 unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
                 continue;
             }
@@ -480,6 +493,8 @@ int search_node(int alpha, int beta, int material) {
 }
 
 }  // namespace
+
+int side_without_pieces() { return !has_officer<Side::Engine>() || !has_officer<Side::Opponent>() ? 1 : 0; }
 
 int search_engine_node(int alpha, int beta, int material) {
     return search_node<Side::Engine>(alpha, beta, material);

@@ -14,6 +14,11 @@
 int search_engine_node(int alpha, int beta, int material);
 int search_opponent_node(int beta, int alpha, int material);
 
+// 1 when a side of the position on the board (its piece lists) has nothing but its king and
+// pawns: stalemate is then a real resource, and think switches the stalemate test of the node
+// searches on for it.
+int side_without_pieces();
+
 // Captures and promotion pushes only, from the horizon on; entered with ply one below the node it
 // searches. Reads but never writes the transposition table; touches no killers or histories.
 int quiesce_engine(int alpha, int beta, int material);

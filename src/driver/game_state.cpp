@@ -1,0 +1,149 @@
+// The game state every front-end shares: a new game, the take-back history of whole positions, the
+// engine's move text and the end of a game.
+#include "driver/game_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "driver/driver.h"
+#include "movegen/movegen.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/tt.h"
+#include "position/types.h"
+#include "search/state.h"
+
+int side_to_move;
+int castling;
+int en_passant_square = -1;
+int halfmove_clock;
+int fullmove_number = 1;
+
+namespace {
+
+constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
+constexpr int FIFTY_MOVES = 100;     // plies without a capture or pawn move
+constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
+
+// One position of the game, whole, for taking moves back.
+struct GameRecord {
+    int board[BOARD_CELLS];
+    int engine_colour;
+    int side_to_move, castling, en_passant_square, halfmove_clock, fullmove_number;
+    int snapshot_count;
+};
+constexpr int GAME_HISTORY = 1024;  // plies that can be taken back
+GameRecord history[GAME_HISTORY];
+int history_count;
+
+char move_text[8];
+
+}  // namespace
+
+void prepare_game() {
+    move_number = 1;
+    book_countdown = 2;
+    castle_rights = 3;
+    load_learn_table();
+    tt_clear();
+    clear_ordering_tables();
+    fill_constant_tables();
+    engine_moves_poll = poll_input;
+    new_game_setup();
+    build_attack_tables();
+    compile_book();
+    castle_rights = 3;
+}
+
+void start_new_game(int colour) {
+    engine_colour = colour;
+    prepare_game();
+    set_initial_position(colour);
+}
+
+void set_initial_position(int colour) {
+    engine_colour = colour;
+    new_game_setup();
+    side_to_move = WHITE;
+    castling = ALL_RIGHTS;
+    en_passant_square = -1;
+    halfmove_clock = 0;
+    fullmove_number = 1;
+    move_number = 1;
+    sync_engine_castle_rights();
+    rebuild_piece_lists();
+    compute_keys();
+    start_game_history();
+}
+
+void start_game_history() {
+    // Repetitions count within this game only: a new position starts a new history.
+    snapshot_count = 0;
+    store_snapshot();
+    history_count = 0;
+    record_game_state();
+}
+
+void record_game_state() {
+    // A full history forgets its oldest position.
+    if (history_count == GAME_HISTORY) {
+        std::memmove(history, history + 1, sizeof(GameRecord) * (GAME_HISTORY - 1));
+        --history_count;
+    }
+    GameRecord& r = history[history_count++];
+    std::memcpy(r.board, board, sizeof board);
+    r.engine_colour = engine_colour;
+    r.side_to_move = side_to_move;
+    r.castling = castling;
+    r.en_passant_square = en_passant_square;
+    r.halfmove_clock = halfmove_clock;
+    r.fullmove_number = fullmove_number;
+    r.snapshot_count = snapshot_count;
+}
+
+bool take_back_move() {
+    if (history_count < 2) return false;
+    --history_count;
+    const GameRecord& r = history[history_count - 1];
+    const int colour = engine_colour;
+    std::memcpy(board, r.board, sizeof board);
+    engine_colour = r.engine_colour;
+    side_to_move = r.side_to_move;
+    castling = r.castling;
+    en_passant_square = r.en_passant_square;
+    halfmove_clock = r.halfmove_clock;
+    fullmove_number = r.fullmove_number;
+    snapshot_count = r.snapshot_count;
+    move_number = fullmove_number;
+    // The engine keeps the colour it plays now.
+    engine_plays(colour);
+    return true;
+}
+
+const char* engine_move_text(int from, int to) {
+    const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
+    std::snprintf(move_text, sizeof move_text, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    return move_text;
+}
+
+const char* game_result() {
+    if (count_legal_moves(1) == 0) {
+        if (!side_to_move_in_check()) return "1/2-1/2 {Stalemate}";
+        return side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+    }
+    if (halfmove_clock >= FIFTY_MOVES) return "1/2-1/2 {Draw by 50 moves rule}";
+    if (count_repetitions() >= THIRD_OCCURRENCE) return "1/2-1/2 {Draw by repetition}";
+    // The material test looks at the board only when the search is far from its horizon.
+    const int kept_ply = ply, kept_depth = iteration_depth;
+    ply = 0;
+    iteration_depth = MAX_PLY;
+    const int material = material_draw_class();
+    ply = kept_ply;
+    iteration_depth = kept_depth;
+    if (material == 1) return "1/2-1/2 {insufficient material}";
+    return nullptr;
+}

@@ -1,0 +1,419 @@
+// The second version of the xboard protocol: entered after "protover N" with N >= 2, it owns the
+// conversation from then on. Positions, moves, thinking and the clock go through the shared game
+// state and search control; this file only turns commands into those calls and prints the answers.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "driver/driver.h"
+#include "driver/game_state.h"
+#include "control/numbers.h"
+#include "position/board.h"
+#include "position/make.h"
+#include "search/state.h"
+
+namespace {
+
+constexpr int NO_SIDE = -1;
+constexpr int LINE_SIZE = COMMAND_LINE_SIZE;
+constexpr int MOVE_TEXT_SIZE = 8;
+constexpr long long MAX_SECONDS = 1000000;  // any clock or period beyond this is as good as endless
+constexpr long long MAX_CENTISECONDS = MAX_SECONDS * 100;
+constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
+constexpr long long MAX_MOVES_PER_PERIOD = 1000;
+constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
+
+// The conversation's state; the position itself is the shared game state.
+struct Conversation {
+    int engine_side = BLACK;  // colour the engine plays, NO_SIDE in force mode
+    bool think_now = false;   // "go", "playother" or a user move has given the engine the move
+    bool analysing = false;
+    bool analysis_done = false;  // the analysis of this position reached its last depth
+    bool post = false;
+    bool ponder = false;
+    bool game_over = false;
+    // Time control and clock.
+    int moves_per_period = 0;  // 0: the whole game
+    double base_seconds = DEFAULT_CLOCK_SECONDS;
+    int increment = 0;
+    double own_seconds = DEFAULT_CLOCK_SECONDS;
+    int engine_moves = 0;  // since the game or position began, for the moves to the next control
+    int depth_limit = 0;
+    double move_seconds = 0;
+    // The reply expected from the opponent after the engine's last move, for pondering and "hint".
+    char expected[MOVE_TEXT_SIZE] = "";
+};
+Conversation talk;
+
+// A command that arrived during a search and must wait for it to end; the search is stopped.
+char deferred[LINE_SIZE];
+bool have_deferred = false;
+bool move_now = false;    // "?" during the engine's own search: play the best move found
+bool ponder_hit = false;  // the opponent played the expected move during the ponder search
+
+char line[LINE_SIZE];
+char search_line[LINE_SIZE];
+
+// The command word matches `word` exactly: the line is the word alone or the word and a blank.
+bool is_command(const char* text, const char* word) {
+    const size_t n = std::strlen(word);
+    return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
+}
+
+const char* argument(const char* text) {
+    const char* space = std::strchr(text, ' ');
+    if (space == nullptr) return text + std::strlen(text);
+    while (*space == ' ') ++space;
+    return space;
+}
+
+// Coordinates with an optional promotion letter: what a move looks like before it is checked.
+bool looks_like_move(const char* text) {
+    const size_t n = std::strlen(text);
+    return (n == 4 || n == 5) && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+           text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+}
+
+void send_features() {
+    std::printf(
+        "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+        "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
+        ENGINE_NAME);
+    std::printf("feature done=1\n");
+}
+
+// ---- Output hooks -------------------------------------------------------------------------------
+
+void print_thinking(const IterationReport& report) {
+    if (!talk.post && !talk.analysing) return;
+    std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100, report.nodes,
+                report.pv);
+}
+
+// Moves to the next time control, the coming one included; 0 without a control ahead.
+int moves_to_go() {
+    if (talk.moves_per_period == 0) return 0;
+    return talk.moves_per_period - talk.engine_moves % talk.moves_per_period;
+}
+
+// ---- Input during a search ------------------------------------------------------------------------
+
+// "level MPS BASE INC", BASE in minutes or minutes:seconds.
+void set_level(const char* text) {
+    long long moves = 0, minutes = 0, seconds = 0, increment = 0;
+    const char* p = argument(text);
+    if (!read_clamped_number(p, 0, MAX_MOVES_PER_PERIOD, moves, &p)) return;
+    if (!read_clamped_number(p, 0, MAX_SECONDS / 60, minutes, &p)) return;
+    if (*p == ':' && !read_clamped_number(p + 1, 0, 59, seconds, &p)) return;
+    // A fraction of a second in the increment is dropped.
+    if (read_clamped_number(p, 0, MAX_SECONDS, increment, &p) && *p == '.')
+        while (*p != '\0' && *p != ' ') ++p;
+    talk.moves_per_period = static_cast<int>(moves);
+    talk.base_seconds = static_cast<double>(minutes * 60 + seconds);
+    talk.increment = static_cast<int>(increment);
+    talk.own_seconds = talk.base_seconds;
+    talk.move_seconds = 0;
+}
+
+// Commands answered at once, whatever the engine is doing; true when the line was one of them.
+bool answer_at_once(const char* text) {
+    long long number = 0;
+    if (is_command(text, "ping")) {
+        std::printf("pong %s\n", argument(text));
+    } else if (is_command(text, "time")) {
+        if (read_clamped_number(argument(text), 0, MAX_CENTISECONDS, number))
+            talk.own_seconds = number * 0.01;
+    } else if (is_command(text, "otim") || is_command(text, "accepted") || is_command(text, "rejected") ||
+               is_command(text, "computer") || is_command(text, "random") || is_command(text, "name") ||
+               is_command(text, "rating") || is_command(text, "ics") || is_command(text, "xboard") ||
+               is_command(text, "protover") || is_command(text, "draw")) {
+        // Nothing to do: the engine neither offers nor judges draws and ignores its opponent's clock.
+    } else if (is_command(text, "post")) {
+        talk.post = true;
+    } else if (is_command(text, "nopost")) {
+        talk.post = false;
+    } else if (is_command(text, "hard")) {
+        talk.ponder = true;
+    } else if (is_command(text, "easy")) {
+        talk.ponder = false;
+    } else if (is_command(text, "hint")) {
+        if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
+    } else if (std::strcmp(text, ".") == 0) {
+        if (talk.analysing)
+            std::printf("stat01: %.0f %d %d 0 0\n", elapsed_seconds * 100, node_count, iteration_depth - 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The move text of a usermove line, or the line itself when it is a bare move.
+const char* move_of(const char* text) { return is_command(text, "usermove") ? argument(text) : text; }
+
+// Is `move` the expected reply? A promotion may come with or without its queen letter.
+bool is_expected(const char* move) {
+    const size_t n = std::strlen(talk.expected);
+    if (n == 0) return false;
+    if (std::strcmp(move, talk.expected) == 0) return true;
+    return std::strncmp(move, talk.expected, n) == 0 && std::strcmp(move + n, "q") == 0;
+}
+
+// The input hook: a whole line is waiting while the engine searches.
+void search_input() {
+    if (have_deferred) {
+        search_aborted = 1;
+        return;
+    }
+    if (!read_input_line(search_line, LINE_SIZE)) {
+        // End of input: nothing more will come, the process ends as at "quit".
+        std::exit(0);
+    }
+    if (answer_at_once(search_line)) return;
+    if (is_command(search_line, "quit")) std::exit(0);
+    if (pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
+        is_expected(move_of(search_line))) {
+        // The prediction came true: the ponder search goes on as the engine's own.
+        ponder_hit = true;
+        // The budgets from the clock just reported; a fixed time per move keeps its own.
+        if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+        ponder_hit_now();
+        return;
+    }
+    if (std::strcmp(search_line, "?") == 0) {
+        if (pondering == 0 && !talk.analysing) move_now = true;
+        search_aborted = 1;
+        return;
+    }
+    if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
+    // Everything else waits for the search to end, and ends it.
+    std::memcpy(deferred, search_line, LINE_SIZE);
+    have_deferred = true;
+    search_aborted = 1;
+}
+
+// ---- Thinking -------------------------------------------------------------------------------------
+
+// Reports a finished game once.
+bool announce_if_over() {
+    const char* result = game_result();
+    if (result == nullptr) return false;
+    std::printf("%s\n", result);
+    talk.game_over = true;
+    talk.think_now = false;
+    return true;
+}
+
+// The reply expected after the engine's move, just played (the board still stands as the search
+// saw it).
+void remember_expected_reply() {
+    talk.expected[0] = '\0';
+    predict_reply();
+    if (expected_from != 0)
+        std::snprintf(talk.expected, sizeof talk.expected, "%s", move_to_text(expected_from, expected_to));
+    expected_from = expected_to = 0;
+}
+
+// Plays and announces the move the search chose.
+void play_engine_move() {
+    talk.expected[0] = '\0';
+    if (best_from == 0) {
+        announce_if_over();
+        return;
+    }
+    char text[MOVE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s", engine_move_text(best_from, best_to));
+    if (!play_move(text)) {
+        // The search's move is always legal; were it not, the game could not go on.
+        std::printf("tellusererror Internal error: %s\n", text);
+        talk.game_over = true;
+        return;
+    }
+    ++talk.engine_moves;
+    std::printf("move %s\n", text);
+    maybe_save_learn_table();
+    if (!announce_if_over()) remember_expected_reply();
+}
+
+void prepare_search() {
+    search_limits = SearchLimits{};
+    search_limits.depth = talk.depth_limit;
+    search_limits.move_seconds = talk.move_seconds;
+    have_deferred = false;
+    move_now = false;
+    ponder_hit = false;
+}
+
+// The engine's own move; input that arrives meanwhile may stop it without a move.
+void engine_move() {
+    talk.think_now = false;
+    engine_plays(talk.engine_side);
+    prepare_search();
+    if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+    pondering = 0;
+    think();
+    if (have_deferred && !move_now) return;
+    play_engine_move();
+}
+
+// Thinks on the opponent's time about the expected reply; a hit plays the answer at once.
+// Returns true after a hit, when the engine may ponder again on its new expectation.
+bool ponder_on_expected_reply() {
+    if (!play_move(talk.expected)) return false;
+    engine_plays(talk.engine_side);
+    prepare_search();
+    pondering = 1;
+    think();
+    pondering = 0;
+    if (ponder_hit && !have_deferred) {
+        play_engine_move();
+        return true;
+    }
+    // A miss, a command or the depth limit: back to the real position, then the waiting input.
+    take_back_move();
+    engine_plays(talk.engine_side);
+    return false;
+}
+
+// Searches the position until input changes or ends the analysis.
+void analyse() {
+    engine_plays(side_to_move);
+    prepare_search();
+    search_limits.depth = 0;
+    search_limits.move_seconds = 0;
+    search_limits.infinite = true;
+    pondering = 0;
+    think();
+    if (!have_deferred) talk.analysis_done = true;
+}
+
+// ---- Commands between searches --------------------------------------------------------------------
+
+void new_position_state() {
+    talk.game_over = false;
+    talk.analysis_done = false;
+    talk.expected[0] = '\0';
+    talk.engine_moves = 0;
+}
+
+void user_move(const char* text) {
+    const char* move = move_of(text);
+    if (talk.game_over || !play_move(move)) {
+        std::printf("Illegal move: %s\n", move);
+        return;
+    }
+    talk.analysis_done = false;
+    talk.expected[0] = '\0';
+    if (announce_if_over()) return;
+    if (talk.engine_side == side_to_move && !talk.analysing) talk.think_now = true;
+}
+
+void take_back(int plies) {
+    for (int i = 0; i < plies; ++i)
+        if (!take_back_move()) break;
+    talk.game_over = game_result() != nullptr;
+    talk.analysis_done = false;
+    talk.expected[0] = '\0';
+    talk.think_now = false;
+}
+
+void handle(char* text) {
+    if (answer_at_once(text)) return;
+    if (is_command(text, "quit")) std::exit(0);
+    if (is_command(text, "new")) {
+        start_new_game(BLACK);
+        new_position_state();
+        talk.engine_side = BLACK;
+        talk.think_now = false;
+        talk.depth_limit = 0;
+        talk.own_seconds = talk.base_seconds;
+    } else if (is_command(text, "setboard")) {
+        if (const char* fault = set_up_position(argument(text))) {
+            std::printf("tellusererror Illegal position: %s\n", fault);
+            return;
+        }
+        new_position_state();
+        talk.think_now = false;
+        talk.game_over = game_result() != nullptr;
+    } else if (is_command(text, "force")) {
+        talk.engine_side = NO_SIDE;
+        talk.think_now = false;
+    } else if (is_command(text, "go")) {
+        talk.engine_side = side_to_move;
+        talk.think_now = !talk.game_over;
+        // A finished game gets its result again rather than silence.
+        if (talk.game_over && game_result() != nullptr) std::printf("%s\n", game_result());
+    } else if (is_command(text, "playother")) {
+        talk.engine_side = side_to_move ^ 1;
+        talk.think_now = false;
+    } else if (is_command(text, "usermove") || looks_like_move(text)) {
+        user_move(text);
+    } else if (is_command(text, "level")) {
+        set_level(text);
+    } else if (is_command(text, "st")) {
+        long long seconds = 0;
+        if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
+            talk.move_seconds = static_cast<double>(seconds);
+    } else if (is_command(text, "sd")) {
+        long long depth = 0;
+        if (read_clamped_number(argument(text), 1, MAX_DEPTH, depth))
+            talk.depth_limit = static_cast<int>(depth);
+    } else if (is_command(text, "result")) {
+        talk.game_over = true;
+        talk.think_now = false;
+    } else if (is_command(text, "undo")) {
+        take_back(1);
+    } else if (is_command(text, "remove")) {
+        take_back(2);
+    } else if (is_command(text, "analyze")) {
+        talk.analysing = true;
+        talk.analysis_done = false;
+        talk.think_now = false;
+    } else if (is_command(text, "exit")) {
+        talk.analysing = false;
+    } else if (is_command(text, "white") || is_command(text, "black") || std::strcmp(text, "?") == 0) {
+        // Colours come from "go" and "playother"; "?" with nothing to stop needs no answer.
+    } else {
+        std::printf("Error (unknown command): %s\n", text);
+    }
+}
+
+// The next command: one that stopped a search first, then standard input.
+void next_command() {
+    if (have_deferred) {
+        have_deferred = false;
+        std::memcpy(line, deferred, LINE_SIZE);
+    } else {
+        read_input_line_or_exit(line, LINE_SIZE);
+    }
+    handle(line);
+}
+
+}  // namespace
+
+void run_xboard2() {
+    // A fresh conversation, whatever ran before in this process.
+    talk = Conversation{};
+    have_deferred = move_now = ponder_hit = false;
+    send_features();
+    // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
+    ponder_enabled = 1;
+    search_input_hook = search_input;
+    iteration_report_hook = print_thinking;
+    // The game start before the hand-over has prepared the tables; "new" follows anyway.
+    set_initial_position(BLACK);
+    new_position_state();
+    for (;;) {
+        if (talk.analysing && !talk.analysis_done && !talk.game_over) {
+            analyse();
+        } else if (talk.think_now && !talk.game_over && talk.engine_side == side_to_move) {
+            engine_move();
+            // Ponder while the opponent thinks, unless a command is already waiting.
+            while (!have_deferred && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
+                   talk.engine_side != NO_SIDE && side_to_move != talk.engine_side && !input_line_ready())
+                if (!ponder_on_expected_reply()) break;
+        }
+        next_command();
+    }
+}
