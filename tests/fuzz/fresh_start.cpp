@@ -12,6 +12,7 @@
 #include "control/notation.h"
 #include "control/snapshots.h"
 #include "driver/driver.h"
+#include "driver/game_state.h"
 #include "eval/eval.h"
 #include "eval/tables.h"
 #include "movegen/movegen.h"
@@ -52,7 +53,10 @@ void list_kept_state() {
     keep(clock_seconds), keep(increment_mode), keep(moves_per_control), keep(base_minutes);
     keep(increment_seconds), keep(time_budget), keep(soft_budget), keep(time_cap);
     keep(elapsed_seconds), keep(last_tick_ms), keep(root_score), keep(iteration_limit);
-    keep(root_child_search), keep(root_move_material);
+    keep(root_child_search), keep(root_move_material), keep(search_limits);
+    keep(iteration_report_hook), keep(search_input_hook);
+    // The game as a protocol sees it (side to move, castling, counters).
+    keep(side_to_move), keep(castling), keep(en_passant_square), keep(halfmove_clock), keep(fullmove_number);
     // Pondering and the expected reply.
     keep(ponder_enabled), keep(pondering), keep(choosing_expected_reply);
     keep(expected_from), keep(expected_to), keep(expected_mover), keep(expected_victim);
