@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end in XBoard's default protocol (version 2): complete games against Fairy-Max from
 # opening positions XBoard sends with "setboard", our engine as white and as black, once from a
-# position with black to move, 40 moves a minute and pondering off, once with white to move, a
-# minute plus a second a move and pondering on. Fails
+# position with black to move, 40 moves in 30 seconds and pondering off, once with white to move,
+# 30 seconds plus a second a move and pondering on (short controls keep CI short). Fails
 # on any fault the match reports, and when the debug log shows XBoard waiting out the feature
 # time-out or refusing a move of ours.
 set -u
@@ -13,7 +13,7 @@ fail=0
 for run in "1 off 40 0" "2 on 0 1"; do
   set -- $run
   dir="$artefacts/position-$1-ponder-$2"
-  bash "$here/../../scripts/match.sh" -e "$engine" -P 2 -f "$here/openings.fen" -x "$1" -n 2 -m "$3" -t 1 \
+  bash "$here/../../scripts/match.sh" -e "$engine" -P 2 -f "$here/openings.fen" -x "$1" -n 2 -m "$3" -t 0:30 \
     -i "$4" -p "$2" -d "$dir" || fail=1
   # XBoard answers an engine it has given up waiting for with protocol 1 commands; ours must have
   # answered "protover 2" with its features, ended by done=1, and been refused nothing.

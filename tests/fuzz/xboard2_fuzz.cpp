@@ -2,7 +2,8 @@
 // twice: its first line is set up as a FEN and its following words are played as moves ("undo"
 // takes one back), in-process through the shared game state; then the whole input follows
 // "xboard" and "protover 2" as the standard input of one run of the real driver, until "quit" or
-// the end of input ends it.
+// the end of input ends it. Every input starts from the state of a freshly started program in an
+// empty working directory (fresh_start.h).
 //
 // As in input_fuzz.cpp, the driver's exit() is wrapped (-Wl,--wrap=exit) to return here.
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
+#include "fresh_start.h"
 #include "position/keys.h"
 #include "search/state.h"
 
@@ -73,13 +75,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     close(null_fd);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fill_zobrist();
-    start_new_game(WHITE);
+    remember_fresh_start();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t room = PIPE_CAPACITY - (sizeof HANDSHAKE - 1);
     if (size > room) size = room;
+    // Every input starts from a freshly started program, so that a saved input reproduces alone.
+    return_to_fresh_start();
+    start_new_game(WHITE);
     set_up_and_play(data, size);
 
     int fds[2];
