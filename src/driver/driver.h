@@ -23,6 +23,8 @@ int play_games();
 
 constexpr int COMMAND_LINE_SIZE = 640;  // the interpreter's input buffer
 constexpr int GAME_LINE_SIZE = 64;      // input buffer of the game loop and of the search's poll
+// Longest line a protocol front-end reads whole: a UCI "position" carries every move of the game.
+constexpr int PROTOCOL_LINE_SIZE = 16384;
 
 extern int force_mode;  // 1 after "force": moves of both sides are entered without thinking
 
@@ -36,6 +38,12 @@ void pregame_commands();
 // Runs the conversation after "protover N" (N >= 2) until "quit" or the end of input; never
 // returns.
 [[noreturn]] void run_xboard2();
+
+// ---- The Universal Chess Interface (uci.cpp) ----
+
+// Runs the UCI conversation after "uci" was the first line read, until "quit" or the end of
+// input; never returns.
+[[noreturn]] void run_uci();
 
 // ---- Move notation and input checking (notation.cpp) ----
 
@@ -102,5 +110,8 @@ bool read_input_line(char* buf, int size);
 bool input_line_ready();
 // read_input_line that ends the process with status 0 at end of input, for readers that wait.
 void read_input_line_or_exit(char* buf, int size);
-// Test seam for the input fuzzer only: drops buffered input and the end-of-input mark.
+// Number of lines read_input_line has returned since the start (or the last reset).
+long input_lines_read();
+// Test seam for the input fuzzer only: drops buffered input, the end-of-input mark and the count
+// of lines read.
 void reset_input_reader();
