@@ -3,22 +3,26 @@
 # virtual X display) and reports the score and every fault seen.
 #
 #   scripts/match.sh [-n GAMES] [-m MOVES] [-t MINUTES] [-i INC] [-p on|off]
-#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR]
+#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-u] [-f POSITIONS]
 #
 # Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
 # moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
+# MINUTES may be written M:SS. -u runs our engine as a UCI engine (XBoard's -fUCI, through the
+# Polyglot adapter) instead of in the first xboard protocol version. -f plays each game from a
+# position of the FEN file POSITIONS, each position twice with the colours swapped.
 # Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
 # crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
-games=2 moves=40 minutes=1 inc=0 ponder=off
+games=2 moves=40 minutes=1 inc=0 ponder=off uci=off positions=""
 engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
 opponent=/usr/games/fairymax
 out=""
-while getopts "n:m:t:i:p:e:o:d:" opt; do
+while getopts "n:m:t:i:p:e:o:d:uf:" opt; do
   case $opt in
     n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
     p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    u) uci=on ;; f) positions=$(readlink -f "$OPTARG") ;;
+    *) sed -n '2,15p' "$0"; exit 2 ;;
   esac
 done
 [ -n "$out" ] || out=$(mktemp -d /tmp/match.XXXXXX)
@@ -26,22 +30,30 @@ mkdir -p "$out/engine-dir" "$out/opponent-dir"
 engine=$(readlink -f "$engine")
 [ -x "$engine" ] || { echo "match: no engine at $engine" >&2; exit 2; }
 command -v xvfb-run >/dev/null && [ -x /usr/games/xboard ] || bash "$(dirname "$0")/install-deps.sh" xboard xvfb fairymax
+# XBoard starts the adapter by its name; Debian puts it beside XBoard.
+[ "$uci" = off ] || { export PATH="$PATH:/usr/games"; command -v polyglot >/dev/null || bash "$(dirname "$0")/install-deps.sh" polyglot; }
 
 ponder_flag=-xponder; [ "$ponder" = on ] && ponder_flag=-ponder
 tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$minutes")
 
+# The engine's protocol: the first xboard version, or UCI through Polyglot.
+protocol=(-firstProtocolVersion 1); [ "$uci" = on ] && protocol=(-fUCI)
+start=(); [ -n "$positions" ] && start=(-lpf "$positions" -lpi -2)
+
 # A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
 # minute of slack) XBoard is stuck and the match counts as stalled.
-limit=$(( games * (2 * minutes * 60 + 400 * inc + 60) + 60 ))
+base_seconds=$(( ${minutes%%:*} * 60 )); [ "$minutes" != "${minutes#*:}" ] && base_seconds=$(( base_seconds + 10#${minutes#*:} ))
+inc_up=${inc%%.*}; inc_up=${inc_up:-0}; [ "$inc" != "${inc#*.}" ] && inc_up=$(( inc_up + 1 ))
+limit=$(( games * (2 * base_seconds + 400 * inc_up + 60) + 60 ))
 timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -autoCallFlag true \
-  -fcp "$engine" -fd "$out/engine-dir" -firstProtocolVersion 1 \
+  -fcp "$engine" -fd "$out/engine-dir" "${protocol[@]}" "${start[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" \
   -matchGames "$games" "${tc[@]}" "$ponder_flag" \
   -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" >"$out/xboard.log" 2>&1
 status=$?
 
 results=$(grep -c '^\[Result ' "$out/games.pgn" 2>/dev/null) || results=0
-our_name=$(basename "$engine")
+our_name=$(basename "$engine"); [ "$uci" = on ] && our_name=Tessaline  # the name it gives in UCI
 score=$(awk -v us="$our_name" '
   /^\[White / { white = index($0, us) > 0 }
   /^\[Result "1-0"\]/ { s += white ? 1 : 0 }

@@ -80,6 +80,13 @@ struct Search {
     bool stop_requested = false;  // "stop", or a command that must wait for the search
     int start_ms = 0;             // for the time and speed of the info lines
     bool pawn_on[64] = {};        // pawns of the root, by real square: the PV's promotions
+    // The first two moves of the last reported line that had two: a reply to ponder on when the
+    // final line is cut short after its first move.
+    char line_move[MOVE_TEXT_SIZE] = "";
+    char line_reply[MOVE_TEXT_SIZE] = "";
+    // Totals when the search ended (nodes and time since its start or the ponder hit).
+    long long total_ms = 0;
+    int total_nodes = 0;
 };
 Search search;
 
@@ -203,14 +210,23 @@ void pv_with_promotions(const char* pv) {
     *out = '\0';
 }
 
+// Keeps the first two moves of the PV text when it has both.
+void remember_line_start() {
+    char first[MOVE_TEXT_SIZE] = "", second[MOVE_TEXT_SIZE] = "";
+    if (std::sscanf(pv_text, "%5s %5s", first, second) != 2) return;
+    std::memcpy(search.line_move, first, sizeof first);
+    std::memcpy(search.line_reply, second, sizeof second);
+}
+
 void print_info(const IterationReport& report) {
     const long long ms = clock_ms() - search.start_ms;
     const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
     char score[24];
     score_text(report.score, score, sizeof score);
     pv_with_promotions(report.pv);
-    std::printf("info depth %d score %s nodes %d nps %lld time %lld pv %s\n", report.iteration - 1, score,
-                report.nodes, nps, ms, pv_text);
+    remember_line_start();
+    std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
+                report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
 }
 
 void note_root_pawns() {
@@ -224,10 +240,16 @@ void note_root_pawns() {
 // (with a promotion letter when it promotes), or "" when there is none it could play.
 void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
     reply[0] = '\0';
-    if (pv_from[1][1] != best_from || pv_to[1][1] != best_to || pv_from[1][2] == 0) return;
-    const int from = pv_from[1][2], to = pv_to[1][2];
-    const bool promotes = from < BORDER && board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
-    std::snprintf(reply, sizeof reply, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    if (pv_from[1][1] == best_from && pv_to[1][1] == best_to && pv_from[1][2] != 0) {
+        const int from = pv_from[1][2], to = pv_to[1][2];
+        const bool promotes = from < BORDER && board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
+        std::snprintf(reply, sizeof reply, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    } else if (std::strcmp(search.line_move, best) == 0) {
+        // The final line stops after the move (a table hit below it): an earlier line's reply.
+        std::memcpy(reply, search.line_reply, sizeof reply);
+    } else {
+        return;
+    }
     // Only a reply that is legal after the move is worth offering.
     if (!play_move(best)) {
         reply[0] = '\0';
@@ -240,10 +262,24 @@ void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
     take_back_move();
 }
 
+// The search's totals, which the protocol wants right before the move.
+void print_totals() {
+    const long long ms = search.total_ms;
+    const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
+    std::printf("info nodes %d time %lld nps %lld\n", search.total_nodes, ms, nps);
+}
+
 void announce_best_move() {
+    // The last iteration of a lost position may leave no line, and with it no move; every legal
+    // move loses alike, so the first of the root list answers.
+    if (best_from == 0 && count_legal_moves(1) > 0) {
+        best_from = move_from[ROOT_FIRST_SLOT];
+        best_to = move_to[ROOT_FIRST_SLOT];
+    }
     if (best_from == 0) {
         // No legal move: mated or stalemated. The protocol's null move answers the "go".
         std::printf("info depth 0 score %s\n", side_to_move_in_check() ? "mate 0" : "cp 0");
+        print_totals();
         std::printf("bestmove 0000\n");
         return;
     }
@@ -251,6 +287,7 @@ void announce_best_move() {
     std::snprintf(best, sizeof best, "%s", engine_move_text(best_from, best_to));
     char reply[MOVE_TEXT_SIZE];
     expected_reply(best, reply);
+    print_totals();
     if (reply[0] != '\0')
         std::printf("bestmove %s ponder %s\n", best, reply);
     else
@@ -294,7 +331,8 @@ void set_option(int first, int count) {
             field = value;
             continue;
         }
-        append_word(field, sizeof name, words[i]);  // a longer name is no option's anyway
+        // A name or value too long to hold is no option's: it cannot match.
+        if (!append_word(field, sizeof name, words[i])) field[0] = '?';
     }
     const bool has_value = field == value;
 
@@ -564,6 +602,11 @@ void go(int first, int count) {
     engine_plays(side_to_move);
     note_root_pawns();
 
+    // OwnBook off: no book for this search, nor the book's generous share of the clock; the
+    // game's book state is kept for when it is on again.
+    const int kept_countdown = book_countdown;
+    if (!options.own_book) book_countdown = 0;
+
     search_limits = SearchLimits{};
     search_limits.depth = static_cast<int>(r.depth);
     search_limits.nodes = static_cast<int>(r.nodes);
@@ -575,9 +618,6 @@ void go(int first, int count) {
     // Without a clock only depth, nodes or "stop" end the search.
     search_limits.infinite = r.infinite || !search.timed;
 
-    // OwnBook off: no book for this search; the game's book state is kept for when it is on again.
-    const int kept_countdown = book_countdown;
-    if (!options.own_book) book_countdown = 0;
     have_deferred = false;
     pondering = r.ponder ? 1 : 0;
     // No line of an earlier search may pass for this one's (a book or forced move leaves none).
@@ -587,6 +627,8 @@ void go(int first, int count) {
     const bool still_pondering = pondering == 1;
     pondering = 0;
     if (!options.own_book) book_countdown = kept_countdown;
+    search.total_ms = clock_ms() - search.start_ms;
+    search.total_nodes = node_count;
 
     if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
     announce_best_move();
