@@ -682,6 +682,9 @@ void next_command() {
 }  // namespace
 
 void run_uci() {
+    options = Options{};
+    debug_mode = false;
+    have_deferred = false;
     say_who_we_are();
     // Pondering happens only when the interface says "go ponder"; the poll must never wait.
     ponder_enabled = 1;

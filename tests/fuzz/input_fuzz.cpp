@@ -1,7 +1,8 @@
 // Fuzz target over the engine's input path. One fuzz input is the whole standard input of one run
 // of the real driver: it goes through a pipe onto descriptor 0 and is read by the same code as in
 // play (pre-game commands, force mode, moves and commands while waiting, lines polled during a
-// search and while pondering), until "quit", "exit" or the end of input ends the run.
+// search and while pondering, and the protocol conversations a first line can start, UCI's among
+// them), until "quit", "exit" or the end of input ends the run.
 //
 // The driver ends the process with exit(); this program is linked with -Wl,--wrap=exit so that an
 // exit during a run returns here instead (a non-local jump: the driver keeps no destructors on its
@@ -72,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     reset_input_reader();
+    // A protocol front-end of the last run installed its own hooks and limits.
+    search_input_hook = console_search_input;
+    iteration_report_hook = print_console_thinking_line;
+    think_remark_hook = print_think_remark;
+    search_limits = SearchLimits{};
     iteration_limit = FUZZ_ITERATION_LIMIT;
     std::memset(null_move_active, 0, sizeof null_move_active);
     if (setjmp(run_end) == 0) {
