@@ -37,7 +37,7 @@ cmake --build build-fuzz -j"$(nproc)"
 # The targets work in a scratch directory of their own, so every path handed to them is absolute.
 root=$PWD
 mkdir -p build-fuzz/artefacts
-for target in input_fuzz files_fuzz; do
+for target in input_fuzz files_fuzz xboard2_fuzz; do
     seeds=$root/tests/fuzz/corpus/${target%_fuzz}
     work=$root/build-fuzz/corpus-${target%_fuzz}
     mkdir -p "$work"

@@ -3,26 +3,28 @@
 # virtual X display) and reports the score and every fault seen.
 #
 #   scripts/match.sh [-n GAMES] [-m MOVES] [-t MINUTES] [-i INC] [-p on|off]
-#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-u] [-f POSITIONS]
+#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-P 1|2] [-u] [-f FEN_FILE [-x INDEX]]
 #
 # Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
 # moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
-# MINUTES may be written M:SS. -u runs our engine as a UCI engine (XBoard's -fUCI, through the
-# Polyglot adapter) instead of in the first xboard protocol version. -f plays each game from a
-# position of the FEN file POSITIONS, each position twice with the colours swapped.
+# MINUTES may be written M:SS.
+# -P 2 lets XBoard speak its default protocol version 2 to our engine (default: version 1); -u
+# runs our engine as a UCI engine instead (XBoard's -fUCI, through the Polyglot adapter).
+# -f plays from the positions of a FEN file, each twice with colours swapped; -x INDEX plays
+# every game from the INDEX-th position (colours still alternate).
 # Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
 # crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
-games=2 moves=40 minutes=1 inc=0 ponder=off uci=off positions=""
+games=2 moves=40 minutes=1 inc=0 ponder=off protocol=1 uci=off fens="" index=-2
 engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
 opponent=/usr/games/fairymax
 out=""
-while getopts "n:m:t:i:p:e:o:d:uf:" opt; do
+while getopts "n:m:t:i:p:e:o:d:P:f:x:u" opt; do
   case $opt in
     n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
     p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
-    u) uci=on ;; f) positions=$(readlink -f "$OPTARG") ;;
-    *) sed -n '2,15p' "$0"; exit 2 ;;
+    P) protocol=$OPTARG ;; f) fens=$(readlink -f "$OPTARG") ;; x) index=$OPTARG ;; u) uci=on ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
   esac
 done
 [ -n "$out" ] || out=$(mktemp -d /tmp/match.XXXXXX)
@@ -35,10 +37,8 @@ command -v xvfb-run >/dev/null && [ -x /usr/games/xboard ] || bash "$(dirname "$
 
 ponder_flag=-xponder; [ "$ponder" = on ] && ponder_flag=-ponder
 tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$minutes")
-
-# The engine's protocol: the first xboard version, or UCI through Polyglot.
-protocol=(-firstProtocolVersion 1); [ "$uci" = on ] && protocol=(-fUCI)
-start=(); [ -n "$positions" ] && start=(-lpf "$positions" -lpi -2)
+version=(-firstProtocolVersion 1); [ "$protocol" = 2 ] && version=(); [ "$uci" = on ] && version=(-fUCI)
+positions=(); [ -n "$fens" ] && positions=(-loadPositionFile "$fens" -loadPositionIndex "$index")
 
 # A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
 # minute of slack) XBoard is stuck and the match counts as stalled.
@@ -46,9 +46,9 @@ base_seconds=$(( ${minutes%%:*} * 60 )); [ "$minutes" != "${minutes#*:}" ] && ba
 inc_up=${inc%%.*}; inc_up=${inc_up:-0}; [ "$inc" != "${inc#*.}" ] && inc_up=$(( inc_up + 1 ))
 limit=$(( games * (2 * base_seconds + 400 * inc_up + 60) + 60 ))
 timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -autoCallFlag true \
-  -fcp "$engine" -fd "$out/engine-dir" "${protocol[@]}" "${start[@]}" \
+  -fcp "$engine" -fd "$out/engine-dir" "${version[@]}" \
   -scp "$opponent" -sd "$out/opponent-dir" \
-  -matchGames "$games" "${tc[@]}" "$ponder_flag" \
+  -matchGames "$games" "${tc[@]}" "$ponder_flag" "${positions[@]}" \
   -saveGameFile "$out/games.pgn" -debug -nameOfDebugFile "$out/xboard.debug" >"$out/xboard.log" 2>&1
 status=$?
 

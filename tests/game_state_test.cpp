@@ -61,6 +61,8 @@ const CountCase COUNT_CASES[] = {
     {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", 7},
     {"4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", 6},
     {"8/8/8/8/k2pP2R/8/8/4K3 b - e3 0 1", 6},
+    // Nine queens: more moves than a whole-side list keeps.
+    {"kn6/pp6/8/3Q1Q1Q/8/2Q1Q1Q1/8/3Q1Q1K w - - 0 1", 140},
 };
 
 TEST_P(GameState, LegalMoveCountsOfKnownPositions) {
@@ -139,6 +141,7 @@ TEST_P(GameState, BadFenIsRefusedAndChangesNothing) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w kq - 0 1",         // two white kings
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNp w KQkq - 0 1",       // pawn on the last rank
         "rnbqkbnr/pppppppp/8/8/8/QQQQQQQQ/PPPPPPPP/RNBQKBNR w kq - 0 1",  // too many pieces
+        "rnbqkbnr/pppppppp/8/8/8/Q7/PPPPPPPP/R1BQKBNR w KQkq - 0 1",      // a queen with all pawns
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",       // bad side
         "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",                                // side not to move in check
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1",       // bad castling letter

@@ -82,6 +82,11 @@ void poll_input();
 // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
 // Silent with pondering switched off.
 void choose_expected_reply();
+// The opponent's likely reply in the position on the board, just after the engine's move: the
+// second move of the last search's line if the opponent can play it, else the best move of a small
+// search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
+// neither the board nor the game; reads no input meanwhile.
+void predict_reply();
 // Milliseconds since process start.
 int clock_ms();
 

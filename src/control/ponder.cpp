@@ -8,6 +8,7 @@
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
 #include "position/types.h"
@@ -56,7 +57,6 @@ void predict_by_small_search() {
     }
 
     iteration_depth = kept_depth;
-    std::printf("picked (%s) from small search\n", move_to_text(expected_from, expected_to));
     pondering = 1;
 }
 
@@ -93,7 +93,10 @@ void choose_expected_reply() {
     }
 
     // 4.
-    if (!playable) predict_by_small_search();
+    if (!playable) {
+        predict_by_small_search();
+        std::printf("picked (%s) from small search\n", move_to_text(expected_from, expected_to));
+    }
 
     // 5. Play it on the board, remembering what stood on its squares; a pawn becomes a queen.
     if (expected_from != 0) {
@@ -117,4 +120,25 @@ void choose_expected_reply() {
     // 8.
     std::printf("\nPlease enter your move (or just enter to play %s)\n",
                 move_to_text(expected_from, expected_to));
+}
+
+void predict_reply() {
+    expected_from = expected_to = 0;
+    const int kept_pondering = pondering;
+    const int kept_choosing = choosing_expected_reply;
+    const int kept_ply = ply;
+    pondering = 1;
+    choosing_expected_reply = 1;
+    rebuild_piece_lists();
+    compute_keys();
+    ply = 0;
+    if (pv_from[1][2] != 0 && check_opponent_move(pv_from[1][2], pv_to[1][2]) != 0) {
+        expected_from = pv_from[1][2];
+        expected_to = pv_to[1][2];
+    } else {
+        predict_by_small_search();
+    }
+    pondering = kept_pondering;
+    choosing_expected_reply = kept_choosing;
+    ply = kept_ply;
 }

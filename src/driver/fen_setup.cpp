@@ -75,12 +75,17 @@ const char* parse_placement(const char* text, ParsedFen& out) {
     if (file < 8) return "a rank of the placement has fewer than 8 squares";
 
     int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
+    // Pieces beyond a side's initial set must have been pawns: queens, rooks, bishops, knights.
+    int extra[2] = {0, 0};
+    int counts[2][4] = {};
     for (int sq = 0; sq < 64; ++sq) {
         const char c = out.piece[sq];
         if (c == 0) continue;
         const int colour = letter_colour(c);
         ++pieces[colour];
         if (c == 'K' || c == 'k') ++kings[colour];
+        const char* kind = std::strchr("qrbn", c | 0x20);
+        if (kind != nullptr) ++counts[colour][kind - "qrbn"];
         if (c == 'P' || c == 'p') {
             ++pawns[colour];
             if (sq < 8 || sq >= 56) return "a pawn stands on the first or last rank";
@@ -88,9 +93,14 @@ const char* parse_placement(const char* text, ParsedFen& out) {
     }
     if (kings[WHITE] != 1) return "white must have exactly one king";
     if (kings[BLACK] != 1) return "black must have exactly one king";
-    for (int colour = WHITE; colour <= BLACK; ++colour)
-        if (pieces[colour] > MAX_SIDE_PIECES || pawns[colour] > MAX_SIDE_PAWNS)
+    constexpr int INITIAL[4] = {1, 2, 2, 2};  // queens, rooks, bishops, knights
+    for (int colour = WHITE; colour <= BLACK; ++colour) {
+        for (int k = 0; k < 4; ++k)
+            if (counts[colour][k] > INITIAL[k]) extra[colour] += counts[colour][k] - INITIAL[k];
+        if (pieces[colour] > MAX_SIDE_PIECES || pawns[colour] > MAX_SIDE_PAWNS ||
+            extra[colour] > MAX_SIDE_PAWNS - pawns[colour])
             return "a side has more pieces than a game can give it";
+    }
     return nullptr;
 }
 

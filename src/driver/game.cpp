@@ -37,6 +37,12 @@ struct RestartGame {};
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
     std::printf("%s\n", BANNER);
+    // The console's own thinking output, input handling and limits (a protocol front-end that ran
+    // before in this process installs its own).
+    search_input_hook = console_search_input;
+    iteration_report_hook = print_console_thinking_line;
+    think_remark_hook = print_think_remark;
+    search_limits = SearchLimits{};
     // The colour is still that of the game just ended (white at the first start).
     prepare_game();
     pregame_commands();

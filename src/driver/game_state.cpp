@@ -59,11 +59,18 @@ void prepare_game() {
 void start_new_game(int colour) {
     engine_colour = colour;
     prepare_game();
+    set_initial_position(colour);
+}
+
+void set_initial_position(int colour) {
+    engine_colour = colour;
+    new_game_setup();
     side_to_move = WHITE;
     castling = ALL_RIGHTS;
     en_passant_square = -1;
     halfmove_clock = 0;
     fullmove_number = 1;
+    move_number = 1;
     sync_engine_castle_rights();
     rebuild_piece_lists();
     compute_keys();

@@ -39,6 +39,8 @@ void prepare_game();
 // Everything a new game needs (the tables, the learn table, the book), then the initial position
 // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
 void start_new_game(int colour);
+// Only the initial position part of start_new_game: the tables stay as they are.
+void set_initial_position(int colour);
 
 // Puts the FEN position on the board for the colour the engine plays now (engine_colour), with
 // lists, keys, castling rights and counters; the histories start afresh (start_game_history). Returns nullptr

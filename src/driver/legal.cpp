@@ -216,13 +216,16 @@ bool play_move(const char* text) {
 int count_legal_moves(int limit) {
     MoverView view = open_view();
     int count = 0;
-    generate_opponent_moves();
-    const int last = opponent_list_end;
-    for (int slot = 0; slot <= last && count < limit; ++slot) {
-        const int from = move_from[slot], to = move_to[slot];
-        const bool promotes = board[from] == OPPONENT_PAWN && to < 29;
-        if (try_move(from, to, 0)) count += promotes ? 4 : 1;
-        restore_board();
+    // Piece by piece and square by square: a whole-side list keeps 127 moves at most, and a
+    // position with many queens can have more.
+    for (int from = FIRST_SQUARE; from <= LAST_SQUARE && count < limit; ++from) {
+        if (!is_opponent_piece(board[from])) continue;
+        for (int to = FIRST_SQUARE; to <= LAST_SQUARE && count < limit; ++to) {
+            if (board[to] == BORDER || check_opponent_move(from, to) == 0) continue;
+            const bool promotes = board[from] == OPPONENT_PAWN && to < 29;
+            if (try_move(from, to, 0)) count += promotes ? 4 : 1;
+            restore_board();
+        }
     }
     if (en_passant_square >= 0) {
         const int to = board_square(en_passant_square);

@@ -9,8 +9,7 @@ constexpr unsigned long long MAGNITUDE_CAP = 1ull << 63;
 
 }  // namespace
 
-bool read_clamped_number(const char* text, long long lo, long long hi, long long& value,
-                         const char** end) {
+bool read_clamped_number(const char* text, long long lo, long long hi, long long& value, const char** end) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;

@@ -11,6 +11,7 @@
 #include "driver/game_state.h"
 #include "driver/numbers.h"
 #include "position/board.h"
+#include "position/make.h"
 #include "search/state.h"
 
 namespace {
@@ -175,9 +176,8 @@ void search_input() {
         is_expected(move_of(search_line))) {
         // The prediction came true: the ponder search goes on as the engine's own.
         ponder_hit = true;
-        ++talk.engine_moves;
-        feed_clock(talk.own_seconds, talk.increment, moves_to_go());
-        --talk.engine_moves;
+        // The budgets from the clock just reported; a fixed time per move keeps its own.
+        if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
         ponder_hit_now();
         return;
     }
@@ -205,21 +205,23 @@ bool announce_if_over() {
     return true;
 }
 
-// The reply the last search expects, as text in the position after the engine's move (call before
-// that move is played: the squares are those of the board the search saw).
+// The reply expected after the engine's move, just played (the board still stands as the search
+// saw it).
 void remember_expected_reply() {
     talk.expected[0] = '\0';
-    if (pv_from[1][1] == 0 || pv_from[1][2] == 0) return;
-    std::snprintf(talk.expected, sizeof talk.expected, "%s", move_to_text(pv_from[1][2], pv_to[1][2]));
+    predict_reply();
+    if (expected_from != 0)
+        std::snprintf(talk.expected, sizeof talk.expected, "%s", move_to_text(expected_from, expected_to));
+    expected_from = expected_to = 0;
 }
 
 // Plays and announces the move the search chose.
 void play_engine_move() {
+    talk.expected[0] = '\0';
     if (best_from == 0) {
         announce_if_over();
         return;
     }
-    remember_expected_reply();
     char text[MOVE_TEXT_SIZE];
     std::snprintf(text, sizeof text, "%s", engine_move_text(best_from, best_to));
     if (!play_move(text)) {
@@ -231,7 +233,7 @@ void play_engine_move() {
     ++talk.engine_moves;
     std::printf("move %s\n", text);
     maybe_save_learn_table();
-    if (announce_if_over()) talk.expected[0] = '\0';
+    if (!announce_if_over()) remember_expected_reply();
 }
 
 void prepare_search() {
@@ -391,12 +393,16 @@ void next_command() {
 }  // namespace
 
 void run_xboard2() {
+    // A fresh conversation, whatever ran before in this process.
+    talk = Conversation{};
+    have_deferred = move_now = ponder_hit = false;
     send_features();
     // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
     ponder_enabled = 1;
     search_input_hook = search_input;
     iteration_report_hook = print_thinking;
-    start_new_game(BLACK);
+    // The game start before the hand-over has prepared the tables; "new" follows anyway.
+    set_initial_position(BLACK);
     new_position_state();
     for (;;) {
         if (talk.analysing && !talk.analysis_done && !talk.game_over) {

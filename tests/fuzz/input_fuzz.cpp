@@ -73,11 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     reset_input_reader();
-    // A protocol front-end of the last run installed its own hooks and limits.
-    search_input_hook = console_search_input;
-    iteration_report_hook = print_console_thinking_line;
-    think_remark_hook = print_think_remark;
-    search_limits = SearchLimits{};
     iteration_limit = FUZZ_ITERATION_LIMIT;
     std::memset(null_move_active, 0, sizeof null_move_active);
     if (setjmp(run_end) == 0) {

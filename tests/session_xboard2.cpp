@@ -1,0 +1,294 @@
+// The second version of the xboard protocol, with the real program: the handshake, ping ordering
+// (also while thinking and pondering), positions from setboard for either side, the search limits
+// st and sd, "?", analysis with moves and take-backs, hint, game ends, and every bad FEN.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/session_runner.h"
+
+namespace {
+
+const std::string FEATURES =
+    "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+    "analyze=1 colors=0 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\nfeature done=1\n";
+
+// The opening of every conversation: the interface announces itself and its version.
+std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
+    std::vector<SessionStep> steps = {{"", "xboard"}, {"", "protover 2"}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+}
+
+SessionResult talk(const std::vector<SessionStep>& rest, double timeout = 60) {
+    SessionOptions options;
+    options.timeout_seconds = timeout;
+    return run_session(handshake(rest), options);
+}
+
+std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The thinking lines (depth score time nodes line) in the output.
+struct Thinking {
+    int depth, score, centiseconds, nodes;
+    std::string pv;
+};
+std::vector<Thinking> thinking_lines(const std::string& out) {
+    std::vector<Thinking> result;
+    for (const std::string& line : lines_of(out)) {
+        Thinking t;
+        std::istringstream in(line);
+        if (!(in >> t.depth >> t.score >> t.centiseconds >> t.nodes)) continue;
+        std::getline(in, t.pv);
+        result.push_back(t);
+    }
+    return result;
+}
+
+size_t position_of(const std::string& out, const std::string& text) { return out.find(text); }
+
+TEST(Xboard2, HandshakeAnswersAtOnceWithEveryFeature) {
+    const auto start = std::chrono::steady_clock::now();
+    const SessionResult r = talk({{"feature done=1\n", "quit"}});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "Welcome to the chess playing program Tessaline KEL 0.24\n" + FEATURES);
+    // XBoard waits 10 s at most; the answer must not come near that.
+    EXPECT_LT(seconds, 5.0);
+}
+
+TEST(Xboard2, FirstVersionStaysWithoutProtover2) {
+    for (const char* version : {"protover 1", "protover x", "protover"}) {
+        const SessionResult r = run_session_lines({"xboard", version, "ping 1", "foo", "quit"});
+        EXPECT_EQ(r.out, "Welcome to the chess playing program Tessaline KEL 0.24\n") << version;
+    }
+}
+
+TEST(Xboard2, PongsComeInOrderAfterTheCommandsBeforeThem) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "ping 1"},
+                                  {"", "force"},
+                                  {"", "usermove e2e4"},
+                                  {"", "ping 2"},
+                                  {"", "usermove e2e4"},  // illegal now: black is to move
+                                  {"", "ping 3"},
+                                  {"", "usermove e7e5"},
+                                  {"", "foo"},
+                                  {"", "ping 4"},
+                                  {"pong 4\n", "quit"}});
+    EXPECT_EQ(r.out,
+              "Welcome to the chess playing program Tessaline KEL 0.24\n" + FEATURES +
+                  "pong 1\npong 2\nIllegal move: e2e4\npong 3\nError (unknown command): foo\npong 4\n");
+}
+
+TEST(Xboard2, PongWhileThinkingComesBeforeTheMove) {
+    const SessionResult r =
+        talk({{"", "new"}, {"", "post"}, {"", "st 3"}, {"", "go"}, {"\n3 ", "ping 9"}, {"move ", "quit"}});
+    ASSERT_NE(position_of(r.out, "pong 9\n"), std::string::npos) << r.out;
+    EXPECT_LT(position_of(r.out, "pong 9\n"), position_of(r.out, "move ")) << r.out;
+}
+
+TEST(Xboard2, PongAndHintWhilePondering) {
+    // The engine plays white, ponders on the reply its line expects, and the reply comes.
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "hard"},
+                                  {"", "sd 6"},
+                                  {"", "go"},
+                                  {"move ", "hint"},
+                                  {"Hint: ", "ping 5"},
+                                  {"pong 5\n", ""},
+                                  {"", "quit"}});
+    ASSERT_NE(position_of(r.out, "Hint: "), std::string::npos) << r.out;
+    EXPECT_NE(position_of(r.out, "pong 5\n"), std::string::npos) << r.out;
+}
+
+TEST(Xboard2, PonderHitAndMissBothGiveALegalAnswer) {
+    for (bool hit : {true, false}) {
+        // The expected reply is asked with "hint" and then played, or another move is.
+        SessionOptions options;
+        options.timeout_seconds = 60;
+        std::vector<SessionStep> steps = handshake(
+            {{"", "new"}, {"", "hard"}, {"", "sd 5"}, {"", "go"}, {"move ", "hint"}, {"Hint: ", ""}});
+        const SessionResult first = run_session(steps, options);
+        const size_t at = first.out.find("Hint: ");
+        ASSERT_NE(at, std::string::npos) << first.out;
+        const std::string expected = first.out.substr(at + 6, first.out.find('\n', at) - at - 6);
+        const std::string reply = hit ? expected : (expected == "a7a6" ? "h7h6" : "a7a6");
+        steps.pop_back();
+        steps.push_back({"Hint: ", "usermove " + reply});
+        steps.push_back({"move ", "ping 1"});
+        steps.push_back({"pong 1\n", "quit"});
+        const SessionResult r = run_session(steps, options);
+        EXPECT_EQ(count_occurrences(r.out, "move "), 2) << r.out;
+        EXPECT_EQ(count_occurrences(r.out, "Illegal move"), 0) << r.out;
+    }
+}
+
+// A mate in one for either side to move, set up and played after "go".
+TEST(Xboard2, SetboardAndGoForEitherSide) {
+    struct Case {
+        const char* fen;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "move d1d8\n1-0 {White mates}\n"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "move d8d1\n0-1 {Black mates}\n"},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = talk({{"", "new"},
+                                      {"", "force"},
+                                      {"", std::string("setboard ") + c.fen},
+                                      {"", "go"},
+                                      {"mates}\n", "ping 1"},
+                                      {"pong 1\n", "quit"}});
+        EXPECT_NE(position_of(r.out, c.answer), std::string::npos) << r.out;
+    }
+}
+
+TEST(Xboard2, SetboardKeepsRightsAndEnPassant) {
+    // Black may take en passant; white castles only on its remaining side, and black's castle is
+    // then refused because it would pass f8, attacked by the castled rook.
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "force"},
+                                  {"", "setboard r3k2r/8/8/8/3pP3/8/8/R3K2R b Kk e3 0 1"},
+                                  {"", "usermove d4e3"},
+                                  {"", "usermove e1c1"},  // white has no queen-side right
+                                  {"", "usermove e1g1"},
+                                  {"", "usermove e8g8"},
+                                  {"", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_EQ(count_occurrences(r.out, "Illegal move"), 2) << r.out;
+    EXPECT_NE(position_of(r.out, "Illegal move: e1c1\nIllegal move: e8g8\npong 1\n"), std::string::npos)
+        << r.out;
+}
+
+TEST(Xboard2, EveryBadFenIsRefusedAndThePositionStays) {
+    const std::vector<std::string> bad = {
+        "",
+        "8/8/8 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNZ w KQkq - 0 1",
+        "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w kq - 0 1",
+        "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR y KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - zero 1",
+        std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") + std::string(200, '1'),
+    };
+    std::vector<SessionStep> steps = {
+        {"", "new"}, {"", "force"}, {"", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"}};
+    for (const std::string& fen : bad) steps.push_back({"", "setboard " + fen});
+    steps.push_back({"", "go"});
+    steps.push_back({"mates}\n", "quit"});
+    const SessionResult r = talk(steps);
+    EXPECT_EQ(count_occurrences(r.out, "tellusererror Illegal position: "), static_cast<int>(bad.size()))
+        << r.out;
+    // The good position is still there: the engine mates in it.
+    EXPECT_NE(position_of(r.out, "move d1d8\n1-0 {White mates}\n"), std::string::npos) << r.out;
+}
+
+TEST(Xboard2, SdLimitsTheDepth) {
+    const SessionResult r = talk({{"", "new"}, {"", "post"}, {"", "sd 4"}, {"", "go"}, {"move ", "quit"}});
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    EXPECT_EQ(lines.back().depth, 4) << r.out;
+    for (const Thinking& t : lines) EXPECT_LE(t.depth, 4);
+}
+
+TEST(Xboard2, StLimitsTheTimeAndNopostSilencesThinking) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "post"},
+                                  {"", "st 1"},
+                                  {"", "go"},
+                                  {"move ", "nopost"},
+                                  {"", "usermove e7e5"},
+                                  {"move ", "quit"}});
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    // Each search's time stays within its second, up to the poll's step.
+    for (const Thinking& t : lines) EXPECT_LE(t.centiseconds, 125) << r.out;
+    // Thinking only appears before the first move.
+    const size_t first_move = position_of(r.out, "move ");
+    EXPECT_TRUE(thinking_lines(r.out.substr(first_move)).empty()) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "move "), 2) << r.out;
+}
+
+TEST(Xboard2, QuestionMarkMovesNow) {
+    const auto start = std::chrono::steady_clock::now();
+    const SessionResult r =
+        talk({{"", "new"}, {"", "post"}, {"", "st 60"}, {"", "go"}, {"\n5 ", "?"}, {"move ", "quit"}}, 50);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(count_occurrences(r.out, "move "), 1) << r.out;
+    EXPECT_LT(seconds, 30.0);
+}
+
+// Is the first move of a thinking line one of `colour`'s ('w' or 'b') in the opening?
+bool first_move_is(const Thinking& t, char colour) {
+    const std::string pv = t.pv.substr(t.pv.find_first_not_of(' '));
+    const char rank = pv[1];
+    return colour == 'w' ? (rank == '1' || rank == '2') : (rank == '7' || rank == '8');
+}
+
+TEST(Xboard2, AnalyzeTakesMovesUndoNewAndExit) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "analyze"},
+                                  {"\n4 ", "."},
+                                  {"stat01: ", "usermove e2e4"},
+                                  {"\n1 ", ""},
+                                  {"\n4 ", "undo"},
+                                  {"\n1 ", ""},
+                                  {"\n4 ", "setboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1"},
+                                  {"\n3 ", "new"},
+                                  {"\n3 ", "exit"},
+                                  {"", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_EQ(count_occurrences(r.out, "move "), 0) << r.out;
+    // Thinking lines by the position analysed: white's moves, black's after e2e4, white's after the
+    // take-back, the black king's after the set-up, white's again after "new".
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    std::string sides;
+    for (const Thinking& t : lines) {
+        const char side = first_move_is(t, 'w') ? 'w' : first_move_is(t, 'b') ? 'b' : '?';
+        if (sides.empty() || sides.back() != side) sides += side;
+    }
+    EXPECT_EQ(sides, "wbwbw") << r.out;
+    EXPECT_LT(position_of(r.out, "stat01: "), position_of(r.out, "pong 1")) << r.out;
+}
+
+TEST(Xboard2, PlayotherForceResultAndNew) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "easy"},
+                                  {"", "sd 3"},
+                                  {"", "force"},
+                                  {"", "usermove e2e4"},
+                                  {"", "playother"},  // the engine takes white, black is to move
+                                  {"", "usermove e7e5"},
+                                  {"move ", "result 1-0 {resigns}"},
+                                  {"", "usermove d7d6"},  // the game is over
+                                  {"", "new"},
+                                  {"", "sd 3"},           // "new" has removed the depth limit
+                                  {"", "usermove d2d4"},  // the engine plays black again
+                                  {"move ", "quit"}});
+    const std::vector<std::string> lines = lines_of(r.out);
+    std::vector<std::string> moves;
+    for (const std::string& line : lines)
+        if (line.rfind("move ", 0) == 0) moves.push_back(line.substr(5));
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_TRUE(moves[0][1] == '1' || moves[0][1] == '2') << "white's move expected: " << moves[0];
+    EXPECT_TRUE(moves[1][1] == '7' || moves[1][1] == '8') << "black's move expected: " << moves[1];
+    EXPECT_NE(position_of(r.out, "Illegal move: d7d6\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
