@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/keys.h"

@@ -15,6 +15,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
 
     fill_zobrist();
     fill_constant_tables();
+    engine_moves_poll = poll_input;
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
     build_attack_tables();

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "book/text.h"
-#include "driver/driver.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/make.h"
 

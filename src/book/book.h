@@ -4,19 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "position/learn.h"
+
 // Book look-ups left in this game: 2 at every game start; a failed look-up costs one, a missing
 // book file ends book use for the game (0).
 extern int book_countdown;
 // move_number when a book move was last chosen; 0 at program start, kept across games.
 extern int last_book_move_number;
-
-// The learned-position table: one entry per index (low 13 bits of the key), always replaced.
-constexpr int LEARN_ENTRIES = 8192;
-extern int64_t learn_key[LEARN_ENTRIES];  // low 32 bits of hash_key, sign-extended
-extern int learn_score[LEARN_ENTRIES];    // root score, engine's view, material included
-extern int learn_depth[LEARN_ENTRIES];    // iteration_depth - ply of the recorded search
-extern int learn_from[LEARN_ENTRIES];     // best root move, squares or castle code
-extern int learn_to[LEARN_ENTRIES];
 
 // Looks the current board up in "tessbook.w" (engine white) or "tessbook.b" (engine black) of
 // the working directory. Recomputes hash_key and pawn_key from the board. On a hit whose total

@@ -4,16 +4,10 @@
 
 #include "book/book.h"
 #include "book/text.h"
-#include "driver/driver.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "search/state.h"
-
-int64_t learn_key[LEARN_ENTRIES];
-int learn_score[LEARN_ENTRIES];
-int learn_depth[LEARN_ENTRIES];
-int learn_from[LEARN_ENTRIES];
-int learn_to[LEARN_ENTRIES];
 
 namespace {
 

@@ -131,3 +131,12 @@ void sort_root_moves(int lo, int hi);
 void bring_best_to_front(int last);
 // Copies row 1 of the PV table (columns 1..pv_end) into the first killer pair of every ply.
 void save_pv_as_killers();
+
+// ---- Game end (poll.cpp) ----
+
+// Thrown to end a game; caught only at the game start.
+struct RestartGame {};
+
+// Ends the current game from any depth: control resumes at the game start. Implemented by
+// throwing, so nothing between a caller and the game start may be noexcept.
+[[noreturn]] void jump_to_restart_point();

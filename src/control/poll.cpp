@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/input.h"
+#include "control/notation.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/make.h"
 #include "search/state.h"
 
@@ -104,6 +106,8 @@ void console_own_time_input() {
 }
 
 }  // namespace
+
+void jump_to_restart_point() { throw RestartGame{}; }
 
 void (*search_input_hook)() = console_search_input;
 

@@ -4,10 +4,11 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/notation.h"
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"

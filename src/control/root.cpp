@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/snapshots.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"

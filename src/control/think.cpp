@@ -6,11 +6,12 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/notation.h"
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "search/state.h"
 

@@ -3,7 +3,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "driver/driver.h"
+#include "position/game.h"
 
 double clock_seconds = 0;
 int increment_mode = 1;

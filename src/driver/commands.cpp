@@ -5,13 +5,11 @@
 #include <cstring>
 
 #include "control/control.h"
+#include "control/numbers.h"
 #include "driver/driver.h"
-#include "driver/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
-
-int force_mode;
 
 namespace {
 

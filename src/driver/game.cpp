@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "driver/game_state.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -16,23 +17,12 @@
 #include "position/types.h"
 #include "search/state.h"
 
-int move_number;
-int best_from;
-int best_to;
-int opponent_from;
-int opponent_to;
-int pondering;
-int choosing_expected_reply;
-
 namespace {
 
 // The game loop runs while the move counter is below this.
 constexpr int MOVE_NUMBER_LIMIT = 512;
 // After an engine move, a counter above this is a draw.
 constexpr int DRAW_MOVE_NUMBER = 400;
-
-// Thrown to end a game; caught only at the game start.
-struct RestartGame {};
 
 // Game start: everything a new game needs, up to the engine being to move.
 void start_game() {
@@ -43,6 +33,7 @@ void start_game() {
     iteration_report_hook = print_console_thinking_line;
     think_remark_hook = print_think_remark;
     search_limits = SearchLimits{};
+    engine_moves_poll = poll_input;
     // The colour is still that of the game just ended (white at the first start).
     prepare_game();
     pregame_commands();
@@ -172,8 +163,6 @@ void play_game() {
 }
 
 }  // namespace
-
-void jump_to_restart_point() { throw RestartGame{}; }
 
 int play_games() {
     for (;;) {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-extern int piece_value[32];
-extern int exchange_value[32];
+#include "position/values.h"
+
 extern int game_phase;
 extern int engine_piece_count;
 extern int engine_queen_count;
@@ -31,8 +31,6 @@ constexpr int PAWN_CACHE_ENTRIES = 1 << 21;
 extern uint32_t eval_cache[EVAL_CACHE_ENTRIES];
 extern uint32_t pawn_cache[PAWN_CACHE_ENTRIES];
 
-// New-game piece and exchange values (called by new_game_setup).
-void reset_piece_values();
 // Chooses the search's piece values from game_phase and scales the opponent's rook, knight,
 // bishop, queen and king by the material ratio; returns the root material balance (engine minus
 // opponent, kings excluded, unscaled values).

@@ -2,13 +2,12 @@
 
 #include <cassert>
 
-#include "control/control.h"
 #include "movegen/generate.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "position/ply.h"
 
 namespace {
 
@@ -303,10 +302,16 @@ template void generate_moves<Side::Opponent>();
 template void generate_captures<Side::Engine>();
 template void generate_captures<Side::Opponent>();
 
+namespace {
+void no_poll() {}
+}  // namespace
+
+void (*engine_moves_poll)() = no_poll;
+
 void generate_engine_moves() {
     generate_moves<Side::Engine>();
     // Every full engine generation is also the search's chance to read input and the clock.
-    poll_input();
+    engine_moves_poll();
 }
 void generate_engine_captures() { generate_captures<Side::Engine>(); }
 void generate_opponent_moves() { generate_moves<Side::Opponent>(); }

@@ -12,8 +12,12 @@
 // (p*128 - 1 when empty), flag = 1 if some move lands on the enemy king's square.
 // At most 127 moves are kept per block; moves beyond that are dropped (the flag still tells
 // whether the enemy king can be taken), so a pass never touches the next ply's block.
-// generate_engine_moves: all engine moves, then polls input and the clock (poll_input).
+// generate_engine_moves: all engine moves, then calls engine_moves_poll.
 void generate_engine_moves();
+// The input and clock poll run after every generate_engine_moves. Does nothing until a floor above
+// installs its poll (poll_input): the game start does, and so must tools and tests that search
+// with the clock and input watched as in play.
+extern void (*engine_moves_poll)();
 // generate_engine_captures: captures and promotion pushes of the engine's pieces.
 void generate_engine_captures();
 // generate_opponent_moves: all opponent moves; no poll.
@@ -27,6 +31,11 @@ void generate_opponent_captures();
 // counter at the next free slot, writes no stop mark, and clears the side's king-capture flag.
 int check_engine_move(int from, int to);
 int check_opponent_move(int from, int to);
+
+// 1 if the engine may castle by code 129..132 now, judged from the board alone (castle_rights is
+// the caller's test); 0 otherwise. Uses the opponent's capture generator at ply + 1; the board,
+// engine_king_sq and ply are as before on return.
+int engine_castle_legal(int code);
 
 // Building blocks, for callers that expand a single piece into a block they opened themselves
 // (counter set to the first slot): they read gen_from (and gen_to), write at the side's counter

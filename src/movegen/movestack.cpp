@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "position/make.h"
-#include "search/state.h"
+#include "position/ply.h"
 
 int move_from[MOVE_STACK_SLOTS];
 int move_to[MOVE_STACK_SLOTS];

@@ -6,7 +6,7 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "position/ply.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Attack tables, king-attack tests and castle legality.
+// Attack tables and king-attack tests.
 #pragma once
 
 #include "position/types.h"
@@ -16,7 +16,3 @@ void build_attack_tables();
 int opponent_king_attacked();
 // 1 if an opponent piece attacks engine_king_sq (the engine is in check), else 0; same cache.
 int engine_king_attacked();
-// 1 if the engine may castle by code 129..132 now, judged from the board alone (castle_rights is
-// the caller's test); 0 otherwise. Uses the opponent's capture generator at ply + 1; the board,
-// engine_king_sq and ply are as before on return.
-int engine_castle_legal(int code);

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "eval/eval.h"
+#include "position/values.h"
 
 int board[BOARD_CELLS];
 int engine_pieces[20];

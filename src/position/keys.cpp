@@ -1,7 +1,7 @@
 #include "position/keys.h"
 
 #include "position/board.h"
-#include "search/state.h"
+#include "position/ply.h"
 
 uint64_t zobrist[23][128];
 uint64_t hash_key;

@@ -5,8 +5,8 @@
 
 #include "position/board.h"
 #include "position/keys.h"
+#include "position/ply.h"
 #include "position/types.h"
-#include "search/state.h"
 
 // Per-ply record of the last ordinary move played at that ply (read by move ordering).
 extern int moved_to[128];

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "book/book.h"
 #include "position/keys.h"
+#include "position/learn.h"
+#include "position/ply.h"
 #include "position/types.h"
-#include "search/state.h"
 
 #ifndef TT_BUCKETS
 #error "TT_BUCKETS must be defined by the build"

@@ -9,9 +9,6 @@
 #include "position/attack.h"
 #include "position/make.h"
 
-int ply;
-int iteration_depth;
-
 int in_check[MAX_PLY];
 int null_move_active[MAX_PLY];
 uint64_t key_history[MAX_PLY];
@@ -27,7 +24,6 @@ int node_count;
 int sel_depth;
 int stalemate_check;
 int pv_end;
-int search_aborted;
 
 int futility_margin[64];
 int razor_margin[64];

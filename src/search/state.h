@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
+#include "position/ply.h"
 #include "position/types.h"
-
-extern int ply;              // 1 at the root
-extern int iteration_depth;  // ply at which quiescence takes over
 
 extern int in_check[MAX_PLY];
 extern int null_move_active[MAX_PLY];
@@ -23,7 +21,6 @@ extern int node_count;
 extern int sel_depth;
 extern int stalemate_check;
 extern int pv_end;
-extern int search_aborted;  // 0 running, 1 stop, 2 stop for a take-back typed while pondering
 
 extern int futility_margin[64];
 extern int razor_margin[64];

@@ -7,6 +7,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -23,6 +24,7 @@ void search_tables_init() {
         fill_constant_tables();
         filled = true;
     }
+    engine_moves_poll = poll_input;
     pondering = 0;
     choosing_expected_reply = 1;  // the poll reads no input
     time_budget = soft_budget = time_cap = 1e9;

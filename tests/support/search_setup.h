@@ -7,6 +7,7 @@
 
 // Fills keys, attack, evaluation, ordering and search tables once per process and puts the
 // game state in a neutral mode: not pondering, no input read, time limits that never stop a search.
+// Installs the input poll of engine move generation, as the game start does.
 void search_tables_init();
 
 // Prepares a search of the position on the board as the root would: clears the transposition

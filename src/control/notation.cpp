@@ -1,16 +1,20 @@
 // Move text in and out, the opponent's legal-move list that typed moves are checked against, the
 // board diagram and the help text.
+#include "control/notation.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "control/control.h"
-#include "driver/driver.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/types.h"
 #include "search/state.h"
+
+int force_mode;
 
 int opponent_move_list_from[OPPONENT_MOVE_LIST_SIZE];
 int opponent_move_list_to[OPPONENT_MOVE_LIST_SIZE];

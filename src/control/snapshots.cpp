@@ -1,11 +1,14 @@
 // The game's history as placement texts: repetition counts and take-backs both work on it, since
 // the game keeps no move list and cannot unmake moves.
+#include "control/snapshots.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "driver/driver.h"
+#include "control/notation.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/types.h"
 
 char position_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];

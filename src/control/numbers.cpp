@@ -1,4 +1,4 @@
-#include "driver/numbers.h"
+#include "control/numbers.h"
 
 #include <cctype>
 

@@ -1,6 +1,8 @@
 // The single line reader over file descriptor 0. Everything that reads input goes through here, so
 // lines that arrived together (an interface often writes "time", "otim" and a move at once) stay
 // visible to input_line_ready instead of hiding in a stdio buffer the kernel test cannot see.
+#include "control/input.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "driver/driver.h"
 
 namespace {
 

@@ -1,0 +1,5 @@
+#include "position/ply.h"
+
+int ply;
+int iteration_depth;
+int search_aborted;
