@@ -33,7 +33,6 @@ void start_game() {
     iteration_report_hook = print_console_thinking_line;
     think_remark_hook = print_think_remark;
     search_limits = SearchLimits{};
-    engine_moves_poll = poll_input;
     // The colour is still that of the game just ended (white at the first start).
     prepare_game();
     pregame_commands();

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "control/control.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -43,6 +45,8 @@ char move_text[8];
 }  // namespace
 
 void prepare_game() {
+    // The engine's move generation asks the input and clock poll (its floor cannot call up itself).
+    engine_moves_poll = poll_input;
     move_number = 1;
     book_countdown = 2;
     castle_rights = 3;
