@@ -524,8 +524,8 @@ TEST_F(Pregame, ForceModeCastlesAndIgnoresOffBoardTexts) {
 
 TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     clear_history();
-    run({"level 40 5 0", "easy", "protover 2", "undo", "e7e5", "e2e4"});
-    // "protover 2", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
+    run({"level 40 5 0", "easy", "protover 1", "undo", "e7e5", "e2e4"});
+    // "protover 1", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
     EXPECT_EQ(snapshot_count, 4);
     EXPECT_STREQ(position_snapshots[4],
                  "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");

@@ -1,5 +1,7 @@
 // Move generation: list order and scores, pawn rules, pass bookkeeping, king captures, move checks,
 // the capture table and the learned quiet-move tables.
+#include "movegen/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "movegen/generate.h"
-#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
@@ -35,7 +36,7 @@ void clear_seeded_tables() {
 }
 
 class Movegen : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { movegen_init_tables(); }
     void SetUp() override {
         clear_seeded_tables();
@@ -55,12 +56,16 @@ void place(const std::vector<std::pair<int, int>>& pieces) {
 // Runs one whole-side pass at the current ply and returns its list.
 std::vector<SlotMove> pass(Side side, bool captures) {
     if (side == Side::Engine) {
-        if (captures) generate_engine_captures();
-        else generate_moves<Side::Engine>();  // the named entry also polls input, not wanted here
+        if (captures)
+            generate_engine_captures();
+        else
+            generate_moves<Side::Engine>();  // the named entry also polls input, not wanted here
         return slots(ply * PLY_BLOCK, engine_list_end);
     }
-    if (captures) generate_opponent_captures();
-    else generate_opponent_moves();
+    if (captures)
+        generate_opponent_captures();
+    else
+        generate_opponent_moves();
     return slots(ply * PLY_BLOCK, opponent_list_end);
 }
 
@@ -87,7 +92,8 @@ TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
 
     std::vector<SlotMove> opponent_expected;
     for (int sq = 81; sq <= 88; ++sq)
-        opponent_expected.insert(opponent_expected.end(), {{sq, sq - 10, sq == 81 ? -3 : 0}, {sq, sq - 20, 0}});
+        opponent_expected.insert(opponent_expected.end(),
+                                 {{sq, sq - 10, sq == 81 ? -3 : 0}, {sq, sq - 20, 0}});
     opponent_expected.insert(opponent_expected.end(), {{92, 73, 0}, {92, 71, 0}, {97, 78, 0}, {97, 76, 11}});
 
     for (int colour : {0, 1}) {
@@ -143,28 +149,70 @@ TEST_F(Movegen, PawnRules) {
     opponent_piece_square_order[OPPONENT_PAWN][24] = 77;
     const int P = ENGINE_PAWN, p = OPPONENT_PAWN;
     const std::vector<PawnCase> cases = {
-        {"no double step beside an opponent pawn (right)", {{35, P}, {56, p}}, Side::Engine, false, 35, {{35, 45, 0}}},
-        {"no double step beside an opponent pawn (left)", {{35, P}, {54, p}}, Side::Engine, false, 35, {{35, 45, 0}}},
-        {"a knight beside the target does not stop it", {{35, P}, {56, OPPONENT_KNIGHT}}, Side::Engine, false, 35,
+        {"no double step beside an opponent pawn (right)",
+         {{35, P}, {56, p}},
+         Side::Engine,
+         false,
+         35,
+         {{35, 45, 0}}},
+        {"no double step beside an opponent pawn (left)",
+         {{35, P}, {54, p}},
+         Side::Engine,
+         false,
+         35,
+         {{35, 45, 0}}},
+        {"a knight beside the target does not stop it",
+         {{35, P}, {56, OPPONENT_KNIGHT}},
+         Side::Engine,
+         false,
+         35,
          {{35, 45, 0}, {35, 55, 0}}},
         {"blocked double step", {{35, P}, {55, OPPONENT_KNIGHT}}, Side::Engine, false, 35, {{35, 45, 0}}},
         {"blocked pawn", {{35, P}, {45, p}}, Side::Engine, false, 35, {}},
-        {"captures right then left, by mvv_lva", {{35, P}, {46, OPPONENT_QUEEN}, {44, OPPONENT_ROOK}}, Side::Engine,
-         false, 35, {{35, 46, 47800}, {35, 44, 46600}, {35, 45, 0}, {35, 55, 0}}},
-        {"capture mode drops pushes", {{35, P}, {46, OPPONENT_QUEEN}, {44, OPPONENT_ROOK}}, Side::Engine, true, 35,
+        {"captures right then left, by mvv_lva",
+         {{35, P}, {46, OPPONENT_QUEEN}, {44, OPPONENT_ROOK}},
+         Side::Engine,
+         false,
+         35,
+         {{35, 46, 47800}, {35, 44, 46600}, {35, 45, 0}, {35, 55, 0}}},
+        {"capture mode drops pushes",
+         {{35, P}, {46, OPPONENT_QUEEN}, {44, OPPONENT_ROOK}},
+         Side::Engine,
+         true,
+         35,
          {{35, 46, 47800}, {35, 44, 46600}}},
         {"promotion push", {{84, P}}, Side::Engine, false, 84, {{84, 94, 26900}}},
-        {"promotion push with a capture", {{84, P}, {95, OPPONENT_ROOK}}, Side::Engine, false, 84,
+        {"promotion push with a capture",
+         {{84, P}, {95, OPPONENT_ROOK}},
+         Side::Engine,
+         false,
+         84,
          {{84, 95, 46600}, {84, 94, 26900}}},
-        {"capture mode keeps the promotion push", {{84, P}, {95, OPPONENT_ROOK}}, Side::Engine, true, 84,
+        {"capture mode keeps the promotion push",
+         {{84, P}, {95, OPPONENT_ROOK}},
+         Side::Engine,
+         true,
+         84,
          {{84, 95, 46600}, {84, 94, 26900}}},
         {"capture mode, no push below the seventh rank", {{74, P}}, Side::Engine, true, 74, {}},
-        {"opponent double step beside an engine pawn", {{85, p}, {64, P}}, Side::Opponent, false, 85,
+        {"opponent double step beside an engine pawn",
+         {{85, p}, {64, P}},
+         Side::Opponent,
+         false,
+         85,
          {{85, 75, 0}, {85, 65, 0}}},
-        {"opponent captures s-9 then s-11", {{84, p}, {75, ENGINE_BISHOP}, {73, ENGINE_QUEEN}}, Side::Opponent,
-         false, 84, {{84, 75, 45400}, {84, 73, 47800}, {84, 74, 0}, {84, 64, 0}}},
+        {"opponent captures s-9 then s-11",
+         {{84, p}, {75, ENGINE_BISHOP}, {73, ENGINE_QUEEN}},
+         Side::Opponent,
+         false,
+         84,
+         {{84, 75, 45400}, {84, 73, 47800}, {84, 74, 0}, {84, 64, 0}}},
         {"opponent promotion push", {{34, p}}, Side::Opponent, false, 34, {{34, 24, 26900}}},
-        {"opponent promotion push in capture mode", {{34, p}, {23, ENGINE_ROOK}}, Side::Opponent, true, 34,
+        {"opponent promotion push in capture mode",
+         {{34, p}, {23, ENGINE_ROOK}},
+         Side::Opponent,
+         true,
+         34,
          {{34, 23, 46600}, {34, 24, 26900}}},
         {"opponent capture mode, no push above the second rank", {{44, p}}, Side::Opponent, true, 44, {}},
     };
@@ -232,15 +280,27 @@ struct KingCase {
 
 TEST_F(Movegen, KingCaptureFlagAfterEitherPass) {
     const std::vector<KingCase> cases = {
-        {"engine rook on an open file", {{21, ENGINE_ROOK}, {25, ENGINE_KING}, {91, OPPONENT_KING}}, Side::Engine, 1},
+        {"engine rook on an open file",
+         {{21, ENGINE_ROOK}, {25, ENGINE_KING}, {91, OPPONENT_KING}},
+         Side::Engine,
+         1},
         {"engine rook blocked by its pawn",
          {{21, ENGINE_ROOK}, {41, ENGINE_PAWN}, {25, ENGINE_KING}, {91, OPPONENT_KING}},
          Side::Engine,
          0},
         {"engine pawn", {{84, ENGINE_PAWN}, {25, ENGINE_KING}, {95, OPPONENT_KING}}, Side::Engine, 1},
-        {"opponent knight", {{44, OPPONENT_KNIGHT}, {25, ENGINE_KING}, {95, OPPONENT_KING}}, Side::Opponent, 1},
-        {"opponent pawn beside", {{34, OPPONENT_PAWN}, {25, ENGINE_KING}, {95, OPPONENT_KING}}, Side::Opponent, 1},
-        {"opponent pawn in front", {{35, OPPONENT_PAWN}, {25, ENGINE_KING}, {95, OPPONENT_KING}}, Side::Opponent, 0},
+        {"opponent knight",
+         {{44, OPPONENT_KNIGHT}, {25, ENGINE_KING}, {95, OPPONENT_KING}},
+         Side::Opponent,
+         1},
+        {"opponent pawn beside",
+         {{34, OPPONENT_PAWN}, {25, ENGINE_KING}, {95, OPPONENT_KING}},
+         Side::Opponent,
+         1},
+        {"opponent pawn in front",
+         {{35, OPPONENT_PAWN}, {25, ENGINE_KING}, {95, OPPONENT_KING}},
+         Side::Opponent,
+         0},
     };
     for (const KingCase& c : cases) {
         for (bool captures : {false, true}) {
@@ -281,26 +341,27 @@ TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
     // 1.e4 e5 2.d4 Nc6 3.Nf3 with the engine white: d4 = 54, e5 = 65, f3 = 46, c6 = 73.
     set_position("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R", 0);
     const std::vector<CheckCase> cases = {
-        {Side::Engine, 54, 65, false, 1},     {Side::Engine, 54, 65, true, 1},
-        {Side::Engine, 54, 64, false, 1},     {Side::Engine, 54, 64, true, 0},
-        {Side::Engine, 46, 65, true, 1},      {Side::Engine, 46, 67, true, 0},
-        {Side::Engine, 46, 67, false, 1},     {Side::Engine, 24, 44, false, 1},  // queen, rook half
-        {Side::Engine, 24, 35, false, 1},     {Side::Engine, 24, 68, false, 0},  // bishop half, blocked
-        {Side::Engine, 31, 51, false, 1},     {Side::Engine, 31, 61, false, 0},
-        {Side::Engine, 21, 31, false, 0},     {Side::Engine, 129, 129, false, 0},  // own piece; castle code
-        {Side::Engine, 131, 131, false, 0},   {Side::Engine, 45, 55, false, 0},    // empty from
-        {Side::Engine, 73, 54, false, 0},     {Side::Opponent, 73, 54, true, 1},   // opponent's piece
-        {Side::Opponent, 65, 54, true, 1},    {Side::Opponent, 65, 55, false, 0},
-        {Side::Opponent, 88, 68, false, 1},   {Side::Opponent, 88, 68, true, 0},
-        {Side::Opponent, 97, 76, false, 1},   {Side::Opponent, 54, 65, false, 0},  // engine's piece
-        {Side::Opponent, 1, 1, false, 0},     {Side::Opponent, 3, 3, false, 0},
+        {Side::Engine, 54, 65, false, 1},   {Side::Engine, 54, 65, true, 1},
+        {Side::Engine, 54, 64, false, 1},   {Side::Engine, 54, 64, true, 0},
+        {Side::Engine, 46, 65, true, 1},    {Side::Engine, 46, 67, true, 0},
+        {Side::Engine, 46, 67, false, 1},   {Side::Engine, 24, 44, false, 1},  // queen, rook half
+        {Side::Engine, 24, 35, false, 1},   {Side::Engine, 24, 68, false, 0},  // bishop half, blocked
+        {Side::Engine, 31, 51, false, 1},   {Side::Engine, 31, 61, false, 0},
+        {Side::Engine, 21, 31, false, 0},   {Side::Engine, 129, 129, false, 0},  // own piece; castle code
+        {Side::Engine, 131, 131, false, 0}, {Side::Engine, 45, 55, false, 0},    // empty from
+        {Side::Engine, 73, 54, false, 0},   {Side::Opponent, 73, 54, true, 1},   // opponent's piece
+        {Side::Opponent, 65, 54, true, 1},  {Side::Opponent, 65, 55, false, 0},
+        {Side::Opponent, 88, 68, false, 1}, {Side::Opponent, 88, 68, true, 0},
+        {Side::Opponent, 97, 76, false, 1}, {Side::Opponent, 54, 65, false, 0},  // engine's piece
+        {Side::Opponent, 1, 1, false, 0},   {Side::Opponent, 3, 3, false, 0},
     };
     for (const CheckCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "side " << static_cast<int>(c.side) << " " << c.from << "->" << c.to
-                                          << (c.captures ? " capture mode" : " full"));
+        SCOPED_TRACE(::testing::Message() << "side " << static_cast<int>(c.side) << " " << c.from << "->"
+                                          << c.to << (c.captures ? " capture mode" : " full"));
         iteration_depth = c.captures ? ply : ply + 1;
         engine_captures_king = opponent_captures_king = 1;
-        const int got = c.side == Side::Engine ? check_engine_move(c.from, c.to) : check_opponent_move(c.from, c.to);
+        const int got =
+            c.side == Side::Engine ? check_engine_move(c.from, c.to) : check_opponent_move(c.from, c.to);
         EXPECT_EQ(got, c.expected);
         if (got == 1) {
             EXPECT_EQ(c.side == Side::Engine ? engine_captures_king : opponent_captures_king, 0);
@@ -334,9 +395,10 @@ TEST_F(Movegen, CaptureTable) {
     EXPECT_EQ(mvv_lva[ENGINE_KING * 32 + OPPONENT_PAWN], 42100);
     EXPECT_EQ(mvv_lva[ENGINE_ROOK * 32 + OPPONENT_KNIGHT], 43600);
     EXPECT_EQ(mvv_lva[OPPONENT_BISHOP * 32 + ENGINE_ROOK], 46200);
-    const int engine_kinds[6] = {ENGINE_PAWN, ENGINE_KNIGHT, ENGINE_BISHOP, ENGINE_ROOK, ENGINE_QUEEN, ENGINE_KING};
-    const int opponent_kinds[6] = {OPPONENT_PAWN,  OPPONENT_KNIGHT, OPPONENT_BISHOP,
-                                   OPPONENT_ROOK,  OPPONENT_QUEEN,  OPPONENT_KING};
+    const int engine_kinds[6] = {ENGINE_PAWN, ENGINE_KNIGHT, ENGINE_BISHOP,
+                                 ENGINE_ROOK, ENGINE_QUEEN,  ENGINE_KING};
+    const int opponent_kinds[6] = {OPPONENT_PAWN, OPPONENT_KNIGHT, OPPONENT_BISHOP,
+                                   OPPONENT_ROOK, OPPONENT_QUEEN,  OPPONENT_KING};
     for (int a = 0; a < 6; ++a) {
         EXPECT_EQ(mvv_lva[engine_kinds[a] * 32 + OPPONENT_KING], 49000);
         EXPECT_EQ(mvv_lva[opponent_kinds[a] * 32 + ENGINE_KING], 49000);
@@ -392,6 +454,28 @@ TEST_F(Movegen, RewardAndPenaltyConvergeWithoutOvershooting) {
     EXPECT_EQ(engine_piece_square_order[ENGINE_BISHOP][57], 12800);
     EXPECT_EQ(engine_history[OPPONENT_KNIGHT][0][ENGINE_BISHOP][57], 0);
     EXPECT_EQ(engine_history[0][0][ENGINE_BISHOP][57], 0);
+}
+
+// clear_ordering_tables skips histories nothing was written to since the last clear; whatever the
+// updates wrote in between must be gone after every clear, not only the first.
+TEST_F(Movegen, EveryClearUndoesTheHistoryUpdatesSinceTheLastOne) {
+    ply = 4;
+    moved_piece[3] = OPPONENT_KNIGHT;
+    moved_to[3] = 73;
+    iteration_depth = ply + 3;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        clear_ordering_tables();
+        reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
+        penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 55);
+        ASSERT_EQ(engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 288);
+        ASSERT_EQ(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], -288);
+        clear_ordering_tables();
+        EXPECT_EQ(engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 0);
+        EXPECT_EQ(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], 0);
+        EXPECT_EQ(engine_piece_square_order[ENGINE_KNIGHT][46], 0);
+        EXPECT_EQ(opponent_piece_square_order[OPPONENT_ROOK][55], 0);
+    }
 }
 
 }  // namespace

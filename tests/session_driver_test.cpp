@@ -95,7 +95,7 @@ TEST(SessionDriver, CommandsBeforeTheGame) {
     };
     const Case cases[] = {
         // Protocol lines with nothing to do and unknown commands are silent; case matters.
-        {{"Help", "HELP", "xboard", "protover 2", "otim 100", "time 100", "random", "computer", "post",
+        {{"Help", "HELP", "xboard", "protover 1", "otim 100", "time 100", "random", "computer", "post",
           "result 1-0", "help"},
          BANNER + HELP},
         {{"quitting", "help"}, BANNER},  // matched over four characters

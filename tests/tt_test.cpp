@@ -227,6 +227,30 @@ TEST_F(TTTest, ClearZeroesEverything) {
     EXPECT_EQ(probe_engine(), 0);
 }
 
+// A clear with nothing stored since the last one has nothing to do; every other clear must undo all
+// stores since the last, the first store after a clear included (three rounds catch a clear that
+// works only once).
+TEST_F(TTTest, EveryClearUndoesTheStoresSinceTheLastOne) {
+    const TTBucket empty{};
+    const auto empty_at = [&](uint64_t index) {
+        return std::memcmp(&tt[index & MASK], &empty, sizeof empty) == 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        tt_clear();
+        EXPECT_TRUE(empty_at(hash_key));
+        tt_store_engine(33, 44, -50, 50, 20);
+        tt_store_opponent(35, 46, 50, -50, -20);
+        ASSERT_FALSE(empty_at(hash_key));
+        ASSERT_FALSE(empty_at(hash_key + 1));
+        tt_clear();
+        EXPECT_TRUE(empty_at(hash_key));
+        EXPECT_TRUE(empty_at(hash_key + 1));
+        EXPECT_EQ(probe_engine(), 0);
+        EXPECT_EQ(probe_opponent(), 0);
+    }
+}
+
 TEST_F(TTTest, LearnProbe) {
     // The low 32 bits 0x9abcdef0 are negative as a signed int; the table index is their low 13 bits.
     const int32_t v = static_cast<int32_t>(0x9abcdef0u);

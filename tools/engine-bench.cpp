@@ -75,6 +75,16 @@ void clear_search_state() {
     clear_learn_table();
 }
 
+// Writes every page of the tables each search starts from cleared, once, before any search is
+// timed. The program leaves them untouched until a search writes them, so the first search would
+// pay for the kernel handing out their pages (seconds on some virtual machines): a cost of
+// starting, not of searching. They hold zeros afterwards, as at program start.
+void touch_cleared_tables() {
+    std::memset(tt, 0, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket));
+    std::memset(engine_history, 0, sizeof engine_history);
+    std::memset(opponent_history, 0, sizeof opponent_history);
+}
+
 // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
 void think_quietly() {
     std::fflush(stdout);
@@ -98,6 +108,8 @@ int main(int argc, char** argv) {
     }
 
     fill_zobrist();
+    advise_large_tables();
+    touch_cleared_tables();
     fill_constant_tables();
     engine_moves_poll = poll_input;
     // The attack tables follow the board's border cells, so a board must be there first.

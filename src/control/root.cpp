@@ -21,10 +21,10 @@ int (*root_child_search)(int beta, int alpha, int material) = search_opponent_no
 namespace {
 
 constexpr int OPEN_WINDOW = 32000;
-constexpr int MATE_ACCEPTED = 31999;    // a score this high is taken without re-search
-constexpr int FIRST_STEP = 16;          // first widening of the aspiration window
-constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never reduced
-constexpr int ADVANCED_PAWN_FROM = 60;  // pawn moves from beyond this square are never reduced
+constexpr int MATE_ACCEPTED = 31999;     // a score this high is taken without re-search
+constexpr int FIRST_STEP = 16;           // first widening of the aspiration window
+constexpr int FULL_DEPTH_MOVES = 4;      // the first moves of the list are never reduced
+constexpr int ADVANCED_PAWN_FROM = 60;   // pawn moves from beyond this square are never reduced
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
 
 // What a root move displaced, so that it can be taken back.

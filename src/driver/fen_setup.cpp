@@ -2,9 +2,9 @@
 // one test that needs the board (the side not to move must not be in check) is undone on failure.
 #include <cstring>
 
-#include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
+#include "control/numbers.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"

@@ -45,8 +45,6 @@ char move_text[8];
 }  // namespace
 
 void prepare_game() {
-    // The engine's move generation asks the input and clock poll (its floor cannot call up itself).
-    engine_moves_poll = poll_input;
     move_number = 1;
     book_countdown = 2;
     castle_rights = 3;
@@ -54,6 +52,7 @@ void prepare_game() {
     tt_clear();
     clear_ordering_tables();
     fill_constant_tables();
+    engine_moves_poll = poll_input;
     new_game_setup();
     build_attack_tables();
     compile_book();

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && argv[1][0] == '-') return 0;
     // The keys are filled once per process; games restart without refilling them.
     fill_zobrist();
+    advise_large_tables();
     // An xboard interface speaking the first protocol version sends SIGINT before each move to
     // interrupt thinking on its time; the move itself arrives as input, so the signal is ignored.
     std::signal(SIGINT, SIG_IGN);

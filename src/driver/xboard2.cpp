@@ -7,9 +7,9 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
+#include "control/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "search/state.h"

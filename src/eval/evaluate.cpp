@@ -1,8 +1,9 @@
 // The evaluation entry point: the blend of the middlegame and endgame scores by game phase,
 // cached by position key.
 #include "eval/eval.h"
+#include "position/types.h"
 
-uint32_t eval_cache[EVAL_CACHE_ENTRIES];
+alignas(LARGE_PAGE_BYTES) uint32_t eval_cache[EVAL_CACHE_ENTRIES];
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include "eval/eval.h"
 #include "eval/tables.h"
 #include "position/board.h"
+#include "position/types.h"
 
-uint32_t pawn_cache[PAWN_CACHE_ENTRIES];
+alignas(LARGE_PAGE_BYTES) uint32_t pawn_cache[PAWN_CACHE_ENTRIES];
 
 namespace {
 

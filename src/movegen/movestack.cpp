@@ -17,8 +17,8 @@ int engine_captures_king;
 int opponent_captures_king;
 
 int mvv_lva[32 * 32];
-int engine_history[32][128][32][128];
-int opponent_history[32][128][32][128];
+alignas(LARGE_PAGE_BYTES) int engine_history[32][128][32][128];
+alignas(LARGE_PAGE_BYTES) int opponent_history[32][128][32][128];
 int engine_piece_square_order[32][128];
 int opponent_piece_square_order[32][128];
 int history_weight[64];
@@ -32,31 +32,41 @@ constexpr int VICTIM_BASE[6] = {47800, 46600, 45400, 44200, 43000, 49000};
 constexpr int ATTACKER_PENALTY[6] = {800, 600, 400, 200, 0, 900};
 constexpr int KING_KIND = 5;
 
-constexpr int ENGINE_KINDS[6] = {ENGINE_QUEEN, ENGINE_ROOK, ENGINE_BISHOP,
+constexpr int ENGINE_KINDS[6] = {ENGINE_QUEEN,  ENGINE_ROOK, ENGINE_BISHOP,
                                  ENGINE_KNIGHT, ENGINE_PAWN, ENGINE_KING};
-constexpr int OPPONENT_KINDS[6] = {OPPONENT_QUEEN, OPPONENT_ROOK, OPPONENT_BISHOP,
+constexpr int OPPONENT_KINDS[6] = {OPPONENT_QUEEN,  OPPONENT_ROOK, OPPONENT_BISHOP,
                                    OPPONENT_KNIGHT, OPPONENT_PAWN, OPPONENT_KING};
 
 constexpr int HISTORY_WEIGHT_CAP = 400;
 
+// Set by every history update and cleared with the tables: 128 MiB that nothing was written to
+// since the last clear (or since program start) need no clearing.
+bool history_written_since_clear = false;
+
 template <Side S>
 auto& history_table() {
-    if constexpr (S == Side::Engine) return engine_history;
-    else return opponent_history;
+    if constexpr (S == Side::Engine)
+        return engine_history;
+    else
+        return opponent_history;
 }
 
 template <Side S>
 auto& piece_square_order_table() {
-    if constexpr (S == Side::Engine) return engine_piece_square_order;
-    else return opponent_piece_square_order;
+    if constexpr (S == Side::Engine)
+        return engine_piece_square_order;
+    else
+        return opponent_piece_square_order;
 }
 
 // Reward: v + 32w - vw/512 pulls towards +16384. Penalty: v - vw/512 - 32w pulls towards
 // -16384. Divisions truncate toward zero, as C++ does.
 template <bool Reward>
 void update_entry(int& v, int w) {
-    if constexpr (Reward) v = v + 32 * w - (v * w) / 512;
-    else v = v - (v * w) / 512 - 32 * w;
+    if constexpr (Reward)
+        v = v + 32 * w - (v * w) / 512;
+    else
+        v = v - (v * w) / 512 - 32 * w;
 }
 
 template <Side S, bool Reward>
@@ -67,8 +77,10 @@ void update_quiet_move(int piece, int to) {
     update_entry<Reward>(piece_square_order_table<S>()[piece][to], w);
     // No previous move before the root: the history is keyed by it, so only the
     // piece-square entry learns.
-    if (ply >= 1 && moved_to[ply - 1] != 0)
+    if (ply >= 1 && moved_to[ply - 1] != 0) {
+        history_written_since_clear = true;
         update_entry<Reward>(history_table<S>()[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to], w);
+    }
 }
 
 }  // namespace
@@ -89,18 +101,25 @@ void init_history_weight() {
 }
 
 void clear_ordering_tables() {
-    std::memset(engine_history, 0, sizeof engine_history);
-    std::memset(opponent_history, 0, sizeof opponent_history);
+    if (history_written_since_clear) {
+        std::memset(engine_history, 0, sizeof engine_history);
+        std::memset(opponent_history, 0, sizeof opponent_history);
+        history_written_since_clear = false;
+    }
     std::memset(engine_piece_square_order, 0, sizeof engine_piece_square_order);
     std::memset(opponent_piece_square_order, 0, sizeof opponent_piece_square_order);
 }
 
 void reward_quiet_move(Side side, int piece, int to) {
-    if (side == Side::Engine) update_quiet_move<Side::Engine, true>(piece, to);
-    else update_quiet_move<Side::Opponent, true>(piece, to);
+    if (side == Side::Engine)
+        update_quiet_move<Side::Engine, true>(piece, to);
+    else
+        update_quiet_move<Side::Opponent, true>(piece, to);
 }
 
 void penalise_quiet_move(Side side, int piece, int to) {
-    if (side == Side::Engine) update_quiet_move<Side::Engine, false>(piece, to);
-    else update_quiet_move<Side::Opponent, false>(piece, to);
+    if (side == Side::Engine)
+        update_quiet_move<Side::Engine, false>(piece, to);
+    else
+        update_quiet_move<Side::Opponent, false>(piece, to);
 }

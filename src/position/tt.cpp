@@ -14,7 +14,7 @@
 
 static_assert((TT_BUCKETS & (TT_BUCKETS - 1)) == 0, "bucket count must be a power of two");
 
-TTBucket tt[TT_BUCKETS];
+alignas(LARGE_PAGE_BYTES) TTBucket tt[TT_BUCKETS];
 const uint32_t tt_bucket_count = TT_BUCKETS;
 
 static_assert(sizeof(tt) == static_cast<uint64_t>(TT_BUCKETS) * 36, "buckets are packed");
@@ -22,6 +22,11 @@ static_assert(TT_BUCKETS != 8388608u || sizeof(tt) == 288ull * 1024 * 1024, "eng
 static_assert(TT_BUCKETS != 2097152u || sizeof(tt) == 72ull * 1024 * 1024, "engine-small: 72 MiB table");
 
 namespace {
+
+// Set by every store and cleared with the table: a table nothing was stored in since its last
+// clear (or since program start, when static storage is zero) needs no clearing, and clearing it
+// anyway would only make the kernel hand out every page of it.
+bool stored_since_clear = false;
 
 constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
 constexpr int SCORE_LIMIT = 9000;  // mate scores are never stored
@@ -92,6 +97,7 @@ void store(int from, int to, int lower, int upper, int score) {
     }
 
     // 3. Identity and depth.
+    stored_since_clear = true;
     b.draft[i] = static_cast<int8_t>(iteration_depth - ply);
     b.check[i] = check;
     b.kind[i] = Kind<S>;
@@ -157,7 +163,11 @@ void tt_store_opponent(int from, int to, int upper, int lower, int score) {
     store<Side::Opponent>(from, to, lower, upper, score);
 }
 
-void tt_clear() { std::memset(tt, 0, sizeof(tt)); }
+void tt_clear() {
+    if (!stored_since_clear) return;
+    std::memset(tt, 0, sizeof(tt));
+    stored_since_clear = false;
+}
 
 void tt_forget_engine(uint64_t key) { forget<Side::Engine>(key); }
 void tt_forget_opponent(uint64_t key) { forget<Side::Opponent>(key); }

@@ -15,6 +15,7 @@ struct TTBucket {
 };
 static_assert(sizeof(TTBucket) == 36, "bucket layout is fixed");
 
+// Zero at program start; written only by the stores and the forgets below (tt_clear relies on it).
 extern TTBucket tt[];
 
 // Number of buckets of this build (2^23 in engine, 2^21 in engine-small).
@@ -32,7 +33,7 @@ int tt_probe_opponent(int& score, int& from, int& to);
 // opponent's window order (upper first), the order in which its search holds it.
 void tt_store_engine(int from, int to, int lower, int upper, int score);
 void tt_store_opponent(int from, int to, int upper, int lower, int score);
-// Zeroes every bucket.
+// Zeroes every bucket (nothing to do when nothing was stored since the last clear).
 void tt_clear();
 // Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is that
 // of key, whatever the slot's kind.

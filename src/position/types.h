@@ -41,6 +41,10 @@ constexpr int CASTLE_WHITE_QUEEN_SIDE = 130;
 constexpr int CASTLE_BLACK_KING_SIDE = 131;
 constexpr int CASTLE_BLACK_QUEEN_SIDE = 132;
 
+// The big tables (transposition table, histories, evaluation caches) start on a boundary of this
+// size, the large page of x86-64, so that the kernel can back them with large pages.
+constexpr uint64_t LARGE_PAGE_BYTES = 2u << 20;
+
 // Sizes of the per-ply and per-move tables.
 constexpr int MAX_PLY = 64;
 constexpr int PLY_BLOCK = 128;  // move-stack slots per ply

@@ -1,5 +1,7 @@
 #include "search/state.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/make.h"
+#include "position/tt.h"
 
 int in_check[MAX_PLY];
 int null_move_active[MAX_PLY];
@@ -50,6 +53,28 @@ void fill_constant_tables() {
     init_mvv_lva();
     init_history_weight();
     init_search_tables();
+}
+
+namespace {
+
+// Large pages for [start, start + bytes): only a hint; without them the table works as before.
+void advise_large_pages(void* start, uint64_t bytes) {
+#ifdef MADV_HUGEPAGE
+    madvise(start, bytes, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
+void advise_large_tables() {
+    advise_large_pages(tt, static_cast<uint64_t>(tt_bucket_count) * sizeof(TTBucket));
+    advise_large_pages(engine_history, sizeof engine_history);
+    advise_large_pages(opponent_history, sizeof opponent_history);
+    advise_large_pages(eval_cache, sizeof eval_cache);
+    advise_large_pages(pawn_cache, sizeof pawn_cache);
 }
 
 void forget_search_memory() {

@@ -33,6 +33,11 @@ constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched:
 
 // Fills futility_margin, razor_margin, lmr_reduction and lmp_limit (once, at start-up).
 void init_search_tables();
+// Asks the kernel to back the big tables (transposition table, histories, evaluation caches) with
+// large pages where it can: fewer TLB misses in their random probes, and a few hundred page faults
+// instead of a hundred thousand when they are first written. Contents are unchanged. Once, at
+// start-up, before the tables are written.
+void advise_large_tables();
 // Forgets what earlier searches left in the per-ply records (killers, principal variations, check
 // and null-move marks, keys, evaluations, checkers, the last move of each ply). Games never do
 // this; it lets tools and tests start a search as the first of a process.
