@@ -3,27 +3,28 @@
 # virtual X display) and reports the score and every fault seen.
 #
 #   scripts/match.sh [-n GAMES] [-m MOVES] [-t MINUTES] [-i INC] [-p on|off]
-#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-P 1|2] [-f FEN_FILE [-x INDEX]]
+#                    [-e ENGINE] [-o OPPONENT_COMMAND] [-d OUTDIR] [-P 1|2] [-u] [-f FEN_FILE [-x INDEX]]
 #
 # Games alternate colours (our engine is white in odd games). With -m > 0 the control is MOVES
 # moves in MINUTES ("level MOVES MINUTES 0"); with -m 0 it is MINUTES plus INC seconds a move.
 # MINUTES may be written as XBoard takes it, minutes or minutes:seconds (0:20); INC may have a
 # fraction (0.1).
-# -P 2 lets XBoard speak its default protocol version 2 to our engine (default: version 1).
+# -P 2 lets XBoard speak its default protocol version 2 to our engine (default: version 1); -u
+# runs our engine as a UCI engine instead (XBoard's -fUCI, through the Polyglot adapter).
 # -f plays from the positions of a FEN file, each twice with colours swapped; -x INDEX plays
 # every game from the INDEX-th position (colours still alternate).
 # Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
 # crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
-games=2 moves=40 minutes=1 inc=0 ponder=off protocol=1 fens="" index=-2
+games=2 moves=40 minutes=1 inc=0 ponder=off protocol=1 uci=off fens="" index=-2
 engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
 opponent=/usr/games/fairymax
 out=""
-while getopts "n:m:t:i:p:e:o:d:P:f:x:" opt; do
+while getopts "n:m:t:i:p:e:o:d:P:f:x:u" opt; do
   case $opt in
     n) games=$OPTARG ;; m) moves=$OPTARG ;; t) minutes=$OPTARG ;; i) inc=$OPTARG ;;
     p) ponder=$OPTARG ;; e) engine=$OPTARG ;; o) opponent=$OPTARG ;; d) out=$OPTARG ;;
-    P) protocol=$OPTARG ;; f) fens=$(readlink -f "$OPTARG") ;; x) index=$OPTARG ;;
+    P) protocol=$OPTARG ;; f) fens=$(readlink -f "$OPTARG") ;; x) index=$OPTARG ;; u) uci=on ;;
     *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
@@ -32,10 +33,12 @@ mkdir -p "$out/engine-dir" "$out/opponent-dir"
 engine=$(readlink -f "$engine")
 [ -x "$engine" ] || { echo "match: no engine at $engine" >&2; exit 2; }
 command -v xvfb-run >/dev/null && [ -x /usr/games/xboard ] || bash "$(dirname "$0")/install-deps.sh" xboard xvfb fairymax
+# XBoard starts the adapter by its name; Debian puts it beside XBoard.
+[ "$uci" = off ] || { export PATH="$PATH:/usr/games"; command -v polyglot >/dev/null || bash "$(dirname "$0")/install-deps.sh" polyglot; }
 
 ponder_flag=-xponder; [ "$ponder" = on ] && ponder_flag=-ponder
 tc=(-tc "$minutes" -inc "$inc"); [ "$moves" -gt 0 ] && tc=(-mps "$moves" -tc "$minutes")
-version=(-firstProtocolVersion 1); [ "$protocol" = 2 ] && version=()
+version=(-firstProtocolVersion 1); [ "$protocol" = 2 ] && version=(); [ "$uci" = on ] && version=(-fUCI)
 positions=(); [ -n "$fens" ] && positions=(-loadPositionFile "$fens" -loadPositionIndex "$index")
 
 # A whole game can last at most both clocks plus the increments of 200 moves; beyond that (and a
@@ -51,7 +54,7 @@ timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -a
 status=$?
 
 results=$(grep -c '^\[Result ' "$out/games.pgn" 2>/dev/null) || results=0
-our_name=$(basename "$engine")
+our_name=$(basename "$engine"); [ "$uci" = on ] && our_name=Tessaline  # the name it gives in UCI
 score=$(awk -v us="$our_name" '
   /^\[White / { white = index($0, us) > 0 }
   /^\[Result "1-0"\]/ { s += white ? 1 : 0 }

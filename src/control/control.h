@@ -67,15 +67,23 @@ void print_console_thinking_line(const IterationReport& report);
 extern void (*search_input_hook)();
 void console_search_input();
 
+// Called by think for its two plain remarks (a forced move played at once, a ponder search out of
+// depth), the text without its newline. The default prints the line as it is; a protocol whose
+// every line must be one of its own wraps it.
+extern void (*think_remark_hook)(const char* text);
+void print_think_remark(const char* text);
+
 void think();
 // From inside a ponder search (the input hook): the opponent played the predicted move, so the
 // search goes on as the engine's own, its time and nodes counted from now.
 void ponder_hit_now();
 void allocate_time();
 // Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
-// and the moves to the next time control (0: the whole game), and recomputes the budgets from
-// them as allocate_time does from the game's own time control.
-void feed_clock(double own_seconds, int increment, int moves_to_go);
+// (seconds, fractions kept) and the moves to the next time control (0: the whole game), and
+// recomputes the budgets from them as allocate_time does from the game's own time control. With
+// ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
+// gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
+void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
 void poll_input();
 // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
 void reset_input_poll();

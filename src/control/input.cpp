@@ -13,16 +13,18 @@
 
 namespace {
 
-constexpr int READER_CAPACITY = 4096;
+constexpr int READER_CAPACITY = 2 * PROTOCOL_LINE_SIZE;
 // Longest line head kept; the rest of a longer line is dropped on arrival, so the buffer always
-// has room for more input while a line is incomplete.
-constexpr int LINE_HEAD = 1024;
-static_assert(LINE_HEAD > COMMAND_LINE_SIZE && LINE_HEAD < READER_CAPACITY);
+// has room for more input while a line is incomplete. Every reader's buffer fits in it.
+constexpr int LINE_HEAD = PROTOCOL_LINE_SIZE;
+static_assert(LINE_HEAD >= PROTOCOL_LINE_SIZE && LINE_HEAD > COMMAND_LINE_SIZE &&
+              LINE_HEAD < READER_CAPACITY);
 
 char pending[READER_CAPACITY];
 int pending_length;
 bool dropping_rest;  // the head line overflowed LINE_HEAD: input up to its newline is discarded
 bool input_ended;
+long lines_read;
 
 int newline_index() {
     const void* nl = std::memchr(pending, '\n', pending_length);
@@ -77,6 +79,7 @@ bool read_input_line(char* buf, int size) {
         const int nl = newline_index();
         if (nl >= 0) {
             take_line(buf, size, nl, nl + 1);
+            ++lines_read;
             return true;
         }
         if (input_ended) {
@@ -87,6 +90,7 @@ bool read_input_line(char* buf, int size) {
             // A last line without its newline still counts as a line.
             dropping_rest = false;
             take_line(buf, size, pending_length, pending_length);
+            ++lines_read;
             return true;
         }
         read_more();
@@ -108,7 +112,10 @@ void read_input_line_or_exit(char* buf, int size) {
 
 // Test seam, used only by the input fuzzer: forgets buffered input and the end of input, so that
 // one process can run the driver again on a fresh stream put on descriptor 0.
+long input_lines_read() { return lines_read; }
+
 void reset_input_reader() {
+    lines_read = 0;
     pending_length = 0;
     dropping_rest = false;
     input_ended = false;

@@ -3,6 +3,8 @@
 
 constexpr int COMMAND_LINE_SIZE = 640;  // the interpreter's input buffer
 constexpr int GAME_LINE_SIZE = 64;      // input buffer of the game loop and of the search's poll
+// Longest line a protocol front-end reads whole: a UCI "position" carries every move of the game.
+constexpr int PROTOCOL_LINE_SIZE = 16384;
 
 // The one reader of standard input, shared by the driver and the input poll inside the search.
 // Reads a whole line into buf without its newline, cut to size - 1 characters (the rest of a long
@@ -12,5 +14,8 @@ bool read_input_line(char* buf, int size);
 bool input_line_ready();
 // read_input_line that ends the process with status 0 at end of input, for readers that wait.
 void read_input_line_or_exit(char* buf, int size);
-// Test seam for the input fuzzer only: drops buffered input and the end-of-input mark.
+// Number of lines read_input_line has returned since the start (or the last reset).
+long input_lines_read();
+// Test seam for the input fuzzer only: drops buffered input, the end-of-input mark and the count
+// of lines read.
 void reset_input_reader();

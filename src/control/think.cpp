@@ -20,6 +20,7 @@ int root_score;
 int iteration_limit = 50;
 SearchLimits search_limits;
 void (*iteration_report_hook)(const IterationReport& report) = print_console_thinking_line;
+void (*think_remark_hook)(const char* text) = print_think_remark;
 
 namespace {
 
@@ -71,6 +72,8 @@ void apply_fixed_time() {
 }
 
 }  // namespace
+
+void print_think_remark(const char* text) { std::printf("%s\n", text); }
 
 void print_console_thinking_line(const IterationReport& report) {
     if (report.iteration >= FIRST_THINKING_LINE)
@@ -128,7 +131,7 @@ void think() {
 
     // 9. A forced move is played at once, except while pondering.
     if (moves == 1 && pondering == 0 && !infinite) {
-        std::printf("Only one move..making it straight away..\n");
+        think_remark_hook("Only one move..making it straight away..");
         best_from = move_from[ROOT_FIRST_SLOT];
         best_to = move_to[ROOT_FIRST_SLOT];
         clock_seconds += increment_seconds;
@@ -154,7 +157,7 @@ void think() {
     for (;;) {
         // 13.1 A ponder search that has run out of depth gives up its prediction.
         if (pondering == 1 && d > LAST_PONDER_ITERATION) {
-            std::printf("Erk! Max search depth reached...\n");
+            think_remark_hook("Erk! Max search depth reached...");
             opponent_from = opponent_to = 0;
             return;
         }

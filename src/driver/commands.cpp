@@ -6,7 +6,6 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
-#include "control/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
@@ -108,6 +107,16 @@ void enter_forced_move(char* line) {
     }
 }
 
+// The word "uci" alone on the line, blanks around it allowed.
+bool is_uci_greeting(const char* line) {
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (std::strncmp(p, "uci", 3) != 0) return false;
+    for (p += 3; *p != '\0'; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r') return false;
+    return true;
+}
+
 }  // namespace
 
 void pregame_commands() {
@@ -173,6 +182,9 @@ void pregame_commands() {
         long long version = 0;
         if (starts_with(line, "protover") && read_clamped_number(line + 8, 0, 1000, version) && version >= 2)
             run_xboard2();
+
+        // A UCI interface says "uci" first of all; from then on the conversation is UCI's.
+        if (input_lines_read() == 1 && is_uci_greeting(line)) run_uci();
 
         // 2.8. Anything else is a move text; every such line joins the history.
         build_opponent_move_list();

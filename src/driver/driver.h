@@ -26,3 +26,9 @@ void pregame_commands();
 // Runs the conversation after "protover N" (N >= 2) until "quit" or the end of input; never
 // returns.
 [[noreturn]] void run_xboard2();
+
+// ---- The Universal Chess Interface (uci.cpp) ----
+
+// Runs the UCI conversation after "uci" was the first line read, until "quit" or the end of
+// input; never returns.
+[[noreturn]] void run_uci();

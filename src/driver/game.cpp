@@ -32,6 +32,7 @@ void start_game() {
     // before in this process installs its own).
     search_input_hook = console_search_input;
     iteration_report_hook = print_console_thinking_line;
+    think_remark_hook = print_think_remark;
     search_limits = SearchLimits{};
     // The colour is still that of the game just ended (white at the first start).
     prepare_game();

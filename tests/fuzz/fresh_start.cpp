@@ -54,7 +54,7 @@ void list_kept_state() {
     keep(increment_seconds), keep(time_budget), keep(soft_budget), keep(time_cap);
     keep(elapsed_seconds), keep(last_tick_ms), keep(root_score), keep(iteration_limit);
     keep(root_child_search), keep(root_move_material), keep(search_limits);
-    keep(iteration_report_hook), keep(search_input_hook);
+    keep(iteration_report_hook), keep(search_input_hook), keep(think_remark_hook);
     // The game as a protocol sees it (side to move, castling, counters).
     keep(side_to_move), keep(castling), keep(en_passant_square), keep(halfmove_clock), keep(fullmove_number);
     // Pondering and the expected reply.

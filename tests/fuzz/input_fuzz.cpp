@@ -1,7 +1,8 @@
 // Fuzz target over the engine's input path. One fuzz input is the whole standard input of one run
 // of the real driver: it goes through a pipe onto descriptor 0 and is read by the same code as in
 // play (pre-game commands, force mode, moves and commands while waiting, lines polled during a
-// search and while pondering), until "quit", "exit" or the end of input ends the run.
+// search and while pondering, and the protocol conversations a first line can start, UCI's among
+// them), until "quit", "exit" or the end of input ends the run.
 //
 // The driver ends the process with exit(); this program is linked with -Wl,--wrap=exit so that an
 // exit during a run returns here instead (a non-local jump: the driver keeps no destructors on its

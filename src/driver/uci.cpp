@@ -1,0 +1,699 @@
+// The Universal Chess Interface: entered when the first line the engine reads is "uci", it owns the
+// conversation from then on. Positions, moves, thinking and the clock go through the shared game
+// state and search control; this file only turns commands into those calls and prints the answers.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "control/numbers.h"
+#include "driver/driver.h"
+#include "driver/game_state.h"
+#include "movegen/movestack.h"
+#include "position/board.h"
+#include "position/tt.h"
+#include "position/types.h"
+#include "search/state.h"
+
+namespace {
+
+constexpr const char* AUTHOR = "the Tessaline developers";
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+constexpr int LINE_SIZE = PROTOCOL_LINE_SIZE;
+constexpr int MAX_WORDS = LINE_SIZE / 2 + 1;   // every word takes a character and a blank
+constexpr int MAX_GAME_PLIES = LINE_SIZE / 5;  // "e2e4 " is the shortest a move can be
+constexpr int MOVE_TEXT_SIZE = 6;              // "e7e8q" and its terminator
+constexpr int FEN_TEXT_SIZE = FEN_MAX_LENGTH + 1;
+
+// Bounds of the numbers of "go"; beyond them a value saturates.
+constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as endless
+constexpr long long MAX_MOVES_TO_GO = 1000;
+constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
+constexpr long long MAX_NODES = INT_MAX;
+
+// Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
+// 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
+constexpr int MATE_BASE = 10000;
+constexpr int MATED_BASE = 20000;
+constexpr int MATE_PLY_STEP = 7;
+constexpr int MATE_BOUND = 9000;
+
+// ---- The conversation's state; the position itself is the shared game state -------------------
+
+struct Options {
+    bool ponder = false;   // the interface lets the engine think on the opponent's time
+    bool own_book = true;  // the weighted books of the working directory
+};
+Options options;
+bool debug_mode = false;
+
+// What the current position command asked for: the start and the moves played from it.
+struct GameLine {
+    bool startpos = true;
+    char fen[FEN_TEXT_SIZE] = "";  // fields joined by one blank
+    int plies = 0;
+    char moves[MAX_GAME_PLIES][MOVE_TEXT_SIZE];
+};
+GameLine on_board;  // the line whose position stands on the board
+GameLine wanted;    // the line being set up
+
+// The numbers and words of one "go"; a clock of -1 was not given.
+struct GoRequest {
+    long long clock_ms[2] = {-1, -1};  // by colour: wtime, btime
+    long long increment_ms[2] = {0, 0};
+    long long moves_to_go = 0;  // 0: no control ahead (sudden death)
+    long long depth = 0;
+    long long nodes = 0;
+    long long move_ms = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+// The search running now.
+struct Search {
+    GoRequest request;
+    bool timed = false;           // a clock or a move time limits it
+    bool stop_requested = false;  // "stop", or a command that must wait for the search
+    int start_ms = 0;             // for the time and speed of the info lines
+    bool pawn_on[64] = {};        // pawns of the root, by real square: the PV's promotions
+    // The first two moves of the last reported line that had two: a reply to ponder on when the
+    // final line is cut short after its first move.
+    char line_move[MOVE_TEXT_SIZE] = "";
+    char line_reply[MOVE_TEXT_SIZE] = "";
+    // Totals when the search ended (nodes and time since its start or the ponder hit).
+    long long total_ms = 0;
+    int total_nodes = 0;
+};
+Search search;
+
+// A command that arrived during a search and must wait for it to end; the search is stopped.
+char deferred[LINE_SIZE];
+bool have_deferred = false;
+
+char line[LINE_SIZE];
+char search_line[LINE_SIZE];
+char words_text[LINE_SIZE];
+const char* words[MAX_WORDS];
+
+// ---- Words ------------------------------------------------------------------------------------
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Splits a copy of text into words at runs of blanks (any white space, as the protocol allows).
+// Returns the number of words; more than MAX_WORDS cannot fit a line.
+int split_words(const char* text) {
+    std::snprintf(words_text, sizeof words_text, "%s", text);
+    int count = 0;
+    char* p = words_text;
+    for (;;) {
+        while (*p != '\0' && is_blank(*p)) *p++ = '\0';
+        if (*p == '\0' || count == MAX_WORDS) return count;
+        words[count++] = p;
+        while (*p != '\0' && !is_blank(*p)) ++p;
+    }
+}
+
+bool same_word(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Appends word to text (of `size` bytes), after a blank unless text is empty; false, leaving text
+// as it was, when it does not fit.
+bool append_word(char* text, size_t size, const char* word) {
+    const size_t used = std::strlen(text);
+    const size_t gap = used > 0 ? 1 : 0;
+    const size_t n = std::strlen(word);
+    if (used + gap + n + 1 > size) return false;
+    if (gap != 0) text[used] = ' ';
+    std::memcpy(text + used + gap, word, n + 1);
+    return true;
+}
+
+bool same_word_any_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+constexpr const char* COMMANDS[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
+                                    "position", "go",    "stop",    "ponderhit", "quit"};
+
+bool is_command_word(const char* word) {
+    for (const char* command : COMMANDS)
+        if (same_word(word, command)) return true;
+    return false;
+}
+
+// Index of the command word of a line of `count` words: unknown words before it are ignored, as
+// the protocol asks, each with a note. -1 when the line holds no command.
+int find_command(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (is_command_word(words[i])) return i;
+        std::printf("info string unknown command %s ignored\n", words[i]);
+    }
+    return -1;
+}
+
+// ---- Output -------------------------------------------------------------------------------------
+
+void print_remark(const char* text) { std::printf("info string %s\n", text); }
+
+// "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
+// which is the side to move.
+void score_text(int score, char* out, size_t size) {
+    if (score > MATE_BOUND) {
+        const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2M + 1
+        const int moves = ply > 2 ? (ply - 1) / 2 : 1;
+        std::snprintf(out, size, "mate %d", moves);
+    } else if (score < -MATE_BOUND) {
+        const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
+        const int moves = ply > 3 ? (ply - 2) / 2 : 1;
+        std::snprintf(out, size, "mate -%d", moves);
+    } else {
+        std::snprintf(out, size, "cp %d", score);
+    }
+}
+
+// The thinking line's moves with the promotion letter the protocol wants ("e7e8q"): the search
+// promotes only to a queen, and a move is a promotion when a pawn of the root, followed along the
+// line, reaches the last rank.
+char pv_text[MAX_PLY * 8];
+
+void pv_with_promotions(const char* pv) {
+    bool pawn_on[64];
+    std::memcpy(pawn_on, search.pawn_on, sizeof pawn_on);
+    char* out = pv_text;
+    const char* end = pv_text + sizeof pv_text;
+    for (const char* p = pv; *p != '\0';) {
+        while (*p == ' ') ++p;
+        const char* move = p;
+        while (*p != '\0' && *p != ' ') ++p;
+        const int n = static_cast<int>(p - move);
+        if (n == 0) break;
+        if (out + n + 3 > end) break;
+        if (out != pv_text) *out++ = ' ';
+        std::memcpy(out, move, n);
+        out += n;
+        if (n != 4 || move[0] < 'a' || move[0] > 'h' || move[2] < 'a' || move[2] > 'h' || move[1] < '1' ||
+            move[1] > '8' || move[3] < '1' || move[3] > '8')
+            continue;
+        const int from = move[0] - 'a' + 8 * (move[1] - '1');
+        const int to = move[2] - 'a' + 8 * (move[3] - '1');
+        const bool promotes = pawn_on[from] && (to < 8 || to >= 56);
+        if (promotes) *out++ = 'q';
+        pawn_on[to] = pawn_on[from] && !promotes;
+        pawn_on[from] = false;
+    }
+    *out = '\0';
+}
+
+// Keeps the first two moves of the PV text when it has both.
+void remember_line_start() {
+    char first[MOVE_TEXT_SIZE] = "", second[MOVE_TEXT_SIZE] = "";
+    if (std::sscanf(pv_text, "%5s %5s", first, second) != 2) return;
+    std::memcpy(search.line_move, first, sizeof first);
+    std::memcpy(search.line_reply, second, sizeof second);
+}
+
+void print_info(const IterationReport& report) {
+    const long long ms = clock_ms() - search.start_ms;
+    const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
+    char score[24];
+    score_text(report.score, score, sizeof score);
+    pv_with_promotions(report.pv);
+    remember_line_start();
+    std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
+                report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+}
+
+void note_root_pawns() {
+    for (int real = 0; real < 64; ++real) {
+        const int code = board[square_from_coordinates('a' + real % 8, '1' + real / 8)];
+        search.pawn_on[real] = code == ENGINE_PAWN || code == OPPONENT_PAWN;
+    }
+}
+
+// The reply the search expects to the move it chose, as text in the position after that move
+// (with a promotion letter when it promotes), or "" when there is none it could play.
+void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
+    reply[0] = '\0';
+    if (pv_from[1][1] == best_from && pv_to[1][1] == best_to && pv_from[1][2] != 0) {
+        const int from = pv_from[1][2], to = pv_to[1][2];
+        const bool promotes = from < BORDER && board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
+        std::snprintf(reply, sizeof reply, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    } else if (std::strcmp(search.line_move, best) == 0) {
+        // The final line stops after the move (a table hit below it): an earlier line's reply.
+        std::memcpy(reply, search.line_reply, sizeof reply);
+    } else {
+        return;
+    }
+    // Only a reply that is legal after the move is worth offering.
+    if (!play_move(best)) {
+        reply[0] = '\0';
+        return;
+    }
+    if (play_move(reply))
+        take_back_move();
+    else
+        reply[0] = '\0';
+    take_back_move();
+}
+
+// The search's totals, which the protocol wants right before the move.
+void print_totals() {
+    const long long ms = search.total_ms;
+    const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
+    std::printf("info nodes %d time %lld nps %lld\n", search.total_nodes, ms, nps);
+}
+
+void announce_best_move() {
+    // The last iteration of a lost position may leave no line, and with it no move; every legal
+    // move loses alike, so the first of the root list answers.
+    if (best_from == 0 && count_legal_moves(1) > 0) {
+        best_from = move_from[ROOT_FIRST_SLOT];
+        best_to = move_to[ROOT_FIRST_SLOT];
+    }
+    if (best_from == 0) {
+        // No legal move: mated or stalemated. The protocol's null move answers the "go".
+        std::printf("info depth 0 score %s\n", side_to_move_in_check() ? "mate 0" : "cp 0");
+        print_totals();
+        std::printf("bestmove 0000\n");
+        return;
+    }
+    char best[MOVE_TEXT_SIZE];
+    std::snprintf(best, sizeof best, "%s", engine_move_text(best_from, best_to));
+    char reply[MOVE_TEXT_SIZE];
+    expected_reply(best, reply);
+    print_totals();
+    if (reply[0] != '\0')
+        std::printf("bestmove %s ponder %s\n", best, reply);
+    else
+        std::printf("bestmove %s\n", best);
+}
+
+void say_who_we_are() {
+    std::printf("id name %s\n", ENGINE_NAME);
+    std::printf("id author %s\n", AUTHOR);
+    std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
+    std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
+    std::printf("option name Clear Hash type button\n");
+    std::printf("uciok\n");
+}
+
+// ---- Options ------------------------------------------------------------------------------------
+
+bool read_check_value(const char* value, bool& out) {
+    if (same_word_any_case(value, "true")) {
+        out = true;
+        return true;
+    }
+    if (same_word_any_case(value, "false")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
+void set_option(int first, int count) {
+    if (first >= count || !same_word_any_case(words[first], "name")) {
+        std::printf("info string setoption needs a name\n");
+        return;
+    }
+    char name[64] = "";
+    char value[64] = "";
+    char* field = name;
+    for (int i = first + 1; i < count; ++i) {
+        if (field == name && same_word_any_case(words[i], "value")) {
+            field = value;
+            continue;
+        }
+        // A name or value too long to hold is no option's: it cannot match.
+        if (!append_word(field, sizeof name, words[i])) field[0] = '?';
+    }
+    const bool has_value = field == value;
+
+    bool* check = nullptr;
+    if (same_word_any_case(name, "Ponder")) check = &options.ponder;
+    if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
+    if (check != nullptr) {
+        if (!has_value || !read_check_value(value, *check))
+            std::printf("info string option %s takes true or false\n", name);
+    } else if (same_word_any_case(name, "Clear Hash")) {
+        tt_clear();
+        clear_ordering_tables();
+    } else if (same_word_any_case(name, "Hash")) {
+        std::printf(
+            "info string option Hash is not offered: the table size is fixed when the engine is built\n");
+    } else {
+        std::printf("info string unknown option %s\n", name);
+    }
+}
+
+// ---- Positions ----------------------------------------------------------------------------------
+
+bool same_start(const GameLine& a, const GameLine& b) {
+    return a.startpos == b.startpos && (a.startpos || std::strcmp(a.fen, b.fen) == 0);
+}
+
+const char* set_up_start(const GameLine& game) {
+    return set_up_position(game.startpos ? START_FEN : game.fen);
+}
+
+// Plays the line's moves from `first` on; the index of the first that is not legal, or -1.
+int play_moves(const GameLine& game, int first) {
+    for (int i = first; i < game.plies; ++i)
+        if (!play_move(game.moves[i])) return i;
+    return -1;
+}
+
+// Puts the line that stood on the board back: its start and moves were legal before.
+void restore_on_board() {
+    set_up_start(on_board);
+    play_moves(on_board, 0);
+}
+
+// Reads "position startpos|fen FEN [moves M...]" into `wanted`; false, with a note, when the line
+// cannot be one.
+bool read_position(int first, int count) {
+    int i = first;
+    if (i < count && same_word(words[i], "startpos")) {
+        wanted.startpos = true;
+        wanted.fen[0] = '\0';
+        ++i;
+    } else if (i < count && same_word(words[i], "fen")) {
+        wanted.startpos = false;
+        wanted.fen[0] = '\0';
+        for (++i; i < count && !same_word(words[i], "moves"); ++i) {
+            if (!append_word(wanted.fen, sizeof wanted.fen, words[i])) {
+                std::printf("info string illegal position: the FEN is too long (position unchanged)\n");
+                return false;
+            }
+        }
+    } else {
+        std::printf("info string position needs startpos or fen (position unchanged)\n");
+        return false;
+    }
+    wanted.plies = 0;
+    if (i < count && same_word(words[i], "moves")) {
+        for (++i; i < count; ++i) {
+            if (wanted.plies == MAX_GAME_PLIES || std::strlen(words[i]) >= MOVE_TEXT_SIZE) {
+                std::printf("info string illegal move %s (position unchanged)\n", words[i]);
+                return false;
+            }
+            std::snprintf(wanted.moves[wanted.plies++], MOVE_TEXT_SIZE, "%s", words[i]);
+        }
+    } else if (i < count) {
+        std::printf("info string unknown word %s in position (position unchanged)\n", words[i]);
+        return false;
+    }
+    return true;
+}
+
+// Sets up the wanted line. A line that continues the one on the board only plays its new moves, so
+// the game keeps its search tables, learn table, repetition history and book state as a game
+// played move by move does. Anything wrong leaves the position as it was.
+void set_position(int first, int count) {
+    if (!read_position(first, count)) return;
+
+    bool continues = same_start(wanted, on_board) && wanted.plies >= on_board.plies;
+    for (int i = 0; continues && i < on_board.plies; ++i)
+        continues = std::strcmp(wanted.moves[i], on_board.moves[i]) == 0;
+
+    int bad;
+    if (continues) {
+        bad = play_moves(wanted, on_board.plies);
+        if (bad >= 0) {
+            bool restored = true;
+            for (int i = on_board.plies; i < bad && restored; ++i) restored = take_back_move();
+            if (!restored) restore_on_board();
+        }
+    } else {
+        if (const char* fault = set_up_start(wanted)) {
+            std::printf("info string illegal position: %s (position unchanged)\n", fault);
+            return;
+        }
+        bad = play_moves(wanted, 0);
+        if (bad >= 0) restore_on_board();
+    }
+    if (bad >= 0) {
+        std::printf("info string illegal move %s (position unchanged)\n", wanted.moves[bad]);
+        return;
+    }
+    // Only the moves beyond those already on the board need copying.
+    const int kept = continues ? on_board.plies : 0;
+    on_board.startpos = wanted.startpos;
+    std::memcpy(on_board.fen, wanted.fen, sizeof on_board.fen);
+    std::memcpy(on_board.moves[kept], wanted.moves[kept], sizeof(wanted.moves[0]) * (wanted.plies - kept));
+    on_board.plies = wanted.plies;
+}
+
+void new_game() {
+    start_new_game(engine_colour);
+    on_board.startpos = true;
+    on_board.fen[0] = '\0';
+    on_board.plies = 0;
+}
+
+// ---- Searching ----------------------------------------------------------------------------------
+
+// One number after the word at words[i]; saturated to [lo, hi]. False, with a note, when there is
+// none (the next word is then read as a word of its own).
+bool read_go_number(int& i, int count, long long lo, long long hi, long long& value) {
+    if (i + 1 < count && read_clamped_number(words[i + 1], lo, hi, value)) {
+        ++i;
+        return true;
+    }
+    std::printf("info string go %s needs a number\n", words[i]);
+    return false;
+}
+
+GoRequest read_go(int first, int count) {
+    GoRequest r;
+    long long n = 0;
+    for (int i = first; i < count; ++i) {
+        const char* w = words[i];
+        if (same_word(w, "wtime")) {
+            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[WHITE] = n;
+        } else if (same_word(w, "btime")) {
+            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[BLACK] = n;
+        } else if (same_word(w, "winc")) {
+            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[WHITE] = n;
+        } else if (same_word(w, "binc")) {
+            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[BLACK] = n;
+        } else if (same_word(w, "movestogo")) {
+            if (read_go_number(i, count, 0, MAX_MOVES_TO_GO, n)) r.moves_to_go = n;
+        } else if (same_word(w, "depth")) {
+            if (read_go_number(i, count, 1, MAX_DEPTH, n)) r.depth = n;
+        } else if (same_word(w, "nodes")) {
+            if (read_go_number(i, count, 1, MAX_NODES, n)) r.nodes = n;
+        } else if (same_word(w, "movetime")) {
+            if (read_go_number(i, count, 1, MAX_MILLISECONDS, n)) r.move_ms = n;
+        } else if (same_word(w, "infinite")) {
+            r.infinite = true;
+        } else if (same_word(w, "ponder")) {
+            r.ponder = true;
+        } else if (same_word(w, "searchmoves")) {
+            std::printf("info string go searchmoves is not supported: every move is searched\n");
+            while (i + 1 < count && std::strlen(words[i + 1]) >= 4 && words[i + 1][0] >= 'a' &&
+                   words[i + 1][0] <= 'h' && std::isdigit(static_cast<unsigned char>(words[i + 1][1])))
+                ++i;
+        } else if (same_word(w, "mate")) {
+            std::printf("info string go mate is not supported: searching without it\n");
+            if (i + 1 < count && read_clamped_number(words[i + 1], 0, MAX_DEPTH, n)) ++i;
+        } else {
+            std::printf("info string unknown word %s in go ignored\n", w);
+        }
+    }
+    return r;
+}
+
+// The interface's clock for the side to move, as the engine's budgets.
+void feed_own_clock() {
+    const int own = side_to_move;
+    feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
+               static_cast<double>(search.request.increment_ms[own]) / 1000.0,
+               static_cast<int>(search.request.moves_to_go), options.ponder);
+    if (debug_mode)
+        std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", soft_budget, time_budget,
+                    time_cap);
+}
+
+// "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
+void ponder_hit() {
+    const int pondered_seconds = (clock_ms() - last_tick_ms) / 1000;
+    if (search.request.move_ms == 0 && search.request.clock_ms[side_to_move] >= 0) feed_own_clock();
+    ponder_hit_now();
+    search.start_ms = clock_ms();
+    // After a ponder longer than the whole budget the search is deep already: play at once.
+    if (search.timed && pondered_seconds > time_budget) search_aborted = 1;
+}
+
+void defer_and_stop(const char* text) {
+    std::memcpy(deferred, text, LINE_SIZE);
+    have_deferred = true;
+    search.stop_requested = true;
+    search_aborted = 1;
+}
+
+// The input hook: a whole line is waiting while the engine searches.
+void search_input() {
+    if (have_deferred) {
+        search_aborted = 1;
+        return;
+    }
+    // End of input: nothing more will come, the process ends as at "quit".
+    if (!read_input_line(search_line, LINE_SIZE)) std::exit(0);
+    const int count = split_words(search_line);
+    const int at = find_command(count);
+    if (at < 0) return;
+    const char* command = words[at];
+    if (same_word(command, "isready")) {
+        std::printf("readyok\n");
+    } else if (same_word(command, "stop")) {
+        search.stop_requested = true;
+        search_aborted = 1;
+    } else if (same_word(command, "ponderhit")) {
+        if (pondering == 1) ponder_hit();
+    } else if (same_word(command, "quit")) {
+        std::exit(0);
+    } else if (same_word(command, "debug")) {
+        debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
+    } else {
+        // Everything else waits for the search to end, and ends it.
+        defer_and_stop(search_line);
+    }
+}
+
+// After a search that ended by itself where the protocol wants the engine to wait ("go infinite",
+// a ponder search before "ponderhit"): reads until "stop" or "ponderhit" releases the move.
+void wait_for_release(bool ponder_pending) {
+    for (;;) {
+        read_input_line_or_exit(search_line, LINE_SIZE);
+        const int count = split_words(search_line);
+        const int at = find_command(count);
+        if (at < 0) continue;
+        const char* command = words[at];
+        if (same_word(command, "isready")) {
+            std::printf("readyok\n");
+        } else if (same_word(command, "stop") || (ponder_pending && same_word(command, "ponderhit"))) {
+            return;
+        } else if (same_word(command, "ponderhit")) {
+            // Not pondering: nothing to turn into a normal search.
+        } else if (same_word(command, "quit")) {
+            std::exit(0);
+        } else if (same_word(command, "debug")) {
+            debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
+        } else {
+            std::memcpy(deferred, search_line, LINE_SIZE);
+            have_deferred = true;
+            return;
+        }
+    }
+}
+
+void go(int first, int count) {
+    search = Search{};
+    search.request = read_go(first, count);
+    const GoRequest& r = search.request;
+    engine_plays(side_to_move);
+    note_root_pawns();
+
+    // OwnBook off: no book for this search, nor the book's generous share of the clock; the
+    // game's book state is kept for when it is on again.
+    const int kept_countdown = book_countdown;
+    if (!options.own_book) book_countdown = 0;
+
+    search_limits = SearchLimits{};
+    search_limits.depth = static_cast<int>(r.depth);
+    search_limits.nodes = static_cast<int>(r.nodes);
+    search.timed = r.move_ms > 0 || r.clock_ms[side_to_move] >= 0;
+    if (r.move_ms > 0)
+        search_limits.move_seconds = static_cast<double>(r.move_ms) / 1000.0;
+    else if (search.timed && !r.ponder)
+        feed_own_clock();  // a ponder search takes its clock at the hit
+    // Without a clock only depth, nodes or "stop" end the search.
+    search_limits.infinite = r.infinite || !search.timed;
+
+    have_deferred = false;
+    pondering = r.ponder ? 1 : 0;
+    // No line of an earlier search may pass for this one's (a book or forced move leaves none).
+    pv_from[1][1] = pv_from[1][2] = 0;
+    search.start_ms = clock_ms();
+    think();
+    const bool still_pondering = pondering == 1;
+    pondering = 0;
+    if (!options.own_book) book_countdown = kept_countdown;
+    search.total_ms = clock_ms() - search.start_ms;
+    search.total_nodes = node_count;
+
+    if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
+    announce_best_move();
+    if (!still_pondering) maybe_save_learn_table();
+}
+
+// ---- Commands between searches ------------------------------------------------------------------
+
+void handle(const char* text) {
+    if (std::strlen(text) >= LINE_SIZE - 1) {
+        std::printf("info string line longer than %d characters ignored\n", LINE_SIZE - 2);
+        return;
+    }
+    const int count = split_words(text);
+    const int at = find_command(count);
+    if (at < 0) return;
+    const char* command = words[at];
+    if (same_word(command, "uci")) {
+        say_who_we_are();
+    } else if (same_word(command, "debug")) {
+        debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
+    } else if (same_word(command, "isready")) {
+        std::printf("readyok\n");
+    } else if (same_word(command, "setoption")) {
+        set_option(at + 1, count);
+    } else if (same_word(command, "register")) {
+        // Nothing to register: every feature is there.
+    } else if (same_word(command, "ucinewgame")) {
+        new_game();
+    } else if (same_word(command, "position")) {
+        set_position(at + 1, count);
+    } else if (same_word(command, "go")) {
+        go(at + 1, count);
+    } else if (same_word(command, "quit")) {
+        std::exit(0);
+    }
+    // "stop" and "ponderhit" with no search running: nothing to do.
+}
+
+// The next command: one that stopped a search first, then standard input.
+void next_command() {
+    if (have_deferred) {
+        have_deferred = false;
+        std::memcpy(line, deferred, LINE_SIZE);
+    } else {
+        read_input_line_or_exit(line, LINE_SIZE);
+    }
+    handle(line);
+}
+
+}  // namespace
+
+void run_uci() {
+    options = Options{};
+    debug_mode = false;
+    have_deferred = false;
+    say_who_we_are();
+    // Pondering happens only when the interface says "go ponder"; the poll must never wait.
+    ponder_enabled = 1;
+    search_input_hook = search_input;
+    iteration_report_hook = print_info;
+    think_remark_hook = print_remark;
+    // The game start has just prepared the tables, the learn table and the book.
+    set_up_position(START_FEN);
+    on_board.startpos = true;
+    on_board.plies = 0;
+    for (;;) next_command();
+}

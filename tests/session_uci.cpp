@@ -1,0 +1,674 @@
+// The Universal Chess Interface with the real program: the handshake, positions (start position and
+// FEN, with and without moves, a game continued move by move), every "go" mode held to its limit,
+// "stop", pondering with "ponderhit" and with "stop", the options acting, and bad input.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "position/keys.h"
+#include "support/control_match.h"
+#include "support/position_fixture.h"
+#include "support/session_runner.h"
+
+namespace {
+
+const std::string BANNER = "Welcome to the chess playing program Tessaline KEL 0.24\n";
+const std::string HANDSHAKE =
+    "id name Tessaline KEL 0.24\n"
+    "id author the Tessaline developers\n"
+    "option name Ponder type check default false\n"
+    "option name OwnBook type check default true\n"
+    "option name Clear Hash type button\n"
+    "uciok\n";
+const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
+
+// A UCI session: "uci" first, then the steps; generous time, since the machine may be loaded.
+SessionResult uci_session(std::vector<SessionStep> steps, SessionOptions options = {}) {
+    steps.insert(steps.begin(), {"", "uci"});
+    options.timeout_seconds = 120;
+    return run_session(steps, options);
+}
+
+std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The moves of every "bestmove" line, in order.
+std::vector<std::string> best_moves(const std::string& out) {
+    std::vector<std::string> moves;
+    for (const std::string& line : lines_of(out))
+        if (starts_with(line, "bestmove ")) moves.push_back(line.substr(9, line.find(' ', 9) - 9));
+    return moves;
+}
+
+// The number after `word` on an info line, or -1.
+long long info_number(const std::string& line, const std::string& word) {
+    const size_t at = line.find(" " + word + " ");
+    if (at == std::string::npos) return -1;
+    return std::stoll(line.substr(at + word.size() + 2));
+}
+
+// The thinking lines ("info depth ..."), without their time and speed, which vary from run to run.
+std::vector<std::string> thinking(const std::string& out) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines_of(out)) {
+        if (!starts_with(line, "info depth ")) continue;
+        const size_t nps = line.find(" nps ");
+        const size_t pv = line.find(" pv ");
+        kept.push_back(line.substr(0, nps) + (pv == std::string::npos ? "" : line.substr(pv)));
+    }
+    return kept;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A running engine spoken to line by line, for the timed cases.
+class UciEngine : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        const std::string dir = make_scratch_dir();
+        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(start_engine(engine_, ENGINE_SMALL_PATH, dir));
+        send_line(engine_, "uci");
+        ASSERT_FALSE(wait_for_line(engine_, {"uciok"}, 60).empty()) << engine_.out;
+        ready();
+    }
+    void TearDown() override { EXPECT_EQ(stop_engine(engine_), 0); }
+
+    // Waits until everything sent so far has been dealt with.
+    void ready() {
+        send_line(engine_, "isready");
+        ASSERT_EQ(wait_for_line(engine_, {"readyok"}, 60), "readyok") << engine_.out;
+    }
+    // Sends "go ..." and returns the seconds until "bestmove"; the line itself goes to `best`.
+    double timed_go(const std::string& go, std::string& best, double timeout = 60) {
+        const auto start = std::chrono::steady_clock::now();
+        send_line(engine_, go);
+        best = wait_for_line(engine_, {"bestmove"}, timeout);
+        return seconds_since(start);
+    }
+
+    EngineProcess engine_;
+};
+
+// What a search may take beyond its limit: time is charged in steps of just over 100 ms, and the
+// process needs a moment to print and be read on a busy machine.
+constexpr double TIME_MARGIN = 0.25;
+
+// ---- Handshake, start and end ---------------------------------------------------------------------
+
+TEST(UciHandshake, IdentifiesOffersItsOptionsAndIsReady) {
+    const SessionResult r = uci_session({{"", "isready"}, {"", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, BANNER + HANDSHAKE + "readyok\n");
+}
+
+TEST(UciHandshake, OnlyAFirstLineUciStartsIt) {
+    // Later, "uci" is what it always was to the console: a line that is no move.
+    const SessionResult r = run_session_lines({"xboard", "uci", "isready", "quit"});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, BANNER);
+}
+
+TEST(UciHandshake, EndOfInputEndsTheProgramWhetherWaitingOrSearching) {
+    const SessionResult waiting = uci_session({{"", "isready"}});
+    ASSERT_FALSE(waiting.timed_out);
+    EXPECT_EQ(waiting.exit_status, 0);
+    const SessionResult searching =
+        uci_session({{"", "position startpos"}, {"", "go infinite"}, {"info depth 4 ", ""}});
+    ASSERT_FALSE(searching.timed_out);
+    EXPECT_EQ(searching.exit_status, 0);
+    EXPECT_EQ(best_moves(searching.out).size(), 0u) << searching.out;
+}
+
+// ---- Positions --------------------------------------------------------------------------------------
+
+// Each case is a game as an interface sends it: position commands in order, each searched briefly,
+// and the last one searched deep enough to find the only mate.
+struct PositionCase {
+    const char* name;
+    std::vector<std::string> positions;
+    const char* mate;
+};
+
+const PositionCase POSITION_CASES[] = {
+    {"FenWithoutMoves", {MATE_IN_ONE}, "a1a8"},
+    {"FenWithMoves", {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1 moves g8h8"}, "a1a8"},
+    {"StartWithMoves", {"position startpos moves f2f3 e7e5 g2g4"}, "d8h4"},
+    {"GameMoveByMove",
+     {"position startpos", "position startpos moves f2f3", "position startpos moves f2f3 e7e5",
+      "position startpos moves f2f3 e7e5 g2g4"},
+     "d8h4"},
+    {"TakenBackAndPlayedOtherwise",
+     {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position startpos moves f2f3 e7e6",
+      "position startpos moves f2f3 e7e6 g2g4"},
+     "d8h4"},
+    {"FenAfterAStartGame", {"position startpos moves e2e4 e7e5", MATE_IN_ONE}, "a1a8"},
+    {"BlanksAnywhere", {"  position \t startpos   moves f2f3  e7e5\tg2g4  "}, "d8h4"},
+};
+
+class UciPositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(UciPositions, SearchesThePositionTheInterfaceMeant) {
+    std::vector<SessionStep> steps;
+    for (const std::string& position : GetParam().positions) {
+        steps.push_back({"", position});
+        steps.push_back({"", "go depth 2"});
+        steps.push_back({"bestmove", ""});
+        steps.back().raw = true;
+    }
+    steps.push_back({"", "go depth 4"});
+    steps.push_back({"bestmove", "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(count_occurrences(r.out, "info string"), 0) << r.out;
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), GetParam().positions.size() + 1) << r.out;
+    EXPECT_EQ(moves.back(), GetParam().mate) << r.out;
+    EXPECT_NE(r.out.find("score mate 1 "), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, UciPositions, ::testing::ValuesIn(POSITION_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FEN with moves (castles both ways, en passant, promotions, rights given up) must leave exactly
+// the position of the FEN written after them: a fresh engine searches both the same way, node for
+// node.
+struct SameAsFenCase {
+    const char* name;
+    const char* with_moves;
+    const char* fen_after;
+};
+
+const SameAsFenCase SAME_AS_FEN_CASES[] = {
+    {"CastlesEnPassantPromotion",
+     "position fen r3k2r/6P1/8/8/3p4/8/4P3/R3K2R w KQkq - 0 1 moves e2e4 d4e3 e1g1 e8c8 g7h8q d8h8",
+     "position fen 2k4r/8/8/8/8/4p3/8/R4RK1 w - - 0 4"},
+    {"RightsGivenUpByRookMoves",
+     "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves h1h2 h8h7 h2h1 h7h8",
+     "position fen r3k2r/8/8/8/8/8/8/R3K2R w Qq - 4 3"},
+    {"BlackToMoveAfterUnderpromotion", "position fen 8/1P5k/8/8/8/8/6p1/4K3 w - - 0 1 moves b7b8n g2g1r",
+     "position fen 1N6/7k/8/8/8/8/8/4K1r1 w - - 0 2"},
+};
+
+class UciSameAsFen : public ::testing::TestWithParam<SameAsFenCase> {};
+
+TEST_P(UciSameAsFen, SearchesNodeForNodeAlike) {
+    const SessionResult moved =
+        uci_session({{"", GetParam().with_moves}, {"", "go depth 7"}, {"bestmove", "quit"}});
+    const SessionResult set =
+        uci_session({{"", GetParam().fen_after}, {"", "go depth 7"}, {"bestmove", "quit"}});
+    ASSERT_FALSE(moved.timed_out || set.timed_out);
+    EXPECT_EQ(count_occurrences(moved.out, "info string"), 0) << moved.out;
+    ASSERT_EQ(thinking(moved.out).size(), 7u) << moved.out;
+    EXPECT_EQ(thinking(moved.out), thinking(set.out)) << moved.out << "\n----\n" << set.out;
+    EXPECT_EQ(best_moves(moved.out), best_moves(set.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, UciSameAsFen, ::testing::ValuesIn(SAME_AS_FEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Bad input -----------------------------------------------------------------------------------
+
+// Every bad line gets a note and changes nothing: the mate in one stays on the board, and the engine
+// goes on answering. One conversation takes every line in turn, each followed by a search.
+struct BadInputCase {
+    const char* line;
+    const char* note;
+};
+
+const BadInputCase BAD_INPUT_CASES[] = {
+    {"position startpos moves e2e5", "info string illegal move e2e5 (position unchanged)"},
+    {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e6 e3e4", "info string illegal move e3e4"},
+    {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f6e4 g1h1 e4f2 h1g1 f2d1 a1a2",
+     "info string illegal move a1a2"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a8 g8h8", "info string illegal move g8h8"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves e7e8q", "info string illegal move e7e8q"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a2extra", "info string illegal move a1a2extra"},
+    {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string illegal position: "},
+    {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+     "info string illegal position: "},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w KQ - 0 1", "info string illegal position: "},
+    {"position fen 7k/8/8/8/8/8/8/K6R w - - 0 1", "info string illegal position: "},
+    {"position fen", "info string illegal position: "},
+    {"position", "info string position needs startpos or fen"},
+    {"position middlegame", "info string position needs startpos or fen"},
+    {"position startpos e2e4", "info string unknown word e2e4 in position"},
+    {"hello world", "info string unknown command hello ignored\ninfo string unknown command world ignored"},
+    {"setoption name Hash value 64", "info string option Hash is not offered"},
+    {"setoption name Threads value 4", "info string unknown option Threads"},
+    {"setoption name Ponder value maybe", "info string option Ponder takes true or false"},
+    {"setoption name OwnBook", "info string option OwnBook takes true or false"},
+    {"setoption value true", "info string setoption needs a name"},
+};
+
+// The output in pieces, each ending with its "bestmove" line.
+std::vector<std::string> per_search(const std::string& out) {
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t at = out.find("bestmove", from); at != std::string::npos; at = out.find("bestmove", from)) {
+        const size_t end = out.find('\n', at);
+        pieces.push_back(out.substr(from, end - from + 1));
+        from = end + 1;
+    }
+    return pieces;
+}
+
+TEST(UciBadInput, EachLineIsNotedAndChangesNothing) {
+    std::vector<SessionStep> steps = {{"", MATE_IN_ONE}};
+    for (const BadInputCase& c : BAD_INPUT_CASES) {
+        steps.push_back({"", c.line});
+        steps.push_back({"", "go depth 2"});
+        steps.push_back({"bestmove", ""});
+        steps.back().raw = true;
+    }
+    steps.push_back({"", "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), std::size(BAD_INPUT_CASES)) << r.out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_NE(pieces[i].find(BAD_INPUT_CASES[i].note), std::string::npos)
+            << BAD_INPUT_CASES[i].line << "\n"
+            << pieces[i];
+        EXPECT_EQ(best_moves(pieces[i]), std::vector<std::string>{"a1a8"}) << BAD_INPUT_CASES[i].line;
+    }
+}
+
+TEST(UciBadInputMore, OverlongLinesBinaryAndUnknownWordsDoNotStopTheEngine) {
+    std::string game = "position startpos moves";
+    for (int i = 0; i < 1000; ++i) game += i % 2 == 0 ? " g1f3 g8f6 f3g1 f6g8" : " b1c3 b8c6 c3b1 c6b8";
+    const std::string huge(40000, 'x');
+    const std::string binary("\x01\xff\x7f position \x00 go", 17);
+    const SessionResult r = uci_session({{"", game},  // 4000 moves: longer than a line may be
+                                         {"", huge},
+                                         {"", binary},
+                                         {"", "joho isready"},
+                                         {"readyok", MATE_IN_ONE},
+                                         {"", "go depth 2 searchmoves a1a2 mate 3 sideways"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(count_occurrences(r.out, "info string line longer than 16382 characters ignored"), 2) << r.out;
+    EXPECT_NE(r.out.find("info string unknown command joho ignored\nreadyok"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string go searchmoves is not supported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string go mate is not supported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string unknown word sideways in go ignored"), std::string::npos) << r.out;
+    EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"a1a8"}) << r.out;
+}
+
+TEST(UciBadInputMore, AWholeLongGameFitsOneLine) {
+    // 800 plies of knights going back and forth: about 4000 characters, then the mate of Fool's mate.
+    std::string game = "position startpos moves";
+    for (int i = 0; i < 200; ++i) game += " g1f3 g8f6 f3g1 f6g8";
+    const SessionResult r =
+        uci_session({{"", game + " f2f3 e7e5 g2g4"}, {"", "go depth 3"}, {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "info string"), 0) << r.out;
+    EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"d8h4"}) << r.out;
+}
+
+// Numbers beyond their bounds saturate there; a word where a number belongs is noted.
+struct GoNumberCase {
+    const char* go;
+    const char* note;  // "" for none
+    int last_depth;    // deepest thinking line; -1 for no check
+};
+
+const GoNumberCase GO_NUMBER_CASES[] = {
+    {"go depth 0", "", 1},
+    {"go depth -7", "", 1},
+    {"go depth 99999999999999999999999 nodes 5000", "", -1},
+    {"go depth 3 nodes 99999999999999999999", "", 3},
+    {"go depth 2 nodes -5", "", -1},
+    {"go depth 3 wtime", "info string go wtime needs a number", 3},
+    {"go depth 3 movestogo x", "info string go movestogo needs a number", 3},
+    {"go wtime 99999999999999999999 btime 1 winc 99999999999999999999 movestogo 99999999999", "", -1},
+    {"go wtime -100 btime -100 winc -5 binc -5", "", -1},
+    {"go movetime -3", "", -1},
+    {"go movetime 0 depth 2", "", -1},
+};
+
+TEST(UciGoNumbers, SaturateOrAreNoted) {
+    std::vector<SessionStep> steps = {{"", "position startpos moves e2e4"}};
+    for (const GoNumberCase& c : GO_NUMBER_CASES) {
+        steps.push_back({"", c.go});
+        steps.push_back({"bestmove", ""});
+        steps.back().raw = true;
+    }
+    steps.push_back({"", "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), std::size(GO_NUMBER_CASES)) << r.out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const GoNumberCase& c = GO_NUMBER_CASES[i];
+        if (c.note[0] != '\0') {
+            EXPECT_NE(pieces[i].find(c.note), std::string::npos) << c.go << "\n" << pieces[i];
+        } else {
+            EXPECT_EQ(count_occurrences(pieces[i], "info string"), 0) << c.go << "\n" << pieces[i];
+        }
+        if (c.last_depth > 0) {
+            const std::vector<std::string> lines = thinking(pieces[i]);
+            ASSERT_FALSE(lines.empty()) << c.go << "\n" << pieces[i];
+            EXPECT_EQ(info_number(lines.back(), "depth"), c.last_depth) << c.go;
+        }
+    }
+}
+
+// ---- Searching --------------------------------------------------------------------------------------
+
+TEST(UciSearch, ThinkingLinesAreTheSideToMovesAndEndWithTheTotals) {
+    // Black to move, mated next move: the score is black's, in moves.
+    const SessionResult r = uci_session({{"", "position fen k7/8/2K5/1Q6/8/8/8/8 b - - 0 1"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", MATE_IN_ONE},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "position fen 8/5P1k/8/8/8/8/8/K7 w - - 0 1"},
+                                         {"", "go depth 5"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> lines = lines_of(r.out);
+    int depth_lines = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!starts_with(lines[i], "info depth ")) continue;
+        ++depth_lines;
+        for (const char* word : {" score ", " nodes ", " nps ", " time "})
+            EXPECT_NE(lines[i].find(word), std::string::npos) << lines[i];
+    }
+    EXPECT_GE(depth_lines, 9);
+    EXPECT_NE(r.out.find("info depth 3 score mate -1 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info depth 3 score mate 1 "), std::string::npos) << r.out;
+    // The only move of the mated side is still played; the pawn promotes with its letter.
+    EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"a8a7", "a1a8", "f7f8q"})) << r.out;
+    EXPECT_NE(r.out.find(" pv f7f8q"), std::string::npos) << r.out;
+    // Every bestmove comes right after the totals.
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (!starts_with(lines[i], "bestmove")) continue;
+        EXPECT_TRUE(starts_with(lines[i - 1], "info nodes ")) << lines[i - 1];
+    }
+}
+
+TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
+    const SessionResult r = uci_session({{"", "position startpos moves f2f3 e7e5 g2g4 d8h4"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"},
+                                         {"", "go wtime 1000 btime 1000"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(r.out.find("info depth 0 score mate 0\ninfo nodes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info depth 0 score cp 0\ninfo nodes"), std::string::npos) << r.out;
+    EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"0000", "0000"})) << r.out;
+}
+
+TEST(UciSearch, IsreadyIsAnsweredWhileTheSearchGoesOn) {
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go infinite"},
+                                         {"info depth 5 ", "isready"},
+                                         {"readyok\n", ""},
+                                         {"info depth 7 ", "stop"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const size_t ready = r.out.find("readyok\n");
+    ASSERT_NE(ready, std::string::npos) << r.out;
+    // The search went on after the answer, deeper, until the stop.
+    EXPECT_NE(r.out.find("info depth 7 ", ready), std::string::npos) << r.out;
+    EXPECT_GT(r.out.find("bestmove"), r.out.find("info depth 7 ")) << r.out;
+    EXPECT_EQ(best_moves(r.out).size(), 1u);
+}
+
+TEST(UciSearch, InfiniteAndPonderSearchesAnswerOnlyWhenReleased) {
+    // Two bare kings: the search runs out of depth at once, yet the move waits for "stop" or
+    // "ponderhit"; "isready" is answered meanwhile, and "ponderhit" alone releases nothing.
+    const char* kings = "position fen 8/8/3k4/8/8/3K4/8/8 w - - 0 1";
+    const SessionResult r = uci_session({{"", kings},
+                                         {"", "go infinite"},
+                                         {"info depth 40 ", "isready"},
+                                         {"readyok", "ponderhit"},
+                                         {"", "isready"},
+                                         {"readyok", "stop"},
+                                         {"bestmove", "go ponder"},
+                                         {"Erk! Max search depth reached", "isready"},
+                                         {"readyok", "ponderhit"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(best_moves(r.out).size(), 2u) << r.out;
+    // Nothing but protocol lines: the depth remark comes as an info string.
+    for (const std::string& line : lines_of(r.out.substr(BANNER.size())))
+        EXPECT_TRUE(starts_with(line, "info ") || starts_with(line, "bestmove ") || line == "readyok" ||
+                    starts_with(line, "id ") || starts_with(line, "option ") || line == "uciok")
+            << line;
+    EXPECT_NE(r.out.find("info string Erk! Max search depth reached..."), std::string::npos);
+    // Each release came after the last "readyok" before it.
+    EXPECT_LT(r.out.find("readyok"), r.out.find("bestmove"));
+}
+
+TEST(UciSearch, ACommandDuringTheSearchStopsItAndIsThenCarriedOut) {
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go infinite"},
+                                         {"info depth 6 ", MATE_IN_ONE},
+                                         {"bestmove", "go depth 2"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_EQ(moves[1], "a1a8");
+}
+
+TEST(UciSearch, DepthLimitIsTheLastThinkingLine) {
+    for (int depth : {1, 4, 7}) {
+        const SessionResult r = uci_session({{"", "position startpos moves d2d4 d7d5"},
+                                             {"", "go depth " + std::to_string(depth)},
+                                             {"bestmove", "quit"}});
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const std::vector<std::string> lines = thinking(r.out);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(depth)) << r.out;
+        EXPECT_EQ(info_number(lines.back(), "depth"), depth);
+    }
+}
+
+TEST(UciSearch, NodeLimitStopsTheSearchCloseToIt) {
+    // The limit is checked at every full move generation of the engine's side, so a search passes it
+    // by what one such node's subtree adds (measured: at most 2400 at 300000 nodes).
+    for (long long nodes : {1000LL, 20000LL, 200000LL}) {
+        const SessionResult r = uci_session({{"", "position startpos moves e2e4 e7e5 g1f3 b8c6"},
+                                             {"", "go nodes " + std::to_string(nodes)},
+                                             {"bestmove", "quit"}});
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const size_t totals = r.out.find("info nodes ");
+        ASSERT_NE(totals, std::string::npos) << r.out;
+        const long long counted = std::stoll(r.out.substr(totals + 11));
+        EXPECT_GE(counted, nodes) << r.out;
+        EXPECT_LE(counted, nodes + nodes / 20 + 1000) << r.out;
+    }
+}
+
+TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {
+    send_line(engine_, "position startpos moves e2e4 c7c5");
+    for (int ms : {200, 700, 1500}) {
+        ready();
+        std::string best;
+        const double used = timed_go("go movetime " + std::to_string(ms), best);
+        ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+        EXPECT_LE(used, ms / 1000.0 + TIME_MARGIN) << ms;
+        // Half the time spent on an iteration that then cannot finish is not started.
+        EXPECT_GE(used, ms / 2000.0 * 0.9) << ms;
+    }
+}
+
+TEST_F(UciEngine, AClockIsNeverSpentBeyondAnEighthOfIt) {
+    send_line(engine_, "position startpos moves e2e4 c7c5 g1f3 d7d6");
+    // Sudden death, increments, moves to go, a nearly empty clock, and the same with pondering allowed.
+    const char* clocks[] = {"wtime 4000 btime 4000", "wtime 2000 btime 9000 winc 500 binc 500",
+                            "wtime 6000 btime 6000 movestogo 2", "wtime 300 btime 300"};
+    for (const char* option : {"false", "true"}) {
+        send_line(engine_, std::string("setoption name Ponder value ") + option);
+        for (const char* clock : clocks) {
+            ready();
+            std::string best;
+            const double used = timed_go(std::string("go ") + clock, best);
+            ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+            const double own = std::stod(std::string(clock).substr(6)) / 1000.0;
+            EXPECT_LE(used, own / 8 + TIME_MARGIN) << clock << " ponder " << option;
+        }
+    }
+}
+
+TEST_F(UciEngine, StopAnswersAtOnce) {
+    send_line(engine_, "position startpos");
+    send_line(engine_, "go infinite");
+    ASSERT_FALSE(wait_for_line(engine_, {"info depth 8 "}, 60).empty()) << engine_.out;
+    std::string best;
+    const double used = timed_go("stop", best);
+    EXPECT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+    EXPECT_LE(used, TIME_MARGIN);
+}
+
+// ---- Pondering ----------------------------------------------------------------------------------
+
+TEST_F(UciEngine, PonderSearchWaitsThenPlaysOnItsClockAfterThePonderhit) {
+    send_line(engine_, "setoption name Ponder value true");
+    send_line(engine_, "position startpos moves e2e4 e7e5 g1f3");
+    ready();
+    send_line(engine_, "go ponder wtime 4000 btime 4000");
+    // Pondering: no move however long it takes, whatever the clock says.
+    EXPECT_EQ(wait_for_line(engine_, {"bestmove"}, 1.5), "") << engine_.out;
+    std::string best;
+    const double used = timed_go("ponderhit", best);
+    ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+    EXPECT_LE(used, 4.0 / 8 + TIME_MARGIN);
+}
+
+TEST_F(UciEngine, PonderSearchStoppedAnswersAtOnceAndTheGameGoesOn) {
+    send_line(engine_, "position startpos moves d2d4 d7d5 c2c4");
+    ready();
+    send_line(engine_, "go ponder wtime 60000 btime 60000");
+    ASSERT_FALSE(wait_for_line(engine_, {"info depth 6 "}, 60).empty()) << engine_.out;
+    std::string best;
+    EXPECT_LE(timed_go("stop", best), TIME_MARGIN);
+    EXPECT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+    // The move played instead: a new search from the real position.
+    send_line(engine_, "position startpos moves d2d4 d7d5 c2c3");
+    EXPECT_LE(timed_go("go wtime 8000 btime 8000", best), 1 + TIME_MARGIN);
+    EXPECT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+}
+
+TEST(UciPonder, BestmoveNamesALegalReplyToPonderOn) {
+    // The reply is the second move of a line the search reported for the move it plays.
+    const SessionResult r = uci_session(
+        {{"", "position startpos moves e2e4 e7e5 g1f3 b8c6"}, {"", "go depth 6"}, {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const size_t at = r.out.find("bestmove ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    ASSERT_NE(line.find(" ponder "), std::string::npos) << r.out;
+    const std::string opening = " pv " + line.substr(9, 4) + " " + line.substr(line.find(" ponder ") + 8);
+    EXPECT_NE(r.out.find(opening), std::string::npos) << r.out;
+}
+
+// ---- Options ----------------------------------------------------------------------------------------
+
+TEST(UciOptions, OwnBookUsesTheWorkingDirectorysBookOnlyWhenOn) {
+    // A book that knows one move the engine would never choose itself.
+    fill_zobrist();
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    SessionOptions options;
+    options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(hash_key)) + "\na2a3\n3\n"}};
+    for (const char* own_book : {"true", "false"}) {
+        const SessionResult r = uci_session({{"", std::string("setoption name OwnBook value ") + own_book},
+                                             {"", "position startpos"},
+                                             {"", "go wtime 5000 btime 5000"},
+                                             {"bestmove", "quit"}},
+                                            options);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(best_moves(r.out) == std::vector<std::string>{"a2a3"}, own_book[0] == 't') << r.out;
+    }
+}
+
+TEST(UciOptions, ABookStateLastsTheGameAndUcinewgameRenewsIt) {
+    // The book knows only the position after 1. e4 e5. Two searches that miss the book end its use
+    // for this game, so the known position is searched; a new game looks it up again.
+    fill_zobrist();
+    set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0);
+    SessionOptions options;
+    options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(hash_key)) + "\na2a3\n3\n"}};
+    const char* known = "position startpos moves e2e4 e7e5";
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go movetime 300"},
+                                         {"bestmove", "position startpos moves d2d4 d7d5"},
+                                         {"", "go movetime 300"},
+                                         {"bestmove", known},
+                                         {"", "go movetime 300"},
+                                         {"bestmove", "ucinewgame"},
+                                         {"", known},
+                                         {"", "go movetime 300"},
+                                         {"bestmove", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 4u) << r.out;
+    EXPECT_NE(moves[2], "a2a3") << r.out;
+    EXPECT_EQ(moves[3], "a2a3") << r.out;
+}
+
+TEST(UciOptions, PonderAllowedGivesEachMoveMoreOfTheClock) {
+    auto budgets = [](const char* ponder) {
+        // Without the book's generous share, so that neither budget reaches the cap.
+        const SessionResult r = uci_session(
+            {{"", std::string("setoption name Ponder value ") + ponder},
+             {"", "setoption name OwnBook value false"},
+             {"", "debug on"},
+             {"", "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
+             {"", "go wtime 20000 btime 20000 movestogo 60 depth 2"},
+             {"bestmove", "quit"}});
+        const size_t at = r.out.find("info string budgets soft ");
+        EXPECT_NE(at, std::string::npos) << r.out;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(r.out.find("main ", at) + 5));
+    };
+    const double off = budgets("false");
+    const double on = budgets("true");
+    EXPECT_GT(off, 0);
+    EXPECT_NEAR(on, off * 1.25, 0.002);
+}
+
+TEST(UciOptions, ClearHashForgetsWhatTheTableLearned) {
+    // The same search again finds its table filled and needs fewer nodes; after "Clear Hash" it
+    // needs more again.
+    auto nodes_at_depth = [](const std::string& out, int n) {
+        std::vector<long long> found;
+        for (const std::string& line : thinking(out))
+            if (info_number(line, "depth") == n) found.push_back(info_number(line, "nodes"));
+        return found;
+    };
+    const char* position = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const SessionResult r = uci_session({{"", position},
+                                         {"", "go depth 9"},
+                                         {"bestmove", "go depth 9"},
+                                         {"bestmove", "setoption name Clear Hash"},
+                                         {"", "go depth 9"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<long long> nodes = nodes_at_depth(r.out, 9);
+    ASSERT_EQ(nodes.size(), 3u) << r.out;
+    EXPECT_LT(nodes[1], nodes[0]) << r.out;
+    EXPECT_LT(nodes[1], nodes[2]) << r.out;
+}
+
+}  // namespace
