@@ -54,7 +54,8 @@ timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false -a
 status=$?
 
 results=$(grep -c '^\[Result ' "$out/games.pgn" 2>/dev/null) || results=0
-our_name=$(basename "$engine"); [ "$uci" = on ] && our_name=Tessaline  # the name it gives in UCI
+# In UCI and protocol 2 XBoard names our engine by the name it gives itself.
+our_name=$(basename "$engine"); [ "$uci" = on ] || [ "$protocol" = 2 ] && our_name=Tessaline
 score=$(awk -v us="$our_name" '
   /^\[White / { white = index($0, us) > 0 }
   /^\[Result "1-0"\]/ { s += white ? 1 : 0 }
