@@ -66,23 +66,24 @@ constexpr const char* POSITIONS[] = {
 // Puts "placement side castling" on the board with the side to move as the engine.
 void set_up(const char* fen) { setup_position(fen, std::strchr(fen, ' ')[1] == 'w' ? 0 : 1); }
 
-// Everything a search learns, forgotten: each position is searched as the first of a process.
-void clear_search_state() {
-    tt_clear();
-    clear_ordering_tables();
-    reset_piece_values();
-    forget_search_memory();
-    clear_learn_table();
-}
-
-// Writes every page of the tables each search starts from cleared, once, before any search is
-// timed. The program leaves them untouched until a search writes them, so the first search would
-// pay for the kernel handing out their pages (seconds on some virtual machines): a cost of
-// starting, not of searching. They hold zeros afterwards, as at program start.
+// Writes every page of the tables each search starts from cleared, before the search is timed. The
+// program leaves them untouched until a search writes them, and its clears hand their pages back
+// to the kernel, so a search would pay for the kernel handing out their pages again (seconds on
+// some virtual machines): a cost of starting, not of searching. They hold zeros afterwards.
 void touch_cleared_tables() {
     std::memset(tt, 0, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket));
     std::memset(engine_history, 0, sizeof engine_history);
     std::memset(opponent_history, 0, sizeof opponent_history);
+}
+
+// Everything a search learns, forgotten: each position is searched as the first of a process.
+void clear_search_state() {
+    tt_clear();
+    clear_ordering_tables();
+    touch_cleared_tables();
+    reset_piece_values();
+    forget_search_memory();
+    clear_learn_table();
 }
 
 // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
@@ -109,7 +110,6 @@ int main(int argc, char** argv) {
 
     fill_zobrist();
     advise_large_tables();
-    touch_cleared_tables();
     fill_constant_tables();
     engine_moves_poll = poll_input;
     // The attack tables follow the board's border cells, so a board must be there first.

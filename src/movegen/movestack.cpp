@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "position/make.h"
+#include "position/pages.h"
 #include "position/ply.h"
 
 int move_from[MOVE_STACK_SLOTS];
@@ -102,8 +103,8 @@ void init_history_weight() {
 
 void clear_ordering_tables() {
     if (history_written_since_clear) {
-        std::memset(engine_history, 0, sizeof engine_history);
-        std::memset(opponent_history, 0, sizeof opponent_history);
+        zero_static_table(engine_history, sizeof engine_history);
+        zero_static_table(opponent_history, sizeof opponent_history);
         history_written_since_clear = false;
     }
     std::memset(engine_piece_square_order, 0, sizeof engine_piece_square_order);

@@ -1,10 +1,9 @@
 // Compiled once per program: TT_BUCKETS is the only difference between engine and engine-small.
 #include "position/tt.h"
 
-#include <cstring>
-
 #include "position/keys.h"
 #include "position/learn.h"
+#include "position/pages.h"
 #include "position/ply.h"
 #include "position/types.h"
 
@@ -165,7 +164,7 @@ void tt_store_opponent(int from, int to, int upper, int lower, int score) {
 
 void tt_clear() {
     if (!stored_since_clear) return;
-    std::memset(tt, 0, sizeof(tt));
+    zero_static_table(tt, sizeof(tt));
     stored_since_clear = false;
 }
 

@@ -33,7 +33,8 @@ int tt_probe_opponent(int& score, int& from, int& to);
 // opponent's window order (upper first), the order in which its search holds it.
 void tt_store_engine(int from, int to, int lower, int upper, int score);
 void tt_store_opponent(int from, int to, int upper, int lower, int score);
-// Zeroes every bucket (nothing to do when nothing was stored since the last clear).
+// Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
+// table's pages back to the kernel until the next store touches them.
 void tt_clear();
 // Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is that
 // of key, whatever the slot's kind.

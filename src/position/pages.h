@@ -1,0 +1,11 @@
+// Zeroing the big static tables without writing them.
+#pragma once
+
+#include <cstddef>
+
+// Zeroes [start, start + bytes), which must lie in zero-initialised static storage (or other
+// private anonymous memory). The whole pages inside the range go back to the kernel, which hands
+// out zero-filled pages on their next touch: far cheaper than writing zeros over hundreds of MiB a
+// search made resident, and the memory is free until a search needs it again. The partial pages at
+// the two ends, and the whole range when the kernel refuses, are written with zeros.
+void zero_static_table(void* start, size_t bytes);
