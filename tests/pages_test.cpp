@@ -88,7 +88,7 @@ TEST(ZeroStaticTable, HandsWholePagesBack) {
 TEST(ZeroStaticTable, WritesZerosWhereTheKernelRefuses) {
     const size_t p = page_bytes();
     std::memset(buffer, FILL, sizeof buffer);
-    ASSERT_EQ(mlock(buffer + 2 * p, p), 0);
+    if (mlock(buffer + 2 * p, p) != 0) GTEST_SKIP() << "no page can be locked here (RLIMIT_MEMLOCK)";
     zero_static_table(buffer, 4 * p);
     munlock(buffer + 2 * p, p);
     EXPECT_TRUE(bytes_are(0, 4 * p, 0));
