@@ -90,10 +90,6 @@ struct Search {
 };
 Search search;
 
-// A command that arrived during a search and must wait for it to end; the search is stopped.
-char deferred[LINE_SIZE];
-bool have_deferred = false;
-
 char line[LINE_SIZE];
 char search_line[LINE_SIZE];
 char words_text[LINE_SIZE];
@@ -532,16 +528,17 @@ void ponder_hit() {
     if (search.timed && pondered_seconds > time_budget) search_aborted = 1;
 }
 
+// A command that must wait for the search to end: it is put back into the input and read again
+// once the search has stopped.
 void defer_and_stop(const char* text) {
-    std::memcpy(deferred, text, LINE_SIZE);
-    have_deferred = true;
+    put_back_input_line(text);
     search.stop_requested = true;
     search_aborted = 1;
 }
 
 // The input hook: a whole line is waiting while the engine searches.
 void search_input() {
-    if (have_deferred) {
+    if (put_back_line_waiting()) {
         search_aborted = 1;
         return;
     }
@@ -588,8 +585,7 @@ void wait_for_release(bool ponder_pending) {
         } else if (same_word(command, "debug")) {
             debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
         } else {
-            std::memcpy(deferred, search_line, LINE_SIZE);
-            have_deferred = true;
+            put_back_input_line(search_line);
             return;
         }
     }
@@ -618,7 +614,6 @@ void go(int first, int count) {
     // Without a clock only depth, nodes or "stop" end the search.
     search_limits.infinite = r.infinite || !search.timed;
 
-    have_deferred = false;
     pondering = r.ponder ? 1 : 0;
     // No line of an earlier search may pass for this one's (a book or forced move leaves none).
     pv_from[1][1] = pv_from[1][2] = 0;
@@ -668,14 +663,9 @@ void handle(const char* text) {
     // "stop" and "ponderhit" with no search running: nothing to do.
 }
 
-// The next command: one that stopped a search first, then standard input.
+// The next command (one that stopped a search comes back first).
 void next_command() {
-    if (have_deferred) {
-        have_deferred = false;
-        std::memcpy(line, deferred, LINE_SIZE);
-    } else {
-        read_input_line_or_exit(line, LINE_SIZE);
-    }
+    read_input_line_or_exit(line, LINE_SIZE);
     handle(line);
 }
 
@@ -684,7 +674,6 @@ void next_command() {
 void run_uci() {
     options = Options{};
     debug_mode = false;
-    have_deferred = false;
     say_who_we_are();
     // Pondering happens only when the interface says "go ponder"; the poll must never wait.
     ponder_enabled = 1;
