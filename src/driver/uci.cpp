@@ -509,7 +509,7 @@ GoRequest read_go(int first, int count) {
 
 // The interface's clock for the side to move, as the engine's budgets.
 void feed_own_clock() {
-    const int own = side_to_move;
+    const int own = real_game.side_to_move;
     feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
                static_cast<double>(search.request.increment_ms[own]) / 1000.0,
                static_cast<int>(search.request.moves_to_go), options.ponder);
@@ -521,7 +521,7 @@ void feed_own_clock() {
 // "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
 void ponder_hit() {
     const int pondered_seconds = (clock_ms() - last_tick_ms) / 1000;
-    if (search.request.move_ms == 0 && search.request.clock_ms[side_to_move] >= 0) feed_own_clock();
+    if (search.request.move_ms == 0 && search.request.clock_ms[real_game.side_to_move] >= 0) feed_own_clock();
     ponder_hit_now();
     search.start_ms = clock_ms();
     // After a ponder longer than the whole budget the search is deep already: play at once.
@@ -595,7 +595,7 @@ void go(int first, int count) {
     search = Search{};
     search.request = read_go(first, count);
     const GoRequest& r = search.request;
-    engine_plays(side_to_move);
+    engine_plays(real_game.side_to_move);
     note_root_pawns();
 
     // OwnBook off: no book for this search, nor the book's generous share of the clock; the
@@ -606,7 +606,7 @@ void go(int first, int count) {
     search_limits = SearchLimits{};
     search_limits.depth = static_cast<int>(r.depth);
     search_limits.nodes = static_cast<int>(r.nodes);
-    search.timed = r.move_ms > 0 || r.clock_ms[side_to_move] >= 0;
+    search.timed = r.move_ms > 0 || r.clock_ms[real_game.side_to_move] >= 0;
     if (r.move_ms > 0)
         search_limits.move_seconds = static_cast<double>(r.move_ms) / 1000.0;
     else if (search.timed && !r.ponder)

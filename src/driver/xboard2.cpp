@@ -275,7 +275,7 @@ bool ponder_on_expected_reply() {
 
 // Searches the position until input changes or ends the analysis.
 void analyse() {
-    engine_plays(side_to_move);
+    engine_plays(real_game.side_to_move);
     prepare_search();
     search_limits.depth = 0;
     search_limits.move_seconds = 0;
@@ -303,7 +303,7 @@ void user_move(const char* text) {
     talk.analysis_done = false;
     talk.expected[0] = '\0';
     if (announce_if_over()) return;
-    if (talk.engine_side == side_to_move && !talk.analysing) talk.think_now = true;
+    if (talk.engine_side == real_game.side_to_move && !talk.analysing) talk.think_now = true;
 }
 
 void take_back(int plies) {
@@ -337,12 +337,12 @@ void handle(char* text) {
         talk.engine_side = NO_SIDE;
         talk.think_now = false;
     } else if (is_command(text, "go")) {
-        talk.engine_side = side_to_move;
+        talk.engine_side = real_game.side_to_move;
         talk.think_now = !talk.game_over;
         // A finished game gets its result again rather than silence.
         if (talk.game_over && game_result() != nullptr) std::printf("%s\n", game_result());
     } else if (is_command(text, "playother")) {
-        talk.engine_side = side_to_move ^ 1;
+        talk.engine_side = real_game.side_to_move ^ 1;
         talk.think_now = false;
     } else if (is_command(text, "usermove") || looks_like_move(text)) {
         user_move(text);
@@ -399,11 +399,12 @@ void run_xboard2() {
     for (;;) {
         if (talk.analysing && !talk.analysis_done && !talk.game_over) {
             analyse();
-        } else if (talk.think_now && !talk.game_over && talk.engine_side == side_to_move) {
+        } else if (talk.think_now && !talk.game_over && talk.engine_side == real_game.side_to_move) {
             engine_move();
             // Ponder while the opponent thinks, unless a command is already waiting.
             while (!put_back_line_waiting() && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
-                   talk.engine_side != NO_SIDE && side_to_move != talk.engine_side && !input_line_ready())
+                   talk.engine_side != NO_SIDE && real_game.side_to_move != talk.engine_side &&
+                   !input_line_ready())
                 if (!ponder_on_expected_reply()) break;
         }
         next_command();
