@@ -48,7 +48,6 @@ void prepare_game() {
     tt_clear();
     clear_ordering_tables();
     fill_constant_tables();
-    engine_moves_poll = poll_input;
     new_game_setup();
     build_attack_tables();
     compile_book();
