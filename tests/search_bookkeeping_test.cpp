@@ -1,6 +1,9 @@
 // Move picker, principal-variation table, killers and the constant search tables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "movegen/movestack.h"
 #include "search/state.h"
 
@@ -36,6 +39,45 @@ TEST(PickBestMove, TableMoveIsStillPickedLast) {
     fill_block(7, {TABLE_MOVE_RESCORE, -2000 - 32768});
     EXPECT_EQ(pick_best_move(), 7 * PLY_BLOCK + 1);
     EXPECT_EQ(pick_best_move(), 7 * PLY_BLOCK);
+}
+
+// The sorted order must be the order in which repeated picks hand the untaken slots out.
+TEST(SortUntakenMoves, GivesThePickOrderAndMarksNothing) {
+    // A long list with many equal scores, from a fixed linear congruential sequence.
+    std::vector<int> many;
+    uint32_t x = 12345;
+    for (int i = 0; i < 127; ++i) {
+        x = x * 1103515245u + 12345u;
+        many.push_back(static_cast<int>((x >> 16) % 7) * 1000 - 3000);
+    }
+    const std::vector<std::vector<int>> cases = {
+        {5, 9, 9, 2},
+        {PICK_TAKEN, 7, PICK_TAKEN, 7, 8},  // taken slots are skipped
+        {TABLE_MOVE_RESCORE, -2000 - 32768, 39005, 47800,
+         -32000},  // table move last, losing capture before it
+        {3, 3, 3, 3, 3},
+        {},
+        many,
+    };
+    ply = 9;
+    const int first = 9 * PLY_BLOCK;
+    for (const std::vector<int>& scores : cases) {
+        // The reference: pick until every untaken slot is handed out.
+        int slot = first;
+        for (int v : scores) move_score[slot++] = v;
+        move_score[slot] = STOP_MARK;
+        int untaken = 0;
+        for (int v : scores) untaken += v != PICK_TAKEN;
+        std::vector<int> picked;
+        for (int n = 0; n < untaken; ++n) picked.push_back(pick_best_move());
+
+        slot = first;
+        for (int v : scores) move_score[slot++] = v;
+        ASSERT_EQ(sort_untaken_moves(), untaken) << scores.size() << " scores";
+        const std::vector<int> sorted(sorted_moves[9], sorted_moves[9] + untaken);
+        EXPECT_EQ(sorted, picked) << scores.size() << " scores";
+        for (int i = 0; i < static_cast<int>(scores.size()); ++i) EXPECT_EQ(move_score[first + i], scores[i]);
+    }
 }
 
 TEST(UpdatePv, CopiesTheChildLineUpToPvEnd) {

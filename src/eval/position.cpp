@@ -295,7 +295,7 @@ void piece_pass() {
         expanded[s] = 1;
         score_piece<S>(s);
     }
-    for (int s = FIRST_SQUARE; s <= LAST_SQUARE; ++s) expanded[s] = 0;
+    clear_expanded(pieces_of<S>(), end);
 }
 
 // Shelter of S's king on k from S's pawns ahead of it on the file at offset `side` (0 own file,

@@ -4,8 +4,8 @@
 
 #include "eval/eval.h"
 
-int king_adjacent[PAIR_SPAN * PAIR_SPAN];
-int king_tropism[PAIR_SPAN * PAIR_SPAN];
+uint8_t king_adjacent[PAIR_SPAN * PAIR_SPAN];
+int16_t king_tropism[PAIR_SPAN * PAIR_SPAN];
 
 // Fills king_adjacent and king_tropism for every pair of squares 21..98 (border squares included,
 // which no reader asks for). Idempotent; rerun at every start-up of the driver.
@@ -17,6 +17,6 @@ void init_square_tables() {
             const int fd = std::abs(a % 10 - b % 10);
             const int rd = std::abs(a / 10 - b / 10);
             const int near = 14 - fd - rd;
-            king_tropism[a * PAIR_SPAN + b] = (near * near / 16) * 40 - 320;
+            king_tropism[a * PAIR_SPAN + b] = static_cast<int16_t>((near * near / 16) * 40 - 320);
         }
 }

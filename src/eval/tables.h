@@ -157,5 +157,6 @@ inline constexpr int pawn_defended_bonus[9] = {0, 0, 0, 120, 100, 140, 300, 650,
 // init_square_tables. king_adjacent: 1 if b is one king step from a. king_tropism: closeness of
 // b to a in twentieths, 160 on the square itself down to -320 far away.
 constexpr int PAIR_SPAN = 99;
-extern int king_adjacent[PAIR_SPAN * PAIR_SPAN];
-extern int king_tropism[PAIR_SPAN * PAIR_SPAN];
+// Narrow elements keep both tables in the first-level cache of the evaluation.
+extern uint8_t king_adjacent[PAIR_SPAN * PAIR_SPAN];
+extern int16_t king_tropism[PAIR_SPAN * PAIR_SPAN];

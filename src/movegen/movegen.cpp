@@ -42,38 +42,50 @@ constexpr int FORWARD = S == Side::Engine ? 10 : -10;  // pawns of S move this w
 
 template <Side S>
 int& list_end() {
-    if constexpr (S == Side::Engine) return engine_list_end;
-    else return opponent_list_end;
+    if constexpr (S == Side::Engine)
+        return engine_list_end;
+    else
+        return opponent_list_end;
 }
 
 template <Side S>
 int& captures_king() {
-    if constexpr (S == Side::Engine) return engine_captures_king;
-    else return opponent_captures_king;
+    if constexpr (S == Side::Engine)
+        return engine_captures_king;
+    else
+        return opponent_captures_king;
 }
 
 template <Side S>
 int enemy_king_sq() {
-    if constexpr (S == Side::Engine) return opponent_king_sq;
-    else return engine_king_sq;
+    if constexpr (S == Side::Engine)
+        return opponent_king_sq;
+    else
+        return engine_king_sq;
 }
 
 template <Side S>
 int enemy_king_attacked() {
-    if constexpr (S == Side::Engine) return opponent_king_attacked();
-    else return engine_king_attacked();
+    if constexpr (S == Side::Engine)
+        return opponent_king_attacked();
+    else
+        return engine_king_attacked();
 }
 
 template <Side S>
 const int* pieces_begin() {
-    if constexpr (S == Side::Engine) return engine_pieces;
-    else return opponent_pieces;
+    if constexpr (S == Side::Engine)
+        return engine_pieces;
+    else
+        return opponent_pieces;
 }
 
 template <Side S>
 const int* pieces_end() {
-    if constexpr (S == Side::Engine) return engine_pieces_end;
-    else return opponent_pieces_end;
+    if constexpr (S == Side::Engine)
+        return engine_pieces_end;
+    else
+        return opponent_pieces_end;
 }
 
 // The mover's row of the side's history, keyed by the move recorded at ply - 1. Before the root
@@ -82,14 +94,18 @@ template <Side S>
 const int* history_row(int mover) {
     const int previous_piece = ply > 0 ? moved_piece[ply - 1] : 0;
     const int previous_to = ply > 0 ? moved_to[ply - 1] : 0;
-    if constexpr (S == Side::Engine) return engine_history[previous_piece][previous_to][mover];
-    else return opponent_history[previous_piece][previous_to][mover];
+    if constexpr (S == Side::Engine)
+        return engine_history[previous_piece][previous_to][mover];
+    else
+        return opponent_history[previous_piece][previous_to][mover];
 }
 
 template <Side S>
 const int* order_row(int mover) {
-    if constexpr (S == Side::Engine) return engine_piece_square_order[mover];
-    else return opponent_piece_square_order[mover];
+    if constexpr (S == Side::Engine)
+        return engine_piece_square_order[mover];
+    else
+        return opponent_piece_square_order[mover];
 }
 
 // Writes one move at slot n. The counter does not advance from a block's last slot: that slot is
@@ -189,16 +205,27 @@ template <Side S, bool Captures>
 [[gnu::always_inline]] inline void expand(int from, int& n) {
     const int code = board[from];
     switch (code) {
-        case PAWN<S>: pawn<S, Captures>(from, code, n); break;
-        case KNIGHT<S>: leap<S, Captures>(from, code, KNIGHT_STEPS, n); break;
-        case BISHOP<S>: slide<S, Captures>(from, code, BISHOP_STEPS, n); break;
-        case ROOK<S>: slide<S, Captures>(from, code, ROOK_STEPS, n); break;
+        case PAWN<S>:
+            pawn<S, Captures>(from, code, n);
+            break;
+        case KNIGHT<S>:
+            leap<S, Captures>(from, code, KNIGHT_STEPS, n);
+            break;
+        case BISHOP<S>:
+            slide<S, Captures>(from, code, BISHOP_STEPS, n);
+            break;
+        case ROOK<S>:
+            slide<S, Captures>(from, code, ROOK_STEPS, n);
+            break;
         case QUEEN<S>:
             slide<S, Captures>(from, code, ROOK_STEPS, n);
             slide<S, Captures>(from, code, BISHOP_STEPS, n);
             break;
-        case KING<S>: leap<S, Captures>(from, code, KING_STEPS, n); break;
-        default: break;
+        case KING<S>:
+            leap<S, Captures>(from, code, KING_STEPS, n);
+            break;
+        default:
+            break;
     }
 }
 
@@ -233,7 +260,7 @@ void generate_side() {
     if (n == first + LAST_BLOCK_SLOT) takes_king = enemy_king_attacked<S>();
     captures_king<S>() = takes_king;
 
-    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) expanded[sq] = 0;
+    clear_expanded(pieces_begin<S>(), pieces_end<S>());
 }
 
 template <Side S>
@@ -244,8 +271,10 @@ int check_move(int from, int to) {
     const int first = ply * PLY_BLOCK;
     int n = first;
     gen_from = from;
-    if (ply < iteration_depth) expand<S, false>(from, n);
-    else expand<S, true>(from, n);
+    if (ply < iteration_depth)
+        expand<S, false>(from, n);
+    else
+        expand<S, true>(from, n);
     list_end<S>() = n;
     for (int slot = first; slot < n; ++slot)
         if (move_from[slot] == from && move_to[slot] == to) return 1;
@@ -262,13 +291,16 @@ void add_quiet_at_counter() {
 template <Side S>
 void add_capture_at_counter() {
     const int victim = board[gen_to];
-    if (victim & ENEMY_BIT<S>) push_move(list_end<S>(), gen_from, gen_to, mvv_lva[board[gen_from] * 32 + victim]);
+    if (victim & ENEMY_BIT<S>)
+        push_move(list_end<S>(), gen_from, gen_to, mvv_lva[board[gen_from] * 32 + victim]);
 }
 
 template <Side S>
 void step_at_counter() {
-    if (board[gen_to] == EMPTY) add_quiet_at_counter<S>();
-    else add_capture_at_counter<S>();
+    if (board[gen_to] == EMPTY)
+        add_quiet_at_counter<S>();
+    else
+        add_capture_at_counter<S>();
 }
 
 enum class Kind { Rook, Knight, Bishop, King, Pawn };
@@ -278,11 +310,16 @@ void piece_at_counter() {
     const int from = gen_from;
     const int mover = board[from];
     int& n = list_end<S>();
-    if constexpr (K == Kind::Rook) slide<S, Captures>(from, mover, ROOK_STEPS, n);
-    else if constexpr (K == Kind::Bishop) slide<S, Captures>(from, mover, BISHOP_STEPS, n);
-    else if constexpr (K == Kind::Knight) leap<S, Captures>(from, mover, KNIGHT_STEPS, n);
-    else if constexpr (K == Kind::King) leap<S, Captures>(from, mover, KING_STEPS, n);
-    else pawn<S, Captures>(from, mover, n);
+    if constexpr (K == Kind::Rook)
+        slide<S, Captures>(from, mover, ROOK_STEPS, n);
+    else if constexpr (K == Kind::Bishop)
+        slide<S, Captures>(from, mover, BISHOP_STEPS, n);
+    else if constexpr (K == Kind::Knight)
+        leap<S, Captures>(from, mover, KNIGHT_STEPS, n);
+    else if constexpr (K == Kind::King)
+        leap<S, Captures>(from, mover, KING_STEPS, n);
+    else
+        pawn<S, Captures>(from, mover, n);
 }
 
 }  // namespace

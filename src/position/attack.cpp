@@ -6,7 +6,7 @@
 #include "position/board.h"
 #include "position/ply.h"
 
-int can_attack[23][128][128];
+uint8_t can_attack[23][128][128];
 int ray_step_table[155];
 int checker_sq[MAX_PLY];
 

@@ -1,9 +1,13 @@
 // Attack tables and king-attack tests.
 #pragma once
 
+#include <cstdint>
+
 #include "position/types.h"
 
-extern int can_attack[23][128][128];
+// 1 if the piece code on the first square could reach the second on an empty board. Bytes keep
+// the table small enough to stay in the cache of the exchange and check tests.
+extern uint8_t can_attack[23][128][128];
 // Unit step of the straight line through two squares, indexed by (to - from) + 77; 0 if none.
 extern int ray_step_table[155];
 inline int ray_step(int difference) { return ray_step_table[difference + 77]; }

@@ -18,6 +18,12 @@ extern int engine_colour;          // 0 engine plays white, 1 black
 extern int promotion_piece;        // code an opponent pawn becomes at game level
 extern int expanded[BOARD_CELLS];  // per-pass "square already expanded" marks, all 0 between passes
 
+// Ends a pass over the piece list [begin, end): only listed squares were marked, so clearing them
+// is cheaper than clearing the board.
+inline void clear_expanded(const int* begin, const int* end) {
+    for (const int* entry = begin; entry != end; ++entry) expanded[*entry] = 0;
+}
+
 // Puts the initial position on the board for the current engine_colour (lists and keys untouched).
 void new_game_setup();
 // Recomputes both piece lists, their end pointers and the king squares from the board.

@@ -48,7 +48,7 @@ int list_captures_to(int sq, int block_ply) {
         move_score[next] = mvv_lva[c * 32 + victim];
         ++next;
     }
-    for (int s = FIRST_SQUARE; s <= LAST_SQUARE; ++s) expanded[s] = 0;
+    clear_expanded(list, list_end);
     move_score[next] = STOP_MARK;
     (S == Side::Engine ? engine_list_end : opponent_list_end) = next - 1;
     return next - first;

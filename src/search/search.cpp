@@ -3,6 +3,8 @@
 // pseudo-legal: an illegal move is refuted one ply later by the capture of the king.
 #include "search/search.h"
 
+#include <cassert>
+
 #include "eval/eval.h"
 #include "position/board.h"
 #include "position/keys.h"
@@ -39,6 +41,7 @@ constexpr int CAPTURE_EXCHANGE_FACTOR = 100;  // capture pruned when losing 100 
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_MIN_CHILD_DEPTH = 2;
 constexpr int HISTORY_REDUCTION_UNIT = 16384;  // one ply less reduction per this much history
+constexpr int PICKS_BEFORE_SORT = 2;           // most cut-offs come early; a node past them sorts the rest
 
 // S has a piece other than king and pawns, so a null move is no zugzwang risk.
 template <Side S>
@@ -363,7 +366,17 @@ int search_node(int alpha, int beta, int material) {
     const int moves = last - first + 1;
     for (int n = 0; n < moves; ++n) {
         // 1-2. Next move; the table move was searched already.
-        const int slot = pick_best_move();
+        int slot;
+        if (n < PICKS_BEFORE_SORT) {
+            slot = pick_best_move();
+        } else {
+            if (n == PICKS_BEFORE_SORT) {
+                [[maybe_unused]] const int untaken = sort_untaken_moves();
+                assert(untaken == moves - PICKS_BEFORE_SORT);
+            }
+            slot = sorted_moves[p][n - PICKS_BEFORE_SORT];
+            move_score[slot] = PICK_TAKEN;
+        }
         const int from = move_from[slot];
         const int to = move_to[slot];
         if (from == table_from && to == table_to) continue;

@@ -132,6 +132,24 @@ int pick_best_move() {
     return best_slot;
 }
 
+int sorted_moves[MAX_PLY][PLY_BLOCK];
+
+int sort_untaken_moves() {
+    const int first = ply * PLY_BLOCK;
+    int* order = sorted_moves[ply];
+    int count = 0;
+    // Insertion in slot order, each slot behind every one scored at least as high: equal scores
+    // keep the lower slot first, as the picker's strict comparison does.
+    for (int slot = first; move_score[slot] != STOP_MARK; ++slot) {
+        const int score = move_score[slot];
+        if (score <= PICK_TAKEN) continue;
+        int i = count++;
+        for (; i > 0 && move_score[order[i - 1]] < score; --i) order[i] = order[i - 1];
+        order[i] = slot;
+    }
+    return count;
+}
+
 void update_pv(int from, int to) {
     const int p = ply;
     assert(p + 1 < MAX_PLY && pv_end < MAX_PLY);

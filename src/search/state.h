@@ -48,6 +48,11 @@ void fill_constant_tables();
 // The untaken slot of the current ply's list with the highest score (the lowest slot among
 // equals), marked taken (PICK_TAKEN). The list must still hold an untaken slot.
 int pick_best_move();
+// The untaken slots of the current ply's list in the order pick_best_move would hand them out,
+// written to sorted_moves[ply]; returns their number. Marks nothing: the caller marks each slot
+// taken as it uses it. One sort is cheaper than a scan per pick once a node tries many moves.
+int sort_untaken_moves();
+extern int sorted_moves[MAX_PLY][PLY_BLOCK];
 // Row ply of the PV becomes (from, to) followed by the child's row, up to column pv_end.
 void update_pv(int from, int to);
 // (from, to) becomes the first killer of the current ply, the old first the second; a move that
