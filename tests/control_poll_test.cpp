@@ -9,6 +9,7 @@
 
 #include "control/control.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "search/state.h"
@@ -45,6 +46,10 @@ std::string poll_capturing() {
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
+
+// No set-up installs the poll: a program that has it polls from its start, so that no search can
+// run unwatched by the clock and the input.
+TEST(PollInstalled, EveryEngineGenerationPollsFromProgramStart) { EXPECT_EQ(engine_moves_poll, &poll_input); }
 
 // ---- While pondering ---------------------------------------------------------------------------
 

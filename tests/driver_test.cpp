@@ -622,6 +622,36 @@ TEST(InputReader, LinesThatArriveTogetherStayVisible) {
     EXPECT_STREQ(line, "e7e5");
 }
 
+TEST(InputReader, APutBackLineComesFirstOnceAndAResetDropsIt) {
+    ASSERT_GE(stdin_writer(), 0);
+    char line[GAME_LINE_SIZE];
+    EXPECT_FALSE(input_line_ready());
+    // Nothing new on the input: the put-back line alone is ready, and is read once.
+    put_back_input_line("usermove e2e4");
+    EXPECT_TRUE(put_back_line_waiting());
+    EXPECT_TRUE(input_line_ready());
+    const long counted = input_lines_read();
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_STREQ(line, "usermove e2e4");
+    EXPECT_EQ(input_lines_read(), counted);  // it was counted when it first came
+    EXPECT_FALSE(put_back_line_waiting());
+    EXPECT_FALSE(input_line_ready());
+    // Before lines already buffered, and cut to the size of the reader that takes it.
+    send("ping 1\n");
+    put_back_input_line(std::string(100, 'b').c_str());
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_EQ(std::string(line), std::string(GAME_LINE_SIZE - 1, 'b'));
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_STREQ(line, "ping 1");
+    // A fresh start forgets it.
+    put_back_input_line("quit");
+    reset_input_reader();
+    EXPECT_FALSE(put_back_line_waiting());
+    send("go\n");
+    ASSERT_TRUE(read_input_line(line, GAME_LINE_SIZE));
+    EXPECT_STREQ(line, "go");
+}
+
 TEST(InputReader, LongLinesAreCutAndTheRestDropped) {
     char line[GAME_LINE_SIZE];
     // Longer than the caller's buffer, and longer than the reader's own.

@@ -74,11 +74,11 @@ TEST_P(GameState, LegalMoveCountsOfKnownPositions) {
 
 TEST_P(GameState, SetUpFillsEveryPartOfTheGame) {
     set_up("r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3 17 42");
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(en_passant_square, 4 + 8 * 2);
-    EXPECT_EQ(halfmove_clock, 17);
-    EXPECT_EQ(fullmove_number, 42);
+    EXPECT_EQ(real_game.side_to_move, BLACK);
+    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(real_game.en_passant_square, 4 + 8 * 2);
+    EXPECT_EQ(real_game.halfmove_clock, 17);
+    EXPECT_EQ(real_game.fullmove_number, 42);
     EXPECT_EQ(move_number, 42);
     EXPECT_EQ(engine_colour, GetParam());
     // The engine's own rights: white's K for an engine playing white, black's q for black.
@@ -97,11 +97,11 @@ TEST_P(GameState, SetUpFillsEveryPartOfTheGame) {
 
 TEST_P(GameState, CountersSaturateAtTheirBounds) {
     set_up("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 -5");
-    EXPECT_EQ(halfmove_clock, HALFMOVE_CLOCK_MAX);
-    EXPECT_EQ(fullmove_number, 1);
+    EXPECT_EQ(real_game.halfmove_clock, HALFMOVE_CLOCK_MAX);
+    EXPECT_EQ(real_game.fullmove_number, 1);
     set_up("4k3/8/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(halfmove_clock, 0);
-    EXPECT_EQ(fullmove_number, 1);
+    EXPECT_EQ(real_game.halfmove_clock, 0);
+    EXPECT_EQ(real_game.fullmove_number, 1);
 }
 
 TEST_P(GameState, SetUpAndMovesReachTheSamePosition) {
@@ -166,11 +166,11 @@ TEST_P(GameState, BadFenIsRefusedAndChangesNothing) {
         EXPECT_GT(std::strlen(fault), 5u);
         EXPECT_EQ(std::memcmp(kept, board, sizeof board), 0) << fen;
         EXPECT_EQ(hash_key, key);
-        EXPECT_EQ(side_to_move, BLACK);
-        EXPECT_EQ(castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
-        EXPECT_EQ(en_passant_square, 20);
-        EXPECT_EQ(halfmove_clock, 17);
-        EXPECT_EQ(fullmove_number, 42);
+        EXPECT_EQ(real_game.side_to_move, BLACK);
+        EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
+        EXPECT_EQ(real_game.en_passant_square, 20);
+        EXPECT_EQ(real_game.halfmove_clock, 17);
+        EXPECT_EQ(real_game.fullmove_number, 42);
         EXPECT_EQ(snapshot_count, snapshots);
         EXPECT_EQ(engine_colour, GetParam());
     }
@@ -222,17 +222,17 @@ TEST_P(GameState, MovesAreCheckedFully) {
         set_up(c.fen);
         int kept[BOARD_CELLS];
         std::memcpy(kept, board, sizeof board);
-        const int side = side_to_move;
+        const int side = real_game.side_to_move;
         EXPECT_EQ(play_move(c.move), c.legal) << c.fen << " " << c.move;
         if (c.legal) {
             EXPECT_EQ(piece_at(c.square), c.piece) << c.fen << " " << c.move;
-            EXPECT_EQ(side_to_move, side ^ 1);
+            EXPECT_EQ(real_game.side_to_move, side ^ 1);
             const uint64_t key = hash_key;
             compute_keys();
             EXPECT_EQ(hash_key, key);
         } else {
             EXPECT_EQ(std::memcmp(kept, board, sizeof board), 0) << c.move;
-            EXPECT_EQ(side_to_move, side);
+            EXPECT_EQ(real_game.side_to_move, side);
         }
         EXPECT_EQ(engine_colour, GetParam());
     }
@@ -241,26 +241,26 @@ TEST_P(GameState, MovesAreCheckedFully) {
 TEST_P(GameState, MovesKeepRightsAndCounters) {
     set_up("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 5 9");
     ASSERT_TRUE(play_move("a1b1"));  // white loses the queen side
-    EXPECT_EQ(castling, WHITE_KING_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(halfmove_clock, 6);
-    EXPECT_EQ(fullmove_number, 9);
+    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(real_game.halfmove_clock, 6);
+    EXPECT_EQ(real_game.fullmove_number, 9);
     ASSERT_TRUE(play_move("e8d8"));  // black loses both
-    EXPECT_EQ(castling, WHITE_KING_SIDE);
-    EXPECT_EQ(fullmove_number, 10);
+    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE);
+    EXPECT_EQ(real_game.fullmove_number, 10);
     EXPECT_EQ(castle_rights, GetParam() == WHITE ? 1 : 0);
     ASSERT_TRUE(play_move("g2g4"));  // a double step leaves its square, resets the clock
-    EXPECT_EQ(en_passant_square, 6 + 8 * 2);
-    EXPECT_EQ(halfmove_clock, 0);
+    EXPECT_EQ(real_game.en_passant_square, 6 + 8 * 2);
+    EXPECT_EQ(real_game.halfmove_clock, 0);
     ASSERT_TRUE(play_move("h7h6"));
-    EXPECT_EQ(en_passant_square, -1);
+    EXPECT_EQ(real_game.en_passant_square, -1);
     EXPECT_FALSE(play_move("e1c1"));  // the right is gone
     // Take-backs restore everything, back to the set-up and no further.
     ASSERT_TRUE(take_back_move());
-    EXPECT_EQ(en_passant_square, 6 + 8 * 2);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(real_game.en_passant_square, 6 + 8 * 2);
+    EXPECT_EQ(real_game.side_to_move, BLACK);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(take_back_move());
-    EXPECT_EQ(castling, WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(halfmove_clock, 5);
+    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(real_game.halfmove_clock, 5);
     EXPECT_EQ(piece_at("a1"), 'R');
     EXPECT_FALSE(take_back_move());
     EXPECT_EQ(engine_colour, GetParam());
@@ -300,7 +300,7 @@ TEST_P(GameState, SearchFromSetUpPositionFindsTheMate) {
                           {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "d8d1"}};
     for (const Case& c : cases) {
         set_up(c.fen);
-        engine_plays(side_to_move);
+        engine_plays(real_game.side_to_move);
         search_limits = SearchLimits{};
         search_limits.depth = 4;
         search_limits.infinite = true;
@@ -332,7 +332,7 @@ class Limits : public ::testing::Test {
         start_new_game(WHITE);
         ASSERT_EQ(set_up_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"),
                   nullptr);
-        engine_plays(side_to_move);
+        engine_plays(real_game.side_to_move);
         book_countdown = 0;
         pondering = 0;
         search_limits = SearchLimits{};

@@ -34,6 +34,11 @@ SessionResult uci_session(std::vector<SessionStep> steps, SessionOptions options
     return run_session(steps, options);
 }
 
+// One position searched once, then "quit".
+SessionResult search_once(const std::string& position, const std::string& go) {
+    return uci_session({{"", position}, {"", go}, {"bestmove", "quit"}});
+}
+
 std::vector<std::string> lines_of(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -209,10 +214,8 @@ const SameAsFenCase SAME_AS_FEN_CASES[] = {
 class UciSameAsFen : public ::testing::TestWithParam<SameAsFenCase> {};
 
 TEST_P(UciSameAsFen, SearchesNodeForNodeAlike) {
-    const SessionResult moved =
-        uci_session({{"", GetParam().with_moves}, {"", "go depth 7"}, {"bestmove", "quit"}});
-    const SessionResult set =
-        uci_session({{"", GetParam().fen_after}, {"", "go depth 7"}, {"bestmove", "quit"}});
+    const SessionResult moved = search_once(GetParam().with_moves, "go depth 7");
+    const SessionResult set = search_once(GetParam().fen_after, "go depth 7");
     ASSERT_FALSE(moved.timed_out || set.timed_out);
     EXPECT_EQ(count_occurrences(moved.out, "info string"), 0) << moved.out;
     ASSERT_EQ(thinking(moved.out).size(), 7u) << moved.out;
@@ -269,20 +272,34 @@ std::vector<std::string> per_search(const std::string& out) {
     return pieces;
 }
 
-TEST(UciBadInput, EachLineIsNotedAndChangesNothing) {
-    std::vector<SessionStep> steps = {{"", MATE_IN_ONE}};
-    for (const BadInputCase& c : BAD_INPUT_CASES) {
-        steps.push_back({"", c.line});
-        steps.push_back({"", "go depth 2"});
+// One conversation over a table of cases: the first line, then for each case its lines, each case
+// ending with a search; the output of each search, cut at its "bestmove" line, or nothing after a
+// failure (timed out, a bad exit, a search missing), which is reported.
+template <size_t N, class Case, class Lines>
+std::vector<std::string> search_per_case(const std::string& first, const Case (&cases)[N],
+                                         Lines lines_of_case) {
+    std::vector<SessionStep> steps = {{"", first}};
+    for (const Case& c : cases) {
+        for (const std::string& line : lines_of_case(c)) steps.push_back({"", line});
         steps.push_back({"bestmove", ""});
         steps.back().raw = true;
     }
     steps.push_back({"", "quit"});
     const SessionResult r = uci_session(steps);
-    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 0);
-    const std::vector<std::string> pieces = per_search(r.out);
-    ASSERT_EQ(pieces.size(), std::size(BAD_INPUT_CASES)) << r.out;
+    std::vector<std::string> pieces = per_search(r.out);
+    EXPECT_EQ(pieces.size(), N) << r.out;
+    if (r.timed_out || pieces.size() != N) pieces.clear();
+    return pieces;
+}
+
+TEST(UciBadInput, EachLineIsNotedAndChangesNothing) {
+    const std::vector<std::string> pieces =
+        search_per_case(MATE_IN_ONE, BAD_INPUT_CASES, [](const BadInputCase& c) {
+            return std::vector<std::string>{c.line, "go depth 2"};
+        });
+    ASSERT_FALSE(pieces.empty());
     for (size_t i = 0; i < pieces.size(); ++i) {
         EXPECT_NE(pieces[i].find(BAD_INPUT_CASES[i].note), std::string::npos)
             << BAD_INPUT_CASES[i].line << "\n"
@@ -317,8 +334,7 @@ TEST(UciBadInputMore, AWholeLongGameFitsOneLine) {
     // 800 plies of knights going back and forth: about 4000 characters, then the mate of Fool's mate.
     std::string game = "position startpos moves";
     for (int i = 0; i < 200; ++i) game += " g1f3 g8f6 f3g1 f6g8";
-    const SessionResult r =
-        uci_session({{"", game + " f2f3 e7e5 g2g4"}, {"", "go depth 3"}, {"bestmove", "quit"}});
+    const SessionResult r = search_once(game + " f2f3 e7e5 g2g4", "go depth 3");
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(count_occurrences(r.out, "info string"), 0) << r.out;
     EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"d8h4"}) << r.out;
@@ -346,18 +362,10 @@ const GoNumberCase GO_NUMBER_CASES[] = {
 };
 
 TEST(UciGoNumbers, SaturateOrAreNoted) {
-    std::vector<SessionStep> steps = {{"", "position startpos moves e2e4"}};
-    for (const GoNumberCase& c : GO_NUMBER_CASES) {
-        steps.push_back({"", c.go});
-        steps.push_back({"bestmove", ""});
-        steps.back().raw = true;
-    }
-    steps.push_back({"", "quit"});
-    const SessionResult r = uci_session(steps);
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_EQ(r.exit_status, 0);
-    const std::vector<std::string> pieces = per_search(r.out);
-    ASSERT_EQ(pieces.size(), std::size(GO_NUMBER_CASES)) << r.out;
+    const std::vector<std::string> pieces =
+        search_per_case("position startpos moves e2e4", GO_NUMBER_CASES,
+                        [](const GoNumberCase& c) { return std::vector<std::string>{c.go}; });
+    ASSERT_FALSE(pieces.empty());
     for (size_t i = 0; i < pieces.size(); ++i) {
         const GoNumberCase& c = GO_NUMBER_CASES[i];
         if (c.note[0] != '\0') {
@@ -474,9 +482,8 @@ TEST(UciSearch, ACommandDuringTheSearchStopsItAndIsThenCarriedOut) {
 
 TEST(UciSearch, DepthLimitIsTheLastThinkingLine) {
     for (int depth : {1, 4, 7}) {
-        const SessionResult r = uci_session({{"", "position startpos moves d2d4 d7d5"},
-                                             {"", "go depth " + std::to_string(depth)},
-                                             {"bestmove", "quit"}});
+        const SessionResult r =
+            search_once("position startpos moves d2d4 d7d5", "go depth " + std::to_string(depth));
         ASSERT_FALSE(r.timed_out) << r.out;
         const std::vector<std::string> lines = thinking(r.out);
         ASSERT_EQ(lines.size(), static_cast<size_t>(depth)) << r.out;
@@ -488,9 +495,8 @@ TEST(UciSearch, NodeLimitStopsTheSearchCloseToIt) {
     // The limit is checked at every full move generation of the engine's side, so a search passes it
     // by what one such node's subtree adds (measured: at most 2400 at 300000 nodes).
     for (long long nodes : {1000LL, 20000LL, 200000LL}) {
-        const SessionResult r = uci_session({{"", "position startpos moves e2e4 e7e5 g1f3 b8c6"},
-                                             {"", "go nodes " + std::to_string(nodes)},
-                                             {"bestmove", "quit"}});
+        const SessionResult r =
+            search_once("position startpos moves e2e4 e7e5 g1f3 b8c6", "go nodes " + std::to_string(nodes));
         ASSERT_FALSE(r.timed_out) << r.out;
         const size_t totals = r.out.find("info nodes ");
         ASSERT_NE(totals, std::string::npos) << r.out;
@@ -572,8 +578,7 @@ TEST_F(UciEngine, PonderSearchStoppedAnswersAtOnceAndTheGameGoesOn) {
 
 TEST(UciPonder, BestmoveNamesALegalReplyToPonderOn) {
     // The reply is the second move of a line the search reported for the move it plays.
-    const SessionResult r = uci_session(
-        {{"", "position startpos moves e2e4 e7e5 g1f3 b8c6"}, {"", "go depth 6"}, {"bestmove", "quit"}});
+    const SessionResult r = search_once("position startpos moves e2e4 e7e5 g1f3 b8c6", "go depth 6");
     ASSERT_FALSE(r.timed_out) << r.out;
     const size_t at = r.out.find("bestmove ");
     ASSERT_NE(at, std::string::npos);
@@ -585,12 +590,19 @@ TEST(UciPonder, BestmoveNamesALegalReplyToPonderOn) {
 
 // ---- Options ----------------------------------------------------------------------------------------
 
-TEST(UciOptions, OwnBookUsesTheWorkingDirectorysBookOnlyWhenOn) {
-    // A book that knows one move the engine would never choose itself.
+// A working directory whose white book knows only the position of this placement (white to move),
+// and plays a2a3 there.
+SessionOptions book_playing_a2a3(const char* placement) {
     fill_zobrist();
-    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    set_position(placement, 0);
     SessionOptions options;
     options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(hash_key)) + "\na2a3\n3\n"}};
+    return options;
+}
+
+TEST(UciOptions, OwnBookUsesTheWorkingDirectorysBookOnlyWhenOn) {
+    // A book that knows one move the engine would never choose itself.
+    const SessionOptions options = book_playing_a2a3("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
     for (const char* own_book : {"true", "false"}) {
         const SessionResult r = uci_session({{"", std::string("setoption name OwnBook value ") + own_book},
                                              {"", "position startpos"},
@@ -605,10 +617,7 @@ TEST(UciOptions, OwnBookUsesTheWorkingDirectorysBookOnlyWhenOn) {
 TEST(UciOptions, ABookStateLastsTheGameAndUcinewgameRenewsIt) {
     // The book knows only the position after 1. e4 e5. Two searches that miss the book end its use
     // for this game, so the known position is searched; a new game looks it up again.
-    fill_zobrist();
-    set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0);
-    SessionOptions options;
-    options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(hash_key)) + "\na2a3\n3\n"}};
+    const SessionOptions options = book_playing_a2a3("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR");
     const char* known = "position startpos moves e2e4 e7e5";
     const SessionResult r = uci_session({{"", "position startpos"},
                                          {"", "go movetime 300"},

@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
     fill_zobrist();
     advise_large_tables();
     fill_constant_tables();
-    engine_moves_poll = poll_input;
     // The attack tables follow the board's border cells, so a board must be there first.
     new_game_setup();
     build_attack_tables();

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,8 @@ int pending_length;
 bool dropping_rest;  // the head line overflowed LINE_HEAD: input up to its newline is discarded
 bool input_ended;
 long lines_read;
+char put_back[PROTOCOL_LINE_SIZE];  // the longest line any reader takes whole
+bool have_put_back;
 
 int newline_index() {
     const void* nl = std::memchr(pending, '\n', pending_length);
@@ -75,6 +78,11 @@ void take_line(char* buf, int size, int length, int consumed) {
 
 bool read_input_line(char* buf, int size) {
     assert(size >= 1);
+    if (have_put_back) {
+        have_put_back = false;
+        std::snprintf(buf, size, "%s", put_back);
+        return true;
+    }
     for (;;) {
         const int nl = newline_index();
         if (nl >= 0) {
@@ -98,6 +106,7 @@ bool read_input_line(char* buf, int size) {
 }
 
 bool input_line_ready() {
+    if (have_put_back) return true;
     if (newline_index() >= 0 || input_ended) return true;
     // Take what the kernel has without waiting: a readable descriptor (data, hang-up or error)
     // does not block the read. Part of a line followed by the end of input needs two reads.
@@ -106,16 +115,25 @@ bool input_line_ready() {
     return newline_index() >= 0 || input_ended;
 }
 
+void put_back_input_line(const char* line) {
+    assert(!have_put_back);
+    std::snprintf(put_back, sizeof put_back, "%s", line);
+    have_put_back = true;
+}
+
+bool put_back_line_waiting() { return have_put_back; }
+
 void read_input_line_or_exit(char* buf, int size) {
     if (!read_input_line(buf, size)) std::exit(0);
 }
 
-// Test seam, used only by the input fuzzer: forgets buffered input and the end of input, so that
-// one process can run the driver again on a fresh stream put on descriptor 0.
 long input_lines_read() { return lines_read; }
 
+// Test seam, used only by the input fuzzer: forgets buffered input and the end of input, so that
+// one process can run the driver again on a fresh stream put on descriptor 0.
 void reset_input_reader() {
     lines_read = 0;
+    have_put_back = false;
     pending_length = 0;
     dropping_rest = false;
     input_ended = false;

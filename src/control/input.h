@@ -14,8 +14,15 @@ bool read_input_line(char* buf, int size);
 bool input_line_ready();
 // read_input_line that ends the process with status 0 at end of input, for readers that wait.
 void read_input_line_or_exit(char* buf, int size);
+// Puts a line back to be read again: the next read_input_line returns it (cut to that reader's
+// size) before any new input, and input_line_ready sees it. A front-end that reads a command during
+// a search, stops the search for it and carries it out afterwards puts it back. One line at most
+// waits; it is not counted again by input_lines_read.
+void put_back_input_line(const char* line);
+// True while a put-back line waits to be read.
+bool put_back_line_waiting();
 // Number of lines read_input_line has returned since the start (or the last reset).
 long input_lines_read();
-// Test seam for the input fuzzer only: drops buffered input, the end-of-input mark and the count
-// of lines read.
+// Test seam for the input fuzzer only: drops buffered input, a put-back line, the end-of-input mark
+// and the count of lines read.
 void reset_input_reader();

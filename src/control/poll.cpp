@@ -7,6 +7,7 @@
 #include "control/control.h"
 #include "control/input.h"
 #include "control/notation.h"
+#include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/game.h"
 #include "position/make.h"
@@ -117,6 +118,14 @@ void console_own_time_input() {
 }
 
 }  // namespace
+
+// The search polls from program start in every program that has this poll: no game preparation,
+// tool or test set-up has to remember to install it (one that forgot made a search never stop).
+// Move generation sits below this floor and defaults to polling nothing; this runs before main.
+struct PollInstaller {
+    PollInstaller() { engine_moves_poll = poll_input; }
+};
+const PollInstaller poll_installer;
 
 void jump_to_restart_point() { throw RestartGame{}; }
 

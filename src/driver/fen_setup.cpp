@@ -2,9 +2,9 @@
 // one test that needs the board (the side not to move must not be in check) is undone on failure.
 #include <cstring>
 
+#include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
-#include "control/numbers.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -21,11 +21,7 @@ constexpr int MAX_SIDE_PAWNS = 8;
 // A FEN split and checked, not yet on the board.
 struct ParsedFen {
     char piece[64];  // by file + 8 * rank; 0 for an empty square
-    int side;
-    int castling;
-    int en_passant;
-    int halfmove;
-    int fullmove;
+    RealGame real;
 };
 
 // The fields of the text, copied into fixed slots (the text is at most FEN_MAX_LENGTH long).
@@ -106,7 +102,7 @@ const char* parse_placement(const char* text, ParsedFen& out) {
 
 // A right is possible only with the king and that rook still at home.
 const char* parse_castling(const char* text, ParsedFen& out) {
-    out.castling = 0;
+    out.real.castling = 0;
     if (std::strcmp(text, "-") == 0) return nullptr;
     struct Right {
         char letter;
@@ -123,30 +119,30 @@ const char* parse_castling(const char* text, ParsedFen& out) {
         for (const Right& r : RIGHTS)
             if (r.letter == *p) right = &r;
         if (right == nullptr) return "bad castling field";
-        if (out.castling & right->bit) return "bad castling field";
+        if (out.real.castling & right->bit) return "bad castling field";
         if (out.piece[right->king_sq] != right->king || out.piece[right->rook_sq] != right->rook)
             return "a castling right without its king and rook at home";
-        out.castling |= right->bit;
+        out.real.castling |= right->bit;
     }
     return nullptr;
 }
 
 // The square a pawn of the side not to move has just passed over with a double step.
 const char* parse_en_passant(const char* text, ParsedFen& out) {
-    out.en_passant = -1;
+    out.real.en_passant_square = -1;
     if (std::strcmp(text, "-") == 0) return nullptr;
     if (std::strlen(text) != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
         return "bad en-passant field";
     const int file = text[0] - 'a';
     const int rank = text[1] - '1';
     // White to move: a black pawn went from rank 7 to rank 5 over rank 6; the other way round.
-    const int passed_rank = out.side == WHITE ? 5 : 2;
-    const int forward = out.side == WHITE ? -1 : 1;  // from the passed square towards the pawn
-    const char pawn = out.side == WHITE ? 'p' : 'P';
+    const int passed_rank = out.real.side_to_move == WHITE ? 5 : 2;
+    const int forward = out.real.side_to_move == WHITE ? -1 : 1;  // from the passed square towards the pawn
+    const char pawn = out.real.side_to_move == WHITE ? 'p' : 'P';
     if (rank != passed_rank || out.piece[file + 8 * rank] != 0 ||
         out.piece[file + 8 * (rank - forward)] != 0 || out.piece[file + 8 * (rank + forward)] != pawn)
         return "impossible en-passant square";
-    out.en_passant = file + 8 * rank;
+    out.real.en_passant_square = file + 8 * rank;
     return nullptr;
 }
 
@@ -165,18 +161,18 @@ const char* parse_fen(const char* fen, ParsedFen& out) {
     if (!split_fields(fen, fields) || fields.count < MIN_FIELDS) return "wrong number of FEN fields";
     if (const char* fault = parse_placement(fields.text[0], out)) return fault;
     if (std::strcmp(fields.text[1], "w") == 0)
-        out.side = WHITE;
+        out.real.side_to_move = WHITE;
     else if (std::strcmp(fields.text[1], "b") == 0)
-        out.side = BLACK;
+        out.real.side_to_move = BLACK;
     else
         return "bad side to move";
     if (const char* fault = parse_castling(fields.text[2], out)) return fault;
     if (const char* fault = parse_en_passant(fields.text[3], out)) return fault;
-    out.halfmove = 0;
-    out.fullmove = 1;
-    if (fields.count > 4 && !parse_counter(fields.text[4], 0, HALFMOVE_CLOCK_MAX, out.halfmove))
+    out.real.halfmove_clock = 0;
+    out.real.fullmove_number = 1;
+    if (fields.count > 4 && !parse_counter(fields.text[4], 0, HALFMOVE_CLOCK_MAX, out.real.halfmove_clock))
         return "bad halfmove clock";
-    if (fields.count > 5 && !parse_counter(fields.text[5], 1, FULLMOVE_NUMBER_MAX, out.fullmove))
+    if (fields.count > 5 && !parse_counter(fields.text[5], 1, FULLMOVE_NUMBER_MAX, out.real.fullmove_number))
         return "bad move number";
     return nullptr;
 }
@@ -189,7 +185,7 @@ int engine_rights(int rights, int colour) {
 
 }  // namespace
 
-void sync_engine_castle_rights() { castle_rights = engine_rights(castling, engine_colour); }
+void sync_engine_castle_rights() { castle_rights = engine_rights(real_game.castling, engine_colour); }
 
 const char* set_up_position(const char* fen) {
     static ParsedFen parsed;
@@ -209,7 +205,7 @@ const char* set_up_position(const char* fen) {
     ply = 0;
     // The side that has just moved may not have left its king attacked.
     const int not_to_move_in_check =
-        parsed.side == engine_colour ? opponent_king_attacked() : engine_king_attacked();
+        parsed.real.side_to_move == engine_colour ? opponent_king_attacked() : engine_king_attacked();
     ply = kept_ply;
     if (not_to_move_in_check) {
         std::memcpy(board, kept_board, sizeof board);
@@ -218,12 +214,8 @@ const char* set_up_position(const char* fen) {
         return "the side not to move is in check";
     }
 
-    side_to_move = parsed.side;
-    castling = parsed.castling;
-    en_passant_square = parsed.en_passant;
-    halfmove_clock = parsed.halfmove;
-    fullmove_number = parsed.fullmove;
-    move_number = parsed.fullmove;
+    real_game = parsed.real;
+    move_number = parsed.real.fullmove_number;
     sync_engine_castle_rights();
     compute_keys();
     start_game_history();

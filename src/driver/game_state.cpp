@@ -17,11 +17,7 @@
 #include "position/types.h"
 #include "search/state.h"
 
-int side_to_move;
-int castling;
-int en_passant_square = -1;
-int halfmove_clock;
-int fullmove_number = 1;
+RealGame real_game;
 
 namespace {
 
@@ -33,7 +29,7 @@ constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
 struct GameRecord {
     int board[BOARD_CELLS];
     int engine_colour;
-    int side_to_move, castling, en_passant_square, halfmove_clock, fullmove_number;
+    RealGame real;
     int snapshot_count;
 };
 constexpr int GAME_HISTORY = 1024;  // plies that can be taken back
@@ -52,7 +48,6 @@ void prepare_game() {
     tt_clear();
     clear_ordering_tables();
     fill_constant_tables();
-    engine_moves_poll = poll_input;
     new_game_setup();
     build_attack_tables();
     compile_book();
@@ -68,11 +63,8 @@ void start_new_game(int colour) {
 void set_initial_position(int colour) {
     engine_colour = colour;
     new_game_setup();
-    side_to_move = WHITE;
-    castling = ALL_RIGHTS;
-    en_passant_square = -1;
-    halfmove_clock = 0;
-    fullmove_number = 1;
+    real_game = RealGame{};
+    real_game.castling = ALL_RIGHTS;
     move_number = 1;
     sync_engine_castle_rights();
     rebuild_piece_lists();
@@ -97,11 +89,7 @@ void record_game_state() {
     GameRecord& r = history[history_count++];
     std::memcpy(r.board, board, sizeof board);
     r.engine_colour = engine_colour;
-    r.side_to_move = side_to_move;
-    r.castling = castling;
-    r.en_passant_square = en_passant_square;
-    r.halfmove_clock = halfmove_clock;
-    r.fullmove_number = fullmove_number;
+    r.real = real_game;
     r.snapshot_count = snapshot_count;
 }
 
@@ -112,13 +100,9 @@ bool take_back_move() {
     const int colour = engine_colour;
     std::memcpy(board, r.board, sizeof board);
     engine_colour = r.engine_colour;
-    side_to_move = r.side_to_move;
-    castling = r.castling;
-    en_passant_square = r.en_passant_square;
-    halfmove_clock = r.halfmove_clock;
-    fullmove_number = r.fullmove_number;
+    real_game = r.real;
     snapshot_count = r.snapshot_count;
-    move_number = fullmove_number;
+    move_number = real_game.fullmove_number;
     // The engine keeps the colour it plays now.
     engine_plays(colour);
     return true;
@@ -133,9 +117,9 @@ const char* engine_move_text(int from, int to) {
 const char* game_result() {
     if (count_legal_moves(1) == 0) {
         if (!side_to_move_in_check()) return "1/2-1/2 {Stalemate}";
-        return side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+        return real_game.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
     }
-    if (halfmove_clock >= FIFTY_MOVES) return "1/2-1/2 {Draw by 50 moves rule}";
+    if (real_game.halfmove_clock >= FIFTY_MOVES) return "1/2-1/2 {Draw by 50 moves rule}";
     if (count_repetitions() >= THIRD_OCCURRENCE) return "1/2-1/2 {Draw by repetition}";
     // The material test looks at the board only when the search is far from its horizon.
     const int kept_ply = ply, kept_depth = iteration_depth;

@@ -22,11 +22,16 @@ constexpr int FULLMOVE_NUMBER_MAX = 9999;
 // Longest FEN text accepted (a legal position needs well under this).
 constexpr int FEN_MAX_LENGTH = 120;
 
-extern int side_to_move;       // WHITE or BLACK
-extern int castling;           // WHITE_KING_SIDE | ... of the rights still held
-extern int en_passant_square;  // square a pawn may capture on, as file + 8 * rank (0 = a1), -1 none
-extern int halfmove_clock;     // plies since the last capture or pawn move
-extern int fullmove_number;    // 1 at the start, +1 after each black move
+// What a FEN says beside the placement, kept together so that a set-up, a record for take-back and
+// a take-back each copy it whole.
+struct RealGame {
+    int side_to_move = WHITE;    // WHITE or BLACK
+    int castling = 0;            // WHITE_KING_SIDE | ... of the rights still held
+    int en_passant_square = -1;  // square a pawn may capture on, as file + 8 * rank (0 = a1), -1 none
+    int halfmove_clock = 0;      // plies since the last capture or pawn move
+    int fullmove_number = 1;     // 1 at the start, +1 after each black move
+};
+extern RealGame real_game;
 
 // The program's name and version, as the console's greeting and the protocols' identification.
 constexpr const char* BANNER = "Welcome to the chess playing program Tessaline KEL 0.24";

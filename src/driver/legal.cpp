@@ -35,7 +35,7 @@ struct MoverView {
 
 MoverView open_view() {
     MoverView view;
-    view.turned = side_to_move == engine_colour;
+    view.turned = real_game.side_to_move == engine_colour;
     if (view.turned) turn_board();
     rebuild_piece_lists();
     view.kept_ply = ply;
@@ -89,10 +89,10 @@ bool king_attacked_on(int home, int sq) {
 
 // In the view: the game-level code of the mover's castle to that side, 0 if it is not legal now.
 int legal_castle_code(bool king_side) {
-    const int colour = side_to_move;
+    const int colour = real_game.side_to_move;
     const int right = colour == WHITE ? (king_side ? WHITE_KING_SIDE : WHITE_QUEEN_SIDE)
                                       : (king_side ? BLACK_KING_SIDE : BLACK_QUEEN_SIDE);
-    if ((castling & right) == 0) return 0;
+    if ((real_game.castling & right) == 0) return 0;
     const int rank = colour == WHITE ? 0 : 56;
     const int home = board_square(rank + 4);
     if (board[home] != OPPONENT_KING || board[board_square(rank + (king_side ? 7 : 0))] != OPPONENT_ROOK)
@@ -135,23 +135,24 @@ bool is_rank(char c) { return c >= '1' && c <= '8'; }
 // Bookkeeping of a move of the side to move from real square `from` to `to`, made by `mover`
 // (code in the mover's view) over `victim` (EMPTY if none).
 void update_rights_and_counters(int from, int to, int mover, int victim) {
-    const int colour = side_to_move;
+    const int colour = real_game.side_to_move;
     // A king move gives up both rights; a rook leaving or taken on its corner gives up that one.
     if (mover == OPPONENT_KING)
-        castling &=
+        real_game.castling &=
             colour == WHITE ? ~(WHITE_KING_SIDE | WHITE_QUEEN_SIDE) : ~(BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
     constexpr int CORNERS[4][2] = {
         {0, WHITE_QUEEN_SIDE}, {7, WHITE_KING_SIDE}, {56, BLACK_QUEEN_SIDE}, {63, BLACK_KING_SIDE}};
     for (const auto& corner : CORNERS)
-        if (from == corner[0] || to == corner[0]) castling &= ~corner[1];
+        if (from == corner[0] || to == corner[0]) real_game.castling &= ~corner[1];
 
-    en_passant_square = mover == OPPONENT_PAWN && (to - from == 16 || from - to == 16) ? (from + to) / 2 : -1;
+    real_game.en_passant_square =
+        mover == OPPONENT_PAWN && (to - from == 16 || from - to == 16) ? (from + to) / 2 : -1;
     if (mover == OPPONENT_PAWN || victim != EMPTY)
-        halfmove_clock = 0;
-    else if (halfmove_clock < HALFMOVE_CLOCK_MAX)
-        ++halfmove_clock;
-    if (colour == BLACK && fullmove_number < FULLMOVE_NUMBER_MAX) ++fullmove_number;
-    side_to_move ^= 1;
+        real_game.halfmove_clock = 0;
+    else if (real_game.halfmove_clock < HALFMOVE_CLOCK_MAX)
+        ++real_game.halfmove_clock;
+    if (colour == BLACK && real_game.fullmove_number < FULLMOVE_NUMBER_MAX) ++real_game.fullmove_number;
+    real_game.side_to_move ^= 1;
 }
 
 // After a move or a turn of the board: the engine's rights, lists and keys.
@@ -188,7 +189,7 @@ bool play_move(const char* text) {
             apply_game_move(code, code);
             legal = true;
         }
-    } else if (mover == OPPONENT_PAWN && real_to == en_passant_square && victim_cell == EMPTY &&
+    } else if (mover == OPPONENT_PAWN && real_to == real_game.en_passant_square && victim_cell == EMPTY &&
                (from - to == 9 || from - to == 11) && length == 4) {
         // En passant: the pawn beside takes the pawn that has just passed.
         victim = board[to + 10];
@@ -206,7 +207,7 @@ bool play_move(const char* text) {
     if (legal) update_rights_and_counters(real_from, real_to, mover, victim);
     close_view(view);
     if (!legal) return false;
-    move_number = fullmove_number;
+    move_number = real_game.fullmove_number;
     settle_position();
     store_snapshot();
     record_game_state();
@@ -227,8 +228,8 @@ int count_legal_moves(int limit) {
             restore_board();
         }
     }
-    if (en_passant_square >= 0) {
-        const int to = board_square(en_passant_square);
+    if (real_game.en_passant_square >= 0) {
+        const int to = board_square(real_game.en_passant_square);
         for (int from : {to + 9, to + 11}) {
             if (board[from] != OPPONENT_PAWN || board[to + 10] != ENGINE_PAWN || board[to] != EMPTY) continue;
             if (try_move(from, to, to + 10)) ++count;

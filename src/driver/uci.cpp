@@ -90,10 +90,6 @@ struct Search {
 };
 Search search;
 
-// A command that arrived during a search and must wait for it to end; the search is stopped.
-char deferred[LINE_SIZE];
-bool have_deferred = false;
-
 char line[LINE_SIZE];
 char search_line[LINE_SIZE];
 char words_text[LINE_SIZE];
@@ -513,7 +509,7 @@ GoRequest read_go(int first, int count) {
 
 // The interface's clock for the side to move, as the engine's budgets.
 void feed_own_clock() {
-    const int own = side_to_move;
+    const int own = real_game.side_to_move;
     feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
                static_cast<double>(search.request.increment_ms[own]) / 1000.0,
                static_cast<int>(search.request.moves_to_go), options.ponder);
@@ -525,23 +521,24 @@ void feed_own_clock() {
 // "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
 void ponder_hit() {
     const int pondered_seconds = (clock_ms() - last_tick_ms) / 1000;
-    if (search.request.move_ms == 0 && search.request.clock_ms[side_to_move] >= 0) feed_own_clock();
+    if (search.request.move_ms == 0 && search.request.clock_ms[real_game.side_to_move] >= 0) feed_own_clock();
     ponder_hit_now();
     search.start_ms = clock_ms();
     // After a ponder longer than the whole budget the search is deep already: play at once.
     if (search.timed && pondered_seconds > time_budget) search_aborted = 1;
 }
 
+// A command that must wait for the search to end: it is put back into the input and read again
+// once the search has stopped.
 void defer_and_stop(const char* text) {
-    std::memcpy(deferred, text, LINE_SIZE);
-    have_deferred = true;
+    put_back_input_line(text);
     search.stop_requested = true;
     search_aborted = 1;
 }
 
 // The input hook: a whole line is waiting while the engine searches.
 void search_input() {
-    if (have_deferred) {
+    if (put_back_line_waiting()) {
         search_aborted = 1;
         return;
     }
@@ -588,8 +585,7 @@ void wait_for_release(bool ponder_pending) {
         } else if (same_word(command, "debug")) {
             debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
         } else {
-            std::memcpy(deferred, search_line, LINE_SIZE);
-            have_deferred = true;
+            put_back_input_line(search_line);
             return;
         }
     }
@@ -599,7 +595,7 @@ void go(int first, int count) {
     search = Search{};
     search.request = read_go(first, count);
     const GoRequest& r = search.request;
-    engine_plays(side_to_move);
+    engine_plays(real_game.side_to_move);
     note_root_pawns();
 
     // OwnBook off: no book for this search, nor the book's generous share of the clock; the
@@ -610,7 +606,7 @@ void go(int first, int count) {
     search_limits = SearchLimits{};
     search_limits.depth = static_cast<int>(r.depth);
     search_limits.nodes = static_cast<int>(r.nodes);
-    search.timed = r.move_ms > 0 || r.clock_ms[side_to_move] >= 0;
+    search.timed = r.move_ms > 0 || r.clock_ms[real_game.side_to_move] >= 0;
     if (r.move_ms > 0)
         search_limits.move_seconds = static_cast<double>(r.move_ms) / 1000.0;
     else if (search.timed && !r.ponder)
@@ -618,7 +614,6 @@ void go(int first, int count) {
     // Without a clock only depth, nodes or "stop" end the search.
     search_limits.infinite = r.infinite || !search.timed;
 
-    have_deferred = false;
     pondering = r.ponder ? 1 : 0;
     // No line of an earlier search may pass for this one's (a book or forced move leaves none).
     pv_from[1][1] = pv_from[1][2] = 0;
@@ -668,14 +663,9 @@ void handle(const char* text) {
     // "stop" and "ponderhit" with no search running: nothing to do.
 }
 
-// The next command: one that stopped a search first, then standard input.
+// The next command (one that stopped a search comes back first).
 void next_command() {
-    if (have_deferred) {
-        have_deferred = false;
-        std::memcpy(line, deferred, LINE_SIZE);
-    } else {
-        read_input_line_or_exit(line, LINE_SIZE);
-    }
+    read_input_line_or_exit(line, LINE_SIZE);
     handle(line);
 }
 
@@ -684,7 +674,6 @@ void next_command() {
 void run_uci() {
     options = Options{};
     debug_mode = false;
-    have_deferred = false;
     say_who_we_are();
     // Pondering happens only when the interface says "go ponder"; the poll must never wait.
     ponder_enabled = 1;

@@ -7,9 +7,9 @@
 
 #include "book/book.h"
 #include "control/control.h"
+#include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
-#include "control/numbers.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "search/state.h"
@@ -47,9 +47,8 @@ struct Conversation {
 };
 Conversation talk;
 
-// A command that arrived during a search and must wait for it to end; the search is stopped.
-char deferred[LINE_SIZE];
-bool have_deferred = false;
+// A command that arrived during a search waits for it to end as a line put back into the input; the
+// search is stopped.
 bool move_now = false;    // "?" during the engine's own search: play the best move found
 bool ponder_hit = false;  // the opponent played the expected move during the ponder search
 
@@ -162,7 +161,7 @@ bool is_expected(const char* move) {
 
 // The input hook: a whole line is waiting while the engine searches.
 void search_input() {
-    if (have_deferred) {
+    if (put_back_line_waiting()) {
         search_aborted = 1;
         return;
     }
@@ -188,8 +187,7 @@ void search_input() {
     }
     if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
     // Everything else waits for the search to end, and ends it.
-    std::memcpy(deferred, search_line, LINE_SIZE);
-    have_deferred = true;
+    put_back_input_line(search_line);
     search_aborted = 1;
 }
 
@@ -240,7 +238,6 @@ void prepare_search() {
     search_limits = SearchLimits{};
     search_limits.depth = talk.depth_limit;
     search_limits.move_seconds = talk.move_seconds;
-    have_deferred = false;
     move_now = false;
     ponder_hit = false;
 }
@@ -253,7 +250,7 @@ void engine_move() {
     if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
     pondering = 0;
     think();
-    if (have_deferred && !move_now) return;
+    if (put_back_line_waiting() && !move_now) return;
     play_engine_move();
 }
 
@@ -266,7 +263,7 @@ bool ponder_on_expected_reply() {
     pondering = 1;
     think();
     pondering = 0;
-    if (ponder_hit && !have_deferred) {
+    if (ponder_hit && !put_back_line_waiting()) {
         play_engine_move();
         return true;
     }
@@ -278,14 +275,14 @@ bool ponder_on_expected_reply() {
 
 // Searches the position until input changes or ends the analysis.
 void analyse() {
-    engine_plays(side_to_move);
+    engine_plays(real_game.side_to_move);
     prepare_search();
     search_limits.depth = 0;
     search_limits.move_seconds = 0;
     search_limits.infinite = true;
     pondering = 0;
     think();
-    if (!have_deferred) talk.analysis_done = true;
+    if (!put_back_line_waiting()) talk.analysis_done = true;
 }
 
 // ---- Commands between searches --------------------------------------------------------------------
@@ -306,7 +303,7 @@ void user_move(const char* text) {
     talk.analysis_done = false;
     talk.expected[0] = '\0';
     if (announce_if_over()) return;
-    if (talk.engine_side == side_to_move && !talk.analysing) talk.think_now = true;
+    if (talk.engine_side == real_game.side_to_move && !talk.analysing) talk.think_now = true;
 }
 
 void take_back(int plies) {
@@ -340,12 +337,12 @@ void handle(char* text) {
         talk.engine_side = NO_SIDE;
         talk.think_now = false;
     } else if (is_command(text, "go")) {
-        talk.engine_side = side_to_move;
+        talk.engine_side = real_game.side_to_move;
         talk.think_now = !talk.game_over;
         // A finished game gets its result again rather than silence.
         if (talk.game_over && game_result() != nullptr) std::printf("%s\n", game_result());
     } else if (is_command(text, "playother")) {
-        talk.engine_side = side_to_move ^ 1;
+        talk.engine_side = real_game.side_to_move ^ 1;
         talk.think_now = false;
     } else if (is_command(text, "usermove") || looks_like_move(text)) {
         user_move(text);
@@ -379,14 +376,9 @@ void handle(char* text) {
     }
 }
 
-// The next command: one that stopped a search first, then standard input.
+// The next command (one that stopped a search comes back first).
 void next_command() {
-    if (have_deferred) {
-        have_deferred = false;
-        std::memcpy(line, deferred, LINE_SIZE);
-    } else {
-        read_input_line_or_exit(line, LINE_SIZE);
-    }
+    read_input_line_or_exit(line, LINE_SIZE);
     handle(line);
 }
 
@@ -395,7 +387,7 @@ void next_command() {
 void run_xboard2() {
     // A fresh conversation, whatever ran before in this process.
     talk = Conversation{};
-    have_deferred = move_now = ponder_hit = false;
+    move_now = ponder_hit = false;
     send_features();
     // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
     ponder_enabled = 1;
@@ -407,11 +399,12 @@ void run_xboard2() {
     for (;;) {
         if (talk.analysing && !talk.analysis_done && !talk.game_over) {
             analyse();
-        } else if (talk.think_now && !talk.game_over && talk.engine_side == side_to_move) {
+        } else if (talk.think_now && !talk.game_over && talk.engine_side == real_game.side_to_move) {
             engine_move();
             // Ponder while the opponent thinks, unless a command is already waiting.
-            while (!have_deferred && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
-                   talk.engine_side != NO_SIDE && side_to_move != talk.engine_side && !input_line_ready())
+            while (!put_back_line_waiting() && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
+                   talk.engine_side != NO_SIDE && real_game.side_to_move != talk.engine_side &&
+                   !input_line_ready())
                 if (!ponder_on_expected_reply()) break;
         }
         next_command();

@@ -14,9 +14,8 @@
 // whether the enemy king can be taken), so a pass never touches the next ply's block.
 // generate_engine_moves: all engine moves, then calls engine_moves_poll.
 void generate_engine_moves();
-// The input and clock poll run after every generate_engine_moves. Does nothing until a floor above
-// installs its poll (poll_input): the game start does, and so must tools and tests that search
-// with the clock and input watched as in play.
+// The input and clock poll run after every generate_engine_moves. Does nothing in a program without
+// the search control; where that is linked in, its poll (poll_input) is installed before main.
 extern void (*engine_moves_poll)();
 // generate_engine_captures: captures and promotion pushes of the engine's pieces.
 void generate_engine_captures();

@@ -56,7 +56,7 @@ void list_kept_state() {
     keep(root_child_search), keep(root_move_material), keep(search_limits);
     keep(iteration_report_hook), keep(search_input_hook), keep(think_remark_hook);
     // The game as a protocol sees it (side to move, castling, counters).
-    keep(side_to_move), keep(castling), keep(en_passant_square), keep(halfmove_clock), keep(fullmove_number);
+    keep(real_game);
     // Pondering and the expected reply.
     keep(ponder_enabled), keep(pondering), keep(choosing_expected_reply);
     keep(expected_from), keep(expected_to), keep(expected_mover), keep(expected_victim);

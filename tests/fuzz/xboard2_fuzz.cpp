@@ -5,34 +5,20 @@
 // the end of input ends it. Every input starts from the state of a freshly started program in an
 // empty working directory (fresh_start.h).
 //
-// As in input_fuzz.cpp, the driver's exit() is wrapped (-Wl,--wrap=exit) to return here.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csetjmp>
+// The driver's exit() ends one run, not the fuzzer (run_driver.h).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "control/control.h"
-#include "driver/driver.h"
 #include "driver/game_state.h"
 #include "fresh_start.h"
-#include "position/keys.h"
+#include "run_driver.h"
 #include "search/state.h"
 
 namespace {
 
-constexpr size_t PIPE_CAPACITY = 65536;
-constexpr int FUZZ_ITERATION_LIMIT = 4;  // a run costs milliseconds, whatever limits it sets
-constexpr int MAX_WORDS = 64;            // moves tried after the FEN
+constexpr int MAX_WORDS = 64;  // moves tried after the FEN
 constexpr char HANDSHAKE[] = "xboard\nprotover 2\n";
-
-std::jmp_buf run_end;
-volatile bool in_run;
-volatile int exit_status;
 
 // The first line as a FEN, then the words after it as moves.
 void set_up_and_play(const uint8_t* data, size_t size) {
@@ -58,55 +44,24 @@ void set_up_and_play(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void __real_exit(int status);
-
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-    if (!in_run) __real_exit(status);
-    in_run = false;
-    exit_status = status;
-    std::longjmp(run_end, 1);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/tessaline-fuzz-XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd < 0 || dup2(null_fd, 1) < 0) std::abort();
-    close(null_fd);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    fill_zobrist();
-    remember_fresh_start();
+    prepare_driver_runs();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const size_t room = PIPE_CAPACITY - (sizeof HANDSHAKE - 1);
+    constexpr size_t handshake_length = sizeof HANDSHAKE - 1;
+    const size_t room = PIPE_CAPACITY - handshake_length;
     if (size > room) size = room;
     // Every input starts from a freshly started program, so that a saved input reproduces alone.
     return_to_fresh_start();
     start_new_game(WHITE);
     set_up_and_play(data, size);
 
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    if (write(fds[1], HANDSHAKE, sizeof HANDSHAKE - 1) != static_cast<ssize_t>(sizeof HANDSHAKE - 1))
-        std::abort();
-    if (size > 0 && write(fds[1], data, size) != static_cast<ssize_t>(size)) std::abort();
-    close(fds[1]);
-    if (fds[0] != 0) {
-        if (dup2(fds[0], 0) < 0) std::abort();
-        close(fds[0]);
-    }
-
-    reset_input_reader();
-    iteration_limit = FUZZ_ITERATION_LIMIT;
+    static uint8_t input[PIPE_CAPACITY];
+    std::memcpy(input, HANDSHAKE, handshake_length);
+    if (size > 0) std::memcpy(input + handshake_length, data, size);
     std::memset(null_move_active, 0, sizeof null_move_active);
-    if (setjmp(run_end) == 0) {
-        in_run = true;
-        exit_status = play_games();
-        in_run = false;
-    }
-    if (exit_status != 0) std::abort();
-    close(0);
+    run_driver_on(input, handshake_length + size);
     return 0;
 }

@@ -76,7 +76,6 @@ void control_init() {
     time_budget = soft_budget = time_cap = 1e9;
     iteration_limit = 50;
     root_child_search = search_opponent_node;
-    engine_moves_poll = poll_input;
     child_hook = nullptr;
     child_score = nullptr;
     child_call_count = 0;

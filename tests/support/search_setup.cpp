@@ -24,7 +24,6 @@ void search_tables_init() {
         fill_constant_tables();
         filled = true;
     }
-    engine_moves_poll = poll_input;
     pondering = 0;
     choosing_expected_reply = 1;  // the poll reads no input
     time_budget = soft_budget = time_cap = 1e9;
