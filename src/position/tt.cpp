@@ -51,11 +51,15 @@ inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48)
 template <Side S>
 int probe(int& score, int& from, int& to) {
     // 1. First slot with this check word and kind.
+    //    Every slot is compared, without a branch per slot, so that the loads of a bucket lying
+    //    across two cache lines go out together instead of one after the other.
     const TTBucket& b = bucket_of<S>(hash_key);
     const uint16_t check = check_of(hash_key);
-    int i = 0;
-    while (i < 4 && !(b.check[i] == check && b.kind[i] == Kind<S>)) ++i;
-    if (i == 4) return 0;
+    unsigned matches = 0;
+    for (int j = 0; j < 4; ++j)
+        matches |= static_cast<unsigned>((b.check[j] == check) & (b.kind[j] == Kind<S>)) << j;
+    if (matches == 0) return 0;
+    const int i = __builtin_ctz(matches);
 
     // 2. Its move, whatever comes next.
     from = b.from[i];
