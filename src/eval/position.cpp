@@ -4,6 +4,8 @@
 // divided once at the end.
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "eval/eval.h"
@@ -126,30 +128,54 @@ inline void add(int mg_term, int eg_term) {
 }
 
 // What a piece of S learns from its move targets: how many are safe from enemy pawns, and whether
-// any touches the enemy king.
+// any touches the enemy king. Each target adds its weight from target_weight, so the sum holds
+// both: the safe count below NEAR_KING, and NEAR_KING or more once a target touches the king.
+constexpr int NEAR_KING = 32;  // above the largest target count (27, a queen)
 struct Targets {
-    int safe = 0;
-    bool near_king = false;
+    int sum = 0;
+    int safe() const { return sum % NEAR_KING; }
+    bool near_king() const { return sum >= NEAR_KING; }
 };
+
+// Per evaluation and side, the weight of each square as a target of that side's pieces: 1 when
+// no enemy pawn attacks it, plus NEAR_KING when it is one king step from the enemy king. Filled
+// by prepare_target_weights before the piece passes; border cells are never targets.
+uint8_t target_weight[2][SQUARE_SPAN];
+
+constexpr int KING_STEPS[8] = {1, -1, 9, -9, 10, -10, 11, -11};
+
+template <Side S>
+void prepare_target_weights() {
+    constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
+    constexpr int F = forward<S>;
+    constexpr Side Them = other(S);
+    uint8_t* weight = target_weight[side_index<S>];
+    std::memset(weight, 1, SQUARE_SPAN);
+    // An enemy pawn on p attacks p - F - 1 and p - F + 1 (it advances against S's direction).
+    // The enemy list names every enemy pawn; stale entries are filtered by the board.
+    const int* end = pieces_end_of<Them>();
+    for (const int* p = pieces_of<Them>(); p < end; ++p)
+        if (board[*p] == EnemyPawn) weight[*p - F - 1] = weight[*p - F + 1] = 0;
+    const int enemy_king = king_sq_of<Them>();
+    assert(enemy_king >= FIRST_SQUARE && enemy_king <= LAST_SQUARE);
+    for (int step : KING_STEPS) weight[enemy_king + step] += NEAR_KING;
+}
 
 // One target t (empty or enemy-occupied) of a piece of S.
 template <Side S>
-inline void note_target(int t, int enemy_king, Targets& targets) {
-    constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
-    constexpr int F = forward<S>;
-    targets.near_king |= king_adjacent[enemy_king * PAIR_SPAN + t] != 0;
-    targets.safe += board[t + F - 1] != EnemyPawn && board[t + F + 1] != EnemyPawn;
+inline void note_target(int t, Targets& targets) {
+    targets.sum += target_weight[side_index<S>][t];
 }
 
 // Targets of a slider of S on s along the given steps: empty squares up to the first occupied
 // one, which counts if it holds an enemy piece.
 template <Side S, int N>
-inline void slide_targets(int s, const int (&steps)[N], int enemy_king, Targets& targets) {
+inline void slide_targets(int s, const int (&steps)[N], Targets& targets) {
     constexpr int EnemyBit = own_bit<other(S)>;
     for (int step : steps) {
         int t = s + step;
-        for (; board[t] == EMPTY; t += step) note_target<S>(t, enemy_king, targets);
-        if (board[t] & EnemyBit) note_target<S>(t, enemy_king, targets);
+        for (; board[t] == EMPTY; t += step) note_target<S>(t, targets);
+        if (board[t] & EnemyBit) note_target<S>(t, targets);
     }
 }
 
@@ -158,11 +184,11 @@ constexpr int ROOK_STEPS[4] = {10, 1, -1, -10};
 constexpr int BISHOP_STEPS[4] = {11, -9, -11, 9};
 
 template <Side S>
-inline void knight_targets(int s, int enemy_king, Targets& targets) {
+inline void knight_targets(int s, Targets& targets) {
     constexpr int EnemyBit = own_bit<other(S)>;
     for (int step : KNIGHT_STEPS) {
         const int t = s + step;
-        if (board[t] == EMPTY || (board[t] & EnemyBit)) note_target<S>(t, enemy_king, targets);
+        if (board[t] == EMPTY || (board[t] & EnemyBit)) note_target<S>(t, targets);
     }
 }
 
@@ -170,12 +196,13 @@ inline void knight_targets(int s, int enemy_king, Targets& targets) {
 template <Side S, int N>
 inline void score_targets(const Targets& targets, double weight, const int (&mobility_mg)[N],
                           const int (&mobility_eg)[N]) {
-    assert(targets.safe < N);
-    if (targets.near_king) {
+    const int safe = targets.safe();
+    assert(safe < N);
+    if (targets.near_king()) {
         ++attackers_of<S>();
         attack_weight_of<S>() += weight;
     }
-    add<S>(mobility_mg[targets.safe], mobility_eg[targets.safe]);
+    add<S>(mobility_mg[safe], mobility_eg[safe]);
 }
 
 // Outpost: the piece of S on s earns v x factor when no enemy pawn can attack s now or after one
@@ -246,14 +273,14 @@ inline void score_piece(int s) {
     if (code == Knight) {
         ++piece_count_of<S>();
         add<S>(20 * knight_square_table[Me][s] + tropism, 20 * knight_square_table[Me][s] + tropism);
-        knight_targets<S>(s, enemy_king, targets);
+        knight_targets<S>(s, targets);
         score_targets<S>(targets, KNIGHT_ATTACK_WEIGHT, knight_mobility_mg, knight_mobility_eg);
         outpost<S>(s, KNIGHT_OUTPOST_FACTOR);
     } else if (code == Bishop) {
         ++piece_count_of<S>();
         ++bishops_of<S>();
         add<S>(20 * bishop_square_table[Me][s] + tropism, 20 * bishop_square_table[Me][s] + tropism);
-        slide_targets<S>(s, BISHOP_STEPS, enemy_king, targets);
+        slide_targets<S>(s, BISHOP_STEPS, targets);
         score_targets<S>(targets, BISHOP_ATTACK_WEIGHT, bishop_mobility_mg, bishop_mobility_eg);
         // Trapped on a7 (h7) by a pawn on b6 (g6).
         const int view = own_view<S>(s);
@@ -264,7 +291,7 @@ inline void score_piece(int s) {
     } else if (code == Rook) {
         ++piece_count_of<S>();
         add<S>(20 * rook_square_table[Me][s] + tropism, 20 * rook_square_table[Me][s] + tropism);
-        slide_targets<S>(s, ROOK_STEPS, enemy_king, targets);
+        slide_targets<S>(s, ROOK_STEPS, targets);
         score_targets<S>(targets, ROOK_ATTACK_WEIGHT, rook_mobility_mg, rook_mobility_eg);
         // Trapped in the corner by its own uncastled king.
         const int view = own_view<S>(s);
@@ -277,8 +304,8 @@ inline void score_piece(int s) {
     } else if (code == Queen) {
         ++queen_count_of<S>();
         add<S>(20 * queen_square_table[Me][s] + 2 * tropism, 20 * queen_square_table[Me][s] + 2 * tropism);
-        slide_targets<S>(s, ROOK_STEPS, enemy_king, targets);
-        slide_targets<S>(s, BISHOP_STEPS, enemy_king, targets);
+        slide_targets<S>(s, ROOK_STEPS, targets);
+        slide_targets<S>(s, BISHOP_STEPS, targets);
         score_targets<S>(targets, QUEEN_ATTACK_WEIGHT, queen_mobility_mg, queen_mobility_eg);
         file_terms<S>(s, QUEEN_FILE, enemy_king);
         outpost<S>(s, OTHER_OUTPOST_FACTOR);
@@ -358,6 +385,8 @@ void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
     eval_mg = eval_eg = 0;
 
     // 2, 3. Piece terms, engine's pieces first.
+    prepare_target_weights<Side::Engine>();
+    prepare_target_weights<Side::Opponent>();
     piece_pass<Side::Engine>();
     piece_pass<Side::Opponent>();
 
