@@ -130,10 +130,10 @@ inline void add(int mg_term, int eg_term) {
 // What a piece of S learns from its move targets: how many are safe from enemy pawns, and whether
 // any touches the enemy king. Each target adds its weight from target_weight, so the sum holds
 // both: the safe count below NEAR_KING, and NEAR_KING or more once a target touches the king.
-constexpr int NEAR_KING = 32;  // above the largest target count (27, a queen)
+constexpr int NEAR_KING = 32;  // a power of two above the largest target count (27, a queen)
 struct Targets {
     int sum = 0;
-    int safe() const { return sum % NEAR_KING; }
+    int safe() const { return sum & (NEAR_KING - 1); }
     bool near_king() const { return sum >= NEAR_KING; }
 };
 
@@ -265,9 +265,13 @@ inline void score_piece(int s) {
     constexpr int Queen = code_of<S>(ENGINE_QUEEN, OPPONENT_QUEEN);
     constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
     constexpr int Me = side_index<S>;
+    const int code = board[s];
+    // Pawns, kings, empty squares and enemy pieces (stale entries) add nothing; the four scored
+    // codes are consecutive.
+    static_assert(Knight == Rook + 1 && Bishop == Rook + 2 && Queen == Rook + 3);
+    if (code < Rook || code > Queen) return;
     const int enemy_king = king_sq_of<other(S)>();
     const int tropism = king_tropism[s * PAIR_SPAN + enemy_king];
-    const int code = board[s];
     Targets targets;
 
     if (code == Knight) {
