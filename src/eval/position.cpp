@@ -240,7 +240,7 @@ inline void file_terms(int s, const FileWeights& w, int enemy_king) {
 
     // File state ahead of the piece, up to S's seventh rank: the first pawn decides.
     int state = 0;  // 0 open, 1 half-open, 2 closed
-    for (int f = s + F; own_view<S>(f) <= 88; f += F) {
+    for (int f = s + F; below_own_eighth<S>(f); f += F) {
         if (board[f] == OwnPawn) {
             state = 2;
             break;
@@ -336,7 +336,7 @@ inline int file_shelter(int k, int side) {
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     constexpr int F = forward<S>;
     int d = 7;  // no pawn found
-    for (int p = k + side + F; own_view<S>(p) <= 88; p += F)
+    for (int p = k + side + F; below_own_eighth<S>(p); p += F)
         if (board[p] == OwnPawn) {
             d = (p - side - k) / F;
             break;

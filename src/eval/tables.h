@@ -16,8 +16,21 @@ using SidedTable = std::array<SquareTable, 2>;
 template <Side S>
 constexpr int side_index = S == Side::Engine ? 0 : 1;
 
+namespace eval_detail {
+
+// Same file, rank 9 - r, for every square 0..119: looked up rather than computed, since the
+// evaluation mirrors squares inside its per-piece and per-pawn code.
+constexpr std::array<int, SQUARE_SPAN> mirrored_squares() {
+    std::array<int, SQUARE_SPAN> m{};
+    for (int sq = 0; sq < SQUARE_SPAN; ++sq) m[sq] = 10 * (11 - sq / 10) + sq % 10;
+    return m;
+}
+inline constexpr std::array<int, SQUARE_SPAN> MIRRORED_SQUARES = mirrored_squares();
+
+}  // namespace eval_detail
+
 // Same file, rank 9 - r: the square as its owner sees it when the owner is the opponent.
-constexpr int mirror_square(int sq) { return 10 * (11 - sq / 10) + sq % 10; }
+constexpr int mirror_square(int sq) { return eval_detail::MIRRORED_SQUARES[sq]; }
 
 // The square as the pieces of S see it (their back rank is rank 1).
 template <Side S>
@@ -26,6 +39,15 @@ constexpr int own_view(int sq) {
         return sq;
     else
         return mirror_square(sq);  // the opponent's back rank is the board's top row
+}
+
+// own_view<S>(sq) <= 88 (S's ranks 1 to 7) for a square on files a to h, without the mirror.
+template <Side S>
+constexpr bool below_own_eighth(int sq) {
+    if constexpr (S == Side::Engine)
+        return sq <= 88;
+    else
+        return sq >= 31;
 }
 
 namespace eval_detail {
