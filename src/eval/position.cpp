@@ -142,7 +142,21 @@ struct Targets {
 // by prepare_target_weights before the piece passes; border cells are never targets.
 uint8_t target_weight[2][SQUARE_SPAN];
 
-constexpr int KING_STEPS[8] = {1, -1, 9, -9, 10, -10, 11, -11};
+// A fixed set of board steps, carried in the type so that every walk along it is unrolled with
+// constant offsets.
+template <int... Steps>
+struct StepList {};
+
+constexpr StepList<1, -1, 9, -9, 10, -10, 11, -11> KING_STEPS{};
+constexpr StepList<8, -8, 12, -12, 19, -19, 21, -21> KNIGHT_STEPS{};
+constexpr StepList<10, 1, -1, -10> ROOK_STEPS{};
+constexpr StepList<11, -9, -11, 9> BISHOP_STEPS{};
+
+// Adds NEAR_KING to the weight of every square one king step from k.
+template <int... Steps>
+inline void add_king_zone(uint8_t* weight, int k, StepList<Steps...>) {
+    ((weight[k + Steps] += NEAR_KING), ...);
+}
 
 template <Side S>
 void prepare_target_weights() {
@@ -158,7 +172,7 @@ void prepare_target_weights() {
         if (board[*p] == EnemyPawn) weight[*p - F - 1] = weight[*p - F + 1] = 0;
     const int enemy_king = king_sq_of<Them>();
     assert(enemy_king >= FIRST_SQUARE && enemy_king <= LAST_SQUARE);
-    for (int step : KING_STEPS) weight[enemy_king + step] += NEAR_KING;
+    add_king_zone(weight, enemy_king, KING_STEPS);
 }
 
 // One target t (empty or enemy-occupied) of a piece of S.
@@ -167,29 +181,31 @@ inline void note_target(int t, Targets& targets) {
     targets.sum += target_weight[side_index<S>][t];
 }
 
-// Targets of a slider of S on s along the given steps: empty squares up to the first occupied
-// one, which counts if it holds an enemy piece.
-template <Side S, int N>
-inline void slide_targets(int s, const int (&steps)[N], Targets& targets) {
+// Targets of a slider of S on s along one step: empty squares up to the first occupied one,
+// which counts if it holds an enemy piece.
+template <Side S, int Step>
+inline void ray_targets(int s, Targets& targets) {
     constexpr int EnemyBit = own_bit<other(S)>;
-    for (int step : steps) {
-        int t = s + step;
-        for (; board[t] == EMPTY; t += step) note_target<S>(t, targets);
-        if (board[t] & EnemyBit) note_target<S>(t, targets);
-    }
+    int t = s + Step;
+    for (; board[t] == EMPTY; t += Step) note_target<S>(t, targets);
+    if (board[t] & EnemyBit) note_target<S>(t, targets);
 }
 
-constexpr int KNIGHT_STEPS[8] = {8, -8, 12, -12, 19, -19, 21, -21};
-constexpr int ROOK_STEPS[4] = {10, 1, -1, -10};
-constexpr int BISHOP_STEPS[4] = {11, -9, -11, 9};
+template <Side S, int... Steps>
+inline void slide_targets(int s, StepList<Steps...>, Targets& targets) {
+    (ray_targets<S, Steps>(s, targets), ...);
+}
 
+// A knight's square t is a target when it is empty or enemy-occupied: neither an own piece nor
+// the border.
 template <Side S>
-inline void knight_targets(int s, Targets& targets) {
-    constexpr int EnemyBit = own_bit<other(S)>;
-    for (int step : KNIGHT_STEPS) {
-        const int t = s + step;
-        if (board[t] == EMPTY || (board[t] & EnemyBit)) note_target<S>(t, targets);
-    }
+inline void leap_target(int t, Targets& targets) {
+    if ((board[t] & (own_bit<S> | BORDER)) == 0) note_target<S>(t, targets);
+}
+
+template <Side S, int... Steps>
+inline void knight_targets(int s, StepList<Steps...>, Targets& targets) {
+    (leap_target<S>(s + Steps, targets), ...);
 }
 
 // King-zone count and weight, then the mobility bonus for the safe-target count.
@@ -277,7 +293,7 @@ inline void score_piece(int s) {
     if (code == Knight) {
         ++piece_count_of<S>();
         add<S>(20 * knight_square_table[Me][s] + tropism, 20 * knight_square_table[Me][s] + tropism);
-        knight_targets<S>(s, targets);
+        knight_targets<S>(s, KNIGHT_STEPS, targets);
         score_targets<S>(targets, KNIGHT_ATTACK_WEIGHT, knight_mobility_mg, knight_mobility_eg);
         outpost<S>(s, KNIGHT_OUTPOST_FACTOR);
     } else if (code == Bishop) {
