@@ -137,10 +137,11 @@ struct Targets {
     bool near_king() const { return sum >= NEAR_KING; }
 };
 
-// Per evaluation and side, the weight of each square as a target of that side's pieces: 1 when
-// no enemy pawn attacks it, plus NEAR_KING when it is one king step from the enemy king. Filled
-// by prepare_target_weights before the piece passes; border cells are never targets.
+// Per evaluation and side, the weight of each square as a target of that side's pieces:
+// SAFE_TARGET (1) when no enemy pawn attacks it, plus NEAR_KING when it is one king step from
+// the enemy king. Border cells are never targets.
 uint8_t target_weight[2][SQUARE_SPAN];
+constexpr uint8_t SAFE_TARGET = 1;
 
 // A fixed set of board steps, carried in the type so that every walk along it is unrolled with
 // constant offsets.
@@ -158,21 +159,32 @@ inline void add_king_zone(uint8_t* weight, int k, StepList<Steps...>) {
     ((weight[k + Steps] += NEAR_KING), ...);
 }
 
+// Starts S's target weights: every square safe, the enemy king's neighbours marked.
 template <Side S>
 void prepare_target_weights() {
-    constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
-    constexpr int F = forward<S>;
-    constexpr Side Them = other(S);
     uint8_t* weight = target_weight[side_index<S>];
-    std::memset(weight, 1, SQUARE_SPAN);
-    // An enemy pawn on p attacks p - F - 1 and p - F + 1 (it advances against S's direction).
-    // The enemy list names every enemy pawn; stale entries are filtered by the board.
-    const int* end = pieces_end_of<Them>();
-    for (const int* p = pieces_of<Them>(); p < end; ++p)
-        if (board[*p] == EnemyPawn) weight[*p - F - 1] = weight[*p - F + 1] = 0;
-    const int enemy_king = king_sq_of<Them>();
+    std::memset(weight, SAFE_TARGET, SQUARE_SPAN);
+    const int enemy_king = king_sq_of<other(S)>();
     assert(enemy_king >= FIRST_SQUARE && enemy_king <= LAST_SQUARE);
     add_king_zone(weight, enemy_king, KING_STEPS);
+}
+
+// A pawn of S on p makes the two squares it attacks unsafe for the enemy's targets.
+template <Side S>
+inline void mark_pawn_attacks(int p) {
+    constexpr int F = forward<S>;
+    uint8_t* weight = target_weight[side_index<other(S)>];
+    weight[p + F - 1] &= ~SAFE_TARGET;
+    weight[p + F + 1] &= ~SAFE_TARGET;
+}
+
+// Marks the attacks of every pawn of S in S's list (stale entries are filtered by the board).
+template <Side S>
+void mark_listed_pawn_attacks() {
+    constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
+    const int* end = pieces_end_of<S>();
+    for (const int* p = pieces_of<S>(); p < end; ++p)
+        if (board[*p] == OwnPawn) mark_pawn_attacks<S>(*p);
 }
 
 // One target t (empty or enemy-occupied) of a piece of S.
@@ -285,7 +297,12 @@ inline void score_piece(int s) {
     // Pawns, kings, empty squares and enemy pieces (stale entries) add nothing; the four scored
     // codes are consecutive.
     static_assert(Knight == Rook + 1 && Bishop == Rook + 2 && Queen == Rook + 3);
-    if (code < Rook || code > Queen) return;
+    if (code < Rook || code > Queen) {
+        // The engine pass marks its pawns on the way: only the opponent pass comes after it.
+        if constexpr (S == Side::Engine)
+            if (code == ENGINE_PAWN) mark_pawn_attacks<S>(s);
+        return;
+    }
     const int enemy_king = king_sq_of<other(S)>();
     const int tropism = king_tropism[s * PAIR_SPAN + enemy_king];
     Targets targets;
@@ -405,8 +422,11 @@ void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
     eval_mg = eval_eg = 0;
 
     // 2, 3. Piece terms, engine's pieces first.
+    // Target weights first; the engine pass needs the opponent's pawn attacks, and marks the
+    // engine's pawn attacks itself for the opponent pass.
     prepare_target_weights<Side::Engine>();
     prepare_target_weights<Side::Opponent>();
+    mark_listed_pawn_attacks<Side::Opponent>();
     piece_pass<Side::Engine>();
     piece_pass<Side::Opponent>();
 
