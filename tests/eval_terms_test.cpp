@@ -136,6 +136,39 @@ TEST(EvalPieces, KingZoneAttackers) {
     }
 }
 
+TEST(EvalPieces, PawnGuardedTargetsStillTouchTheKing) {
+    // Opponent knight e6 against the engine king on g3: targets c7 g5 g7 c5 d8 f4 f8 d4, of
+    // which only f4 touches the king. An engine pawn guarding a target takes it out of the
+    // mobility count but not out of the king zone; the knight's own pawns guard nothing.
+    struct Case {
+        std::vector<std::pair<int, int>> pawns;
+        int safe;  // safe targets of the knight
+    };
+    const Case cases[] = {
+        {{}, 8},
+        {{{45, ENGINE_PAWN}}, 6},                         // e3 guards d4 and f4
+        {{{43, ENGINE_PAWN}, {45, ENGINE_PAWN}}, 6},      // d4 guarded twice counts once
+        {{{45, ENGINE_PAWN}, {58, ENGINE_PAWN}}, 5},      // h4 adds g5
+        {{{45, OPPONENT_PAWN}, {63, OPPONENT_PAWN}}, 7},  // c5 is no target any more
+    };
+    for (const Case& c : cases) {
+        clear_position(0);
+        put_piece(47, ENGINE_KING);
+        put_piece(91, OPPONENT_KING);
+        put_piece(75, OPPONENT_KNIGHT);
+        for (auto [sq, code] : c.pawns) put_piece(sq, code);
+        finish_position();
+        const EvalSums r = evaluate_board();
+        // Placement 20 x 5 (e6 is the opponent's e3), tropism(e6, g3) -120; king eg squares g3 0,
+        // a8 +1200.
+        EXPECT_EQ(opponent_attackers, 1) << c.pawns.size() << " pawns, safe " << c.safe;
+        EXPECT_EQ(r.mg20, -(100 - 120 + knight_mobility_mg[c.safe]))
+            << c.pawns.size() << " pawns, safe " << c.safe;
+        EXPECT_EQ(r.eg20, -(100 - 120 + knight_mobility_eg[c.safe]) + 1200)
+            << c.pawns.size() << " pawns, safe " << c.safe;
+    }
+}
+
 TEST(EvalPieces, RookOnSeventhSeesOpenFileOverRankEight) {
     // Rook d7 below an engine pawn d8 (fixture only): 13 targets, one next to the king on h8
     // (mg 234, eg 914), 20 x 3 - 120 placement, open file 600/300, seventh rank 400/800; the
