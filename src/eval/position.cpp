@@ -4,6 +4,7 @@
 // divided once at the end.
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -189,34 +190,35 @@ void mark_listed_pawn_attacks() {
 
 // One target t (empty or enemy-occupied) of a piece of S.
 template <Side S>
-inline void note_target(int t, Targets& targets) {
+inline void note_target(std::ptrdiff_t t, Targets& targets) {
     targets.sum += target_weight[side_index<S>][t];
 }
 
 // Targets of a slider of S on s along one step: empty squares up to the first occupied one,
-// which counts if it holds an enemy piece.
+// which counts if it holds an enemy piece. Squares are pointer-wide here so that the constant
+// steps fold into the addressing of the board and weight reads.
 template <Side S, int Step>
-inline void ray_targets(int s, Targets& targets) {
+inline void ray_targets(std::ptrdiff_t s, Targets& targets) {
     constexpr int EnemyBit = own_bit<other(S)>;
-    int t = s + Step;
+    std::ptrdiff_t t = s + Step;
     for (; board[t] == EMPTY; t += Step) note_target<S>(t, targets);
     if (board[t] & EnemyBit) note_target<S>(t, targets);
 }
 
 template <Side S, int... Steps>
-inline void slide_targets(int s, StepList<Steps...>, Targets& targets) {
+inline void slide_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
     (ray_targets<S, Steps>(s, targets), ...);
 }
 
 // A knight's square t is a target when it is empty or enemy-occupied: neither an own piece nor
 // the border.
 template <Side S>
-inline void leap_target(int t, Targets& targets) {
+inline void leap_target(std::ptrdiff_t t, Targets& targets) {
     if ((board[t] & (own_bit<S> | BORDER)) == 0) note_target<S>(t, targets);
 }
 
 template <Side S, int... Steps>
-inline void knight_targets(int s, StepList<Steps...>, Targets& targets) {
+inline void knight_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
     (leap_target<S>(s + Steps, targets), ...);
 }
 
