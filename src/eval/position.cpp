@@ -371,9 +371,10 @@ inline int file_shelter(int k, int side) {
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     constexpr int F = forward<S>;
     int d = 7;  // no pawn found
-    for (int p = k + side + F; below_own_eighth<S>(p); p += F)
+    int ranks_ahead = 1;
+    for (int p = k + side + F; below_own_eighth<S>(p); p += F, ++ranks_ahead)
         if (board[p] == OwnPawn) {
-            d = (p - side - k) / F;
+            d = ranks_ahead;
             break;
         }
     return side == 0 ? shelter_value(d) : shelter_value(d) / 2;
