@@ -94,6 +94,42 @@ TEST_F(AttackTest, CanAttackGeometry) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The small difference table, with the walk along the line that a slider needs anyway, answers
+// exactly as can_attack does for every pair of squares on the board: the king test and the
+// exchange lists rely on it.
+TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
+    for (int sq = 0; sq < BOARD_CELLS; ++sq)
+        if (board[sq] != BORDER) board[sq] = EMPTY;
+    const auto slider = [](int code) {
+        return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN || code == OPPONENT_ROOK ||
+               code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
+    };
+    int checked = 0;
+    int wrong = 0;
+    for (int code = 0; code < 23; ++code)
+        for (int from = 21; from <= 98; ++from)
+            for (int to = 21; to <= 98; ++to) {
+                if (board[from] == BORDER || board[to] == BORDER || from == to) continue;
+                bool reaches = may_reach(code, from, to);
+                if (reaches && slider(code)) {
+                    const int step = ray_step(to - from);
+                    int s = from + step;
+                    while (s != to && board[s] == EMPTY) s += step;
+                    reaches = s == to;
+                }
+                ++checked;
+                if (reaches != (can_attack[code][from][to] != 0)) {
+                    ++wrong;
+                    ADD_FAILURE() << "code " << code << " " << from << "-" << to;
+                }
+            }
+    EXPECT_EQ(checked, 23 * 64 * 63);
+    EXPECT_EQ(wrong, 0);
+    // The difference alone is ambiguous for sliders: h1-a2 lies 3 away like a1-d1.
+    EXPECT_TRUE(may_reach(ENGINE_ROOK, 28, 31));
+    EXPECT_EQ(can_attack[ENGINE_ROOK][28][31], 0);
+}
+
 TEST_F(AttackTest, NoKingAttackedInTheInitialPosition) {
     for (int colour : {0, 1}) {
         set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", colour);

@@ -327,7 +327,7 @@ TEST(EvalPieces, LeavesPositionMoveStackAndMarksAlone) {
     evaluate_board();
 
     for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_EQ(board[i], board_before[i]) << i;
-    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_EQ(expanded[i], 0) << i;
+    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_FALSE(is_expanded(i)) << i;
     for (int i = 0; i < 20; ++i) ASSERT_EQ(engine_pieces[i], engine_list_before[i]);
     for (int i = 0; i < 32; ++i) ASSERT_EQ(opponent_pieces[i], opponent_list_before[i]);
     for (int i = 0; i < MOVE_STACK_SLOTS; ++i)

@@ -1,6 +1,9 @@
 // Static exchange on one square: cheapest capturer first, either side may stop, bounded result.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -112,6 +115,31 @@ TEST(Exchange, EngineCapturesToListsEveryAttackerCheapestFirstInScore) {
     for (int s = first; s <= engine_list_end; ++s)
         if (move_score[s] > move_score[best]) best = s;
     EXPECT_EQ(move_from[best], square_of("c4"));  // the pawn is the cheapest capturer
+}
+
+TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
+    search_tables_init();
+    set_position("4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
+    ply = 4;
+    const int first = 4 * PLY_BLOCK;
+    gen_engine_captures_to(square_of("d5"));
+    std::vector<std::pair<int, int>> clean;
+    for (int s = first; s <= engine_list_end; ++s) clean.emplace_back(move_from[s], move_score[s]);
+    ASSERT_EQ(clean.size(), 3u);
+
+    // Each attacker listed twice, around a stale entry whose cell holds the opponent rook.
+    std::vector<int> doubled;
+    for (const int* e = engine_pieces; e != engine_pieces_end; ++e) doubled.push_back(*e);
+    const size_t n = doubled.size();
+    doubled.push_back(square_of("d5"));
+    for (size_t i = 0; i < n; ++i) doubled.push_back(doubled[i]);
+    for (size_t i = 0; i < doubled.size(); ++i) engine_pieces[i] = doubled[i];
+    engine_pieces_end = engine_pieces + doubled.size();
+    gen_engine_captures_to(square_of("d5"));
+    std::vector<std::pair<int, int>> again;
+    for (int s = first; s <= engine_list_end; ++s) again.emplace_back(move_from[s], move_score[s]);
+    EXPECT_EQ(again, clean);
+    EXPECT_EQ(move_score[engine_list_end + 1], STOP_MARK);
 }
 
 TEST(Exchange, EngineCapturesToFlagsTheOpponentKing) {

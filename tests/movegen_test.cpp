@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -111,7 +113,7 @@ TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
         EXPECT_EQ(move_score[128 + 20], STOP_MARK);
         EXPECT_EQ(opponent_captures_king, 0);
 
-        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_EQ(expanded[sq], 0) << sq;
+        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
     }
 }
 
@@ -369,6 +371,21 @@ TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
     }
 }
 
+// Marks expire by numbering the passes; when the numbers run out, old marks must not survive
+// into the passes after the wrap.
+TEST_F(Movegen, PassesAfterTheMarkNumbersRunOutStillExpandEverySquare) {
+    place({{46, ENGINE_KNIGHT}, {25, ENGINE_KING}, {95, OPPONENT_KING}, {85, OPPONENT_PAWN}});
+    const std::vector<SlotMove> clean = pass(Side::Engine, false);
+    expansion_pass = INT_MAX - 2;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pass(Side::Engine, false), clean);
+        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
+    }
+    EXPECT_GT(expansion_pass, 0);
+    EXPECT_LT(expansion_pass, 10);
+}
+
 TEST_F(Movegen, DuplicateAndStaleListEntriesAreExpandedOnce) {
     place({{46, ENGINE_KNIGHT}, {25, ENGINE_KING}, {95, OPPONENT_KING}, {85, OPPONENT_PAWN}});
     const std::vector<SlotMove> clean = pass(Side::Engine, false);
@@ -378,7 +395,7 @@ TEST_F(Movegen, DuplicateAndStaleListEntriesAreExpandedOnce) {
     for (int i = 0; i < 5; ++i) engine_pieces[i] = list[i];
     engine_pieces_end = &engine_pieces[4];
     EXPECT_EQ(pass(Side::Engine, false), clean);
-    for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_EQ(expanded[sq], 0) << sq;
+    for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
 
     // A single-piece check leaves its counter on the next free slot and writes no stop mark.
     const int knight_moves = static_cast<int>(moves_from(clean, 46).size());

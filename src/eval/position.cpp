@@ -357,11 +357,11 @@ void piece_pass() {
     const int* end = pieces_end_of<S>();
     for (const int* p = pieces_of<S>(); p < end; ++p) {
         const int s = *p;
-        if (expanded[s]) continue;
-        expanded[s] = 1;
+        if (is_expanded(s)) continue;
+        mark_expanded(s);
         score_piece<S>(s);
     }
-    clear_expanded(pieces_of<S>(), end);
+    end_expansion_pass();
 }
 
 // Shelter of S's king on k from S's pawns ahead of it on the file at offset `side` (0 own file,

@@ -242,8 +242,8 @@ void generate_side() {
     // Expand every listed square once: a square may be listed twice after moves.
     for (const int* entry = pieces_begin<S>(); entry != pieces_end<S>(); ++entry) {
         const int sq = *entry;
-        if (expanded[sq]) continue;
-        expanded[sq] = 1;
+        if (is_expanded(sq)) continue;
+        mark_expanded(sq);
         gen_from = sq;
         expand<S, Captures>(sq, n);
     }
@@ -260,7 +260,7 @@ void generate_side() {
     if (n == first + LAST_BLOCK_SLOT) takes_king = enemy_king_attacked<S>();
     captures_king<S>() = takes_king;
 
-    clear_expanded(pieces_begin<S>(), pieces_end<S>());
+    end_expansion_pass();
 }
 
 template <Side S>

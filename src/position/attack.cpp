@@ -8,6 +8,7 @@
 
 uint8_t can_attack[23][128][128];
 int ray_step_table[155];
+uint32_t reach_by_difference[155];
 int checker_sq[MAX_PLY];
 
 namespace {
@@ -42,7 +43,7 @@ void mark_ray(int from, int step, int engine_slider, int opponent_slider, int fi
 // True if the piece `code` on `from` (a piece of the attacking side) reaches `target` now: the
 // geometric table first, then for a slider every cell strictly between must be empty.
 inline bool reaches(int code, int from, int target) {
-    if (!can_attack[code][from][target]) return false;
+    if (!may_reach(code, from, target)) return false;
     if (!is_slider(code)) return true;
     const int step = ray_step(target - from);
     for (int sq = from + step; sq != target; sq += step)
@@ -92,6 +93,16 @@ void build_attack_tables() {
             // Engine pawns capture upwards (+9, +11), opponent pawns downwards (-9, -11).
             const int pawn = step > 0 ? ENGINE_PAWN : OPPONENT_PAWN;
             mark_ray(sq, step, ENGINE_BISHOP, OPPONENT_BISHOP, pawn);
+        }
+    }
+
+    std::memset(reach_by_difference, 0, sizeof reach_by_difference);
+    for (int from = FIRST_SQUARE; from <= LAST_SQUARE; ++from) {
+        if (board[from] == BORDER) continue;
+        for (int to = FIRST_SQUARE; to <= LAST_SQUARE; ++to) {
+            if (board[to] == BORDER) continue;
+            for (int code = 0; code < 23; ++code)
+                if (can_attack[code][from][to]) reach_by_difference[to - from + 77] |= 1u << code;
         }
     }
 

@@ -13,6 +13,16 @@ extern int ray_step_table[155];
 inline int ray_step(int difference) { return ray_step_table[difference + 77]; }
 extern int checker_sq[MAX_PLY];
 
+// The piece codes (one bit each) that reach a square lying `difference` away on an empty board,
+// indexed like ray_step. On the board's own squares this is exact for knights, kings and pawns; for
+// a rook, bishop or queen a difference can also join two squares that lie on no common line, but the
+// walk along the line that a slider's attack needs anyway then meets a border cell, which is never
+// empty. Small enough to stay in the first-level cache, unlike can_attack.
+extern uint32_t reach_by_difference[155];
+// The piece `code` on `from` could reach `to` (both on the board): exact for a knight, king or pawn,
+// to be confirmed by the walk along the line for a slider.
+inline bool may_reach(int code, int from, int to) { return (reach_by_difference[to - from + 77] >> code) & 1; }
+
 // Fills can_attack and ray_step from the border cells of the board (same tables on every call).
 void build_attack_tables();
 // 1 if an engine piece attacks opponent_king_sq (in a position with the engine to move: the

@@ -15,6 +15,7 @@ int castle_rights;
 int engine_colour;
 int promotion_piece = OPPONENT_QUEEN;
 int expanded[BOARD_CELLS];
+int expansion_pass = 1;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The position: mailbox board, piece lists, king squares, castling rights.
 #pragma once
 
+#include <climits>
+
 #include "position/types.h"
 
 extern int board[BOARD_CELLS];
@@ -16,12 +18,19 @@ extern int opponent_king_sq;
 extern int castle_rights;          // bit 0: king side, bit 1: queen side (engine only)
 extern int engine_colour;          // 0 engine plays white, 1 black
 extern int promotion_piece;        // code an opponent pawn becomes at game level
-extern int expanded[BOARD_CELLS];  // per-pass "square already expanded" marks, all 0 between passes
+// Per-pass "square already expanded" marks: a square is marked in the pass under way when its cell
+// holds expansion_pass. Ending a pass moves to the next number, which expires every mark at once
+// instead of clearing them; between passes no square is marked.
+extern int expanded[BOARD_CELLS];
+extern int expansion_pass;  // never 0, so the zero cells of program start are unmarked
 
-// Ends a pass over the piece list [begin, end): only listed squares were marked, so clearing them
-// is cheaper than clearing the board.
-inline void clear_expanded(const int* begin, const int* end) {
-    for (const int* entry = begin; entry != end; ++entry) expanded[*entry] = 0;
+inline bool is_expanded(int sq) { return expanded[sq] == expansion_pass; }
+inline void mark_expanded(int sq) { expanded[sq] = expansion_pass; }
+inline void end_expansion_pass() {
+    if (++expansion_pass != INT_MAX) return;
+    // Out of numbers: clear the cells once and start again.
+    for (int& cell : expanded) cell = 0;
+    expansion_pass = 1;
 }
 
 // Puts the initial position on the board for the current engine_colour (lists and keys untouched).

@@ -17,7 +17,7 @@ namespace {
 constexpr int MAX_EXCHANGE_PLY = 60;  // deeper than this the opponent's turn just returns its bound
 
 // Lists side S's captures onto sq into the move-stack block of block_ply, each scored by mvv_lva,
-// visiting every square of S's list once. Closes the list the way a whole-side pass does (stop
+// each square of S's list once. Closes the list the way a whole-side pass does (stop
 // mark after the last slot, S's counter on the last slot) and returns the number listed.
 template <Side S>
 int list_captures_to(int sq, int block_ply) {
@@ -31,24 +31,26 @@ int list_captures_to(int sq, int block_ply) {
     const int victim = board[sq];
     const int first = block_ply * PLY_BLOCK;
     int next = first;
-    for (int* entry = list; entry != list_end; ++entry) {
+    for (const int* entry = list; entry != list_end; ++entry) {
         const int s = *entry;
-        if (expanded[s]) continue;
-        expanded[s] = 1;
         const int c = board[s];
-        if (!(c & OwnBit) || !can_attack[c][s][sq]) continue;  // stale entry, or out of reach
+        if (!(c & OwnBit) || !may_reach(c, s, sq)) continue;  // stale entry, or out of reach
         if (c == Rook || c == Bishop || c == Queen) {
             const int step = ray_step(sq - s);
             int between = s + step;
             while (between != sq && board[between] == EMPTY) between += step;
-            if (between != sq) continue;  // the line is blocked
+            if (between != sq) continue;  // the line is blocked (or leaves the board)
         }
+        // A square listed twice gives one capture. Few pieces attack one square, so looking
+        // through those listed costs less than marking every square of the list.
+        bool listed = false;
+        for (int slot = first; slot != next; ++slot) listed |= move_from[slot] == s;
+        if (listed) continue;
         move_from[next] = s;
         move_to[next] = sq;
         move_score[next] = mvv_lva[c * 32 + victim];
         ++next;
     }
-    clear_expanded(list, list_end);
     move_score[next] = STOP_MARK;
     (S == Side::Engine ? engine_list_end : opponent_list_end) = next - 1;
     return next - first;
