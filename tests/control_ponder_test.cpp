@@ -267,6 +267,36 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     EXPECT_EQ(engine_king_attacked(), 0) << move_to_text(best_from, best_to);
 }
 
+// ---- A ponder miss against a predicted mate -------------------------------------------------
+
+// The predicted reply mates the engine, so the ponder search finds no move at its root; the
+// opponent's real move, another one, was already waiting and is read by the root's generation.
+// It must survive the ponder search: once dropped, the driver waits for a move that has arrived,
+// and the game hangs.
+TEST(PonderMiss, TheMoveReadWhileAMateWasPredictedIsKept) {
+    // White (the engine) has just played; black's Ra1 would mate behind the pawns.
+    after_engine_move("r5k1/8/8/8/8/8/6PP/7K", "a8a1");
+    choose_capturing();
+    ASSERT_EQ(expected_from, sq("a8"));
+    ASSERT_EQ(expected_to, sq("a1"));
+    compute_keys();
+    choosing_expected_reply = 0;
+    ASSERT_TRUE(type_lines("g8f8\n"));
+
+    testing::internal::CaptureStdout();
+    think();
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(pondering, 1);
+    EXPECT_EQ(best_from, 0) << "no move in the predicted position";
+    EXPECT_EQ(opponent_from, sq("g8"));
+    EXPECT_EQ(opponent_to, sq("f8"));
+    take_back_assumed_move();
+    rebuild_piece_lists();
+    EXPECT_EQ(is_listed_opponent_move(), 1);
+}
+
 // ---- The ponder search ---------------------------------------------------------------------
 
 // On the opponent's time the book is not asked (a legal book move would be played unsearched),

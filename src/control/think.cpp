@@ -122,9 +122,13 @@ void think() {
     const int last_root_slot = engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 
-    // 8. No legal move: the driver announces the result.
+    // 8. No legal move: the driver announces the result. While pondering, a predicted reply that
+    //    leaves no move ends the ponder search here; but if the opponent's real move was read by
+    //    the poll of this very generation (a miss), the driver must still play it, or it would wait
+    //    for a move that has already arrived.
     if (moves <= 0) {
-        opponent_from = opponent_to = 0;
+        const bool reply_read = pondering == 1 && search_aborted == 1;
+        if (!reply_read) opponent_from = opponent_to = 0;
         best_from = best_to = 0;
         return;
     }
