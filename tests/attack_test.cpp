@@ -101,8 +101,8 @@ TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
     for (int sq = 0; sq < BOARD_CELLS; ++sq)
         if (board[sq] != BORDER) board[sq] = EMPTY;
     const auto slider = [](int code) {
-        return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN || code == OPPONENT_ROOK ||
-               code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
+        return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN ||
+               code == OPPONENT_ROOK || code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
     };
     int checked = 0;
     int wrong = 0;

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <utility>
 #include <vector>

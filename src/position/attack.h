@@ -21,7 +21,9 @@ extern int checker_sq[MAX_PLY];
 extern uint32_t reach_by_difference[155];
 // The piece `code` on `from` could reach `to` (both on the board): exact for a knight, king or pawn,
 // to be confirmed by the walk along the line for a slider.
-inline bool may_reach(int code, int from, int to) { return (reach_by_difference[to - from + 77] >> code) & 1; }
+inline bool may_reach(int code, int from, int to) {
+    return (reach_by_difference[to - from + 77] >> code) & 1;
+}
 
 // Fills can_attack and ray_step from the border cells of the board (same tables on every call).
 void build_attack_tables();

@@ -15,9 +15,9 @@ extern int* opponent_pieces_end;
 extern int engine_king_sq;
 extern int opponent_king_sq;
 
-extern int castle_rights;          // bit 0: king side, bit 1: queen side (engine only)
-extern int engine_colour;          // 0 engine plays white, 1 black
-extern int promotion_piece;        // code an opponent pawn becomes at game level
+extern int castle_rights;    // bit 0: king side, bit 1: queen side (engine only)
+extern int engine_colour;    // 0 engine plays white, 1 black
+extern int promotion_piece;  // code an opponent pawn becomes at game level
 // Per-pass "square already expanded" marks: a square is marked in the pass under way when its cell
 // holds expansion_pass. Ending a pass moves to the next number, which expires every mark at once
 // instead of clearing them; between passes no square is marked.

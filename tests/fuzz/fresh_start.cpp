@@ -69,7 +69,8 @@ void list_kept_state() {
     keep(book_countdown), keep(last_book_move_number);
     keep(learn_key), keep(learn_score), keep(learn_from), keep(learn_to), keep(learn_depth);
     // Position.
-    keep(board), keep(expanded), keep(expansion_pass), keep(castle_rights), keep(engine_colour), keep(promotion_piece);
+    keep(board), keep(expanded), keep(expansion_pass), keep(castle_rights);
+    keep(engine_colour), keep(promotion_piece);
     keep(engine_king_sq), keep(opponent_king_sq), keep(engine_pieces), keep(opponent_pieces);
     keep(engine_pieces_end), keep(opponent_pieces_end), keep(hash_key), keep(pawn_key);
     keep(checker_sq);
