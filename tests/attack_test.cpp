@@ -100,23 +100,13 @@ TEST_F(AttackTest, CanAttackGeometry) {
 TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
     for (int sq = 0; sq < BOARD_CELLS; ++sq)
         if (board[sq] != BORDER) board[sq] = EMPTY;
-    const auto slider = [](int code) {
-        return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN ||
-               code == OPPONENT_ROOK || code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
-    };
     int checked = 0;
     int wrong = 0;
     for (int code = 0; code < 23; ++code)
         for (int from = 21; from <= 98; ++from)
             for (int to = 21; to <= 98; ++to) {
                 if (board[from] == BORDER || board[to] == BORDER || from == to) continue;
-                bool reaches = may_reach(code, from, to);
-                if (reaches && slider(code)) {
-                    const int step = ray_step(to - from);
-                    int s = from + step;
-                    while (s != to && board[s] == EMPTY) s += step;
-                    reaches = s == to;
-                }
+                const bool reaches = piece_reaches(code, from, to);
                 ++checked;
                 if (reaches != (can_attack[code][from][to] != 0)) {
                     ++wrong;

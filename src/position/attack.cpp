@@ -17,12 +17,6 @@ constexpr int KNIGHT_STEPS[8] = {21, 12, -8, -19, -21, -12, 8, 19};
 constexpr int STRAIGHT_STEPS[4] = {10, -10, -1, 1};
 constexpr int DIAGONAL_STEPS[4] = {9, -9, -11, 11};
 
-// Rooks, bishops and queens of both sides: their attack needs an empty line, the others' does not.
-constexpr bool is_slider(int code) {
-    return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN || code == OPPONENT_ROOK ||
-           code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
-}
-
 // Marks every square along the ray from `from` in direction `step` for the two sliders of that
 // direction on each side; the first square also for both kings and, on a diagonal, for the pawn
 // that captures that way.
@@ -40,17 +34,6 @@ void mark_ray(int from, int step, int engine_slider, int opponent_slider, int fi
     }
 }
 
-// True if the piece `code` on `from` (a piece of the attacking side) reaches `target` now: the
-// geometric table first, then for a slider every cell strictly between must be empty.
-inline bool reaches(int code, int from, int target) {
-    if (!may_reach(code, from, target)) return false;
-    if (!is_slider(code)) return true;
-    const int step = ray_step(target - from);
-    for (int sq = from + step; sq != target; sq += step)
-        if (board[sq] != EMPTY) return false;
-    return true;
-}
-
 // Is the king of the side other than Attacker attacked by a piece of Attacker? Tries the piece
 // cached for this ply first, then scans Attacker's list; a hit from the list is cached.
 template <Side Attacker>
@@ -61,7 +44,7 @@ int king_attacked() {
     // 1. The piece that gave check last time at this ply usually does so again.
     const int cached = checker_sq[ply];
     const int cached_code = board[cached];
-    if ((cached_code & AttackerBit) && reaches(cached_code, cached, king)) return 1;
+    if ((cached_code & AttackerBit) && piece_reaches(cached_code, cached, king)) return 1;
 
     // 2. Every list entry that still holds a piece of the attacker (stale entries are skipped).
     const int* entry = Attacker == Side::Engine ? engine_pieces : opponent_pieces;
@@ -69,7 +52,7 @@ int king_attacked() {
     for (; entry != end; ++entry) {
         const int sq = *entry;
         const int code = board[sq];
-        if ((code & AttackerBit) && reaches(code, sq, king)) {
+        if ((code & AttackerBit) && piece_reaches(code, sq, king)) {
             checker_sq[ply] = sq;
             return 1;
         }

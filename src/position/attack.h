@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "position/board.h"
 #include "position/types.h"
 
 // 1 if the piece code on the first square could reach the second on an empty board. Bytes keep
@@ -23,6 +24,23 @@ extern uint32_t reach_by_difference[155];
 // to be confirmed by the walk along the line for a slider.
 inline bool may_reach(int code, int from, int to) {
     return (reach_by_difference[to - from + 77] >> code) & 1;
+}
+
+// Rooks, bishops and queens of both sides: their attack needs an empty line, the others' does not.
+constexpr bool is_slider(int code) {
+    return code == ENGINE_ROOK || code == ENGINE_BISHOP || code == ENGINE_QUEEN || code == OPPONENT_ROOK ||
+           code == OPPONENT_BISHOP || code == OPPONENT_QUEEN;
+}
+
+// True if the piece `code` on `from` reaches `to` on the board as it stands (both on the board):
+// the difference table first, then for a slider every cell strictly between must be empty.
+inline bool piece_reaches(int code, int from, int to) {
+    if (!may_reach(code, from, to)) return false;
+    if (!is_slider(code)) return true;
+    const int step = ray_step(to - from);
+    for (int sq = from + step; sq != to; sq += step)
+        if (board[sq] != EMPTY) return false;
+    return true;
 }
 
 // Fills can_attack and ray_step from the border cells of the board (same tables on every call).

@@ -21,9 +21,6 @@ constexpr int MAX_EXCHANGE_PLY = 60;  // deeper than this the opponent's turn ju
 // mark after the last slot, S's counter on the last slot) and returns the number listed.
 template <Side S>
 int list_captures_to(int sq, int block_ply) {
-    constexpr int Rook = S == Side::Engine ? ENGINE_ROOK : OPPONENT_ROOK;
-    constexpr int Bishop = S == Side::Engine ? ENGINE_BISHOP : OPPONENT_BISHOP;
-    constexpr int Queen = S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN;
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
     int* const list = S == Side::Engine ? engine_pieces : opponent_pieces;
     int* const list_end = S == Side::Engine ? engine_pieces_end : opponent_pieces_end;
@@ -34,13 +31,7 @@ int list_captures_to(int sq, int block_ply) {
     for (const int* entry = list; entry != list_end; ++entry) {
         const int s = *entry;
         const int c = board[s];
-        if (!(c & OwnBit) || !may_reach(c, s, sq)) continue;  // stale entry, or out of reach
-        if (c == Rook || c == Bishop || c == Queen) {
-            const int step = ray_step(sq - s);
-            int between = s + step;
-            while (between != sq && board[between] == EMPTY) between += step;
-            if (between != sq) continue;  // the line is blocked (or leaves the board)
-        }
+        if (!(c & OwnBit) || !piece_reaches(c, s, sq)) continue;  // stale entry, out of reach, blocked
         // A square listed twice gives one capture. Few pieces attack one square, so looking
         // through those listed costs less than marking every square of the list.
         bool listed = false;

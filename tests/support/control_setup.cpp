@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
