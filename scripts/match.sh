@@ -13,8 +13,8 @@
 # runs our engine as a UCI engine instead (XBoard's -fUCI, through the Polyglot adapter).
 # -f plays from the positions of a FEN file, each twice with colours swapped; -x INDEX plays
 # every game from the INDEX-th position (colours still alternate).
-# Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit,
-# crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
+# Exit status: 0 when every game ended with a proper result and no illegal move, time forfeit of
+# our engine, crash or stall; 1 otherwise. The PGN and XBoard's debug log stay in OUTDIR.
 set -uo pipefail
 games=2 moves=40 minutes=1 inc=0 ponder=off protocol=1 uci=off fens="" index=-2
 engine="$(cd "$(dirname "$0")/.." && pwd)/build/engine"
@@ -65,12 +65,22 @@ score=$(awk -v us="$our_name" '
 # XBoard names every fault in the comment of the game's result.
 endings=$(grep -o '{[^}]*} *\(1-0\|0-1\|1/2-1/2\|\*\)' "$out/games.pgn" 2>/dev/null)
 illegal=$(grep -ci 'illegal' <<<"$endings")
-forfeits=$(grep -ci 'on time\|forfeit\|flag' <<<"$endings")
+# A time forfeit is ours when a game ended on time and our engine did not win it; the opponent
+# losing on time (Fairy-Max does now and then on a loaded machine) is reported but fails nothing.
+read -r forfeits opponent_forfeits < <(awk -v us="$our_name" '
+  /^\[White / { white = index($0, us) > 0 }
+  /^\[Result / { won = ($2 == "\"1-0\"]" && white) || ($2 == "\"0-1\"]" && !white) }
+  /{[^}]*} *(1-0|0-1|1\/2-1\/2|\*)$/ {
+    ending = tolower($0)
+    if (ending ~ /on time|forfeit|flag/) { if (won) theirs++; else ours++ }
+  }
+  END { printf "%d %d\n", ours, theirs }' "$out/games.pgn" 2>/dev/null || echo "0 0")
 crashes=$(grep -ci 'crash\|exit\|terminat\|disconnect\|abort' <<<"$endings")
 unfinished=$(grep -c '^\[Result "\*"\]' "$out/games.pgn" 2>/dev/null) || unfinished=0
 stalls=$(( games - results + unfinished )); [ "$status" -eq 124 ] && stalls=$((stalls > 0 ? stalls : 1))
 
-echo "games $results/$games score $score illegal $illegal forfeits $forfeits crashes $crashes stalls $stalls"
+echo "games $results/$games score $score illegal $illegal forfeits $forfeits crashes $crashes stalls $stalls" \
+  "(opponent forfeits $opponent_forfeits)"
 echo "pgn: $out/games.pgn"
 sed -n 's/.*\({[^}]*} *\(1-0\|0-1\|1\/2-1\/2\|\*\)\)$/  \1/p' "$out/games.pgn" 2>/dev/null
 [ "$illegal" -eq 0 ] && [ "$forfeits" -eq 0 ] && [ "$crashes" -eq 0 ] && [ "$stalls" -eq 0 ] && [ "$results" -eq "$games" ]
