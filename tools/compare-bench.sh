@@ -54,8 +54,8 @@ run_bench() {
     local summary
     # shellcheck disable=SC2086  # an empty depth must vanish, not become an empty argument
     summary=$(LD_PRELOAD=$preload "$1" $depth | grep '^bench: ') || { echo "$0: $1 printed no summary" >&2; exit 1; }
-    # bench: nodes N time_ms T nps R
-    awk '{ print $3, $7 }' <<<"$summary"
+    # bench: N nodes, R nps, T ms
+    awk '{ print $2, $4 }' <<<"$summary"
 }
 
 expected_nodes=""

@@ -37,13 +37,22 @@ void compile_book();
 // of the line on the board. Words that are not moves are written but not played.
 void compile_book_line(const char* line, FILE* out);
 
+// Learning on (the default): the learn files are read and written and root searches are recorded.
+// Off, nothing is read, written or recorded.
+extern bool learning_on;
+// Sets learning_on; switching it off also empties the table, so what was learned before is not used.
+void set_learning(bool on);
+
 // Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
 // prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
 void load_learn_table();
 // Empties the learned-position table in memory (the files are left alone).
 void clear_learn_table();
-// Writes the whole table to "learn.w" / "learn.b" (by engine_colour), replacing the file only once
-// the new one is complete. On failure prints "Couldn't write learn file\n" on stderr.
+// Writes the table to "learn.w" / "learn.b" (by engine_colour) through a temporary file of this
+// process's own, replacing the file only once the new one is complete. Other copies of the engine
+// may share the folder: under a lock on the folder, every entry this process has not changed since
+// it last read or wrote the file takes what the file holds now, in the table too. On failure prints
+// "Couldn't write learn file\n" on stderr.
 void save_learn_table();
 // save_learn_table while move_number - last_book_move_number < 32 (the opening phase).
 void maybe_save_learn_table();

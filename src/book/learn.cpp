@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +14,8 @@
 #include "position/keys.h"
 #include "search/state.h"
 
+bool learning_on = true;
+
 namespace {
 
 // Only results inside the transposition table's score range are ever recorded.
@@ -17,11 +24,39 @@ constexpr int LEARN_SCORE_LIMIT = 9000;
 constexpr int OPENING_PHASE_MOVES = 32;
 constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
 static_assert((LEARN_ENTRIES & LEARN_INDEX_MASK) == 0, "the index is the key's low bits");
+// Tries at a free temporary name before the save gives up.
+constexpr int TEMP_NAME_TRIES = 100;
+
+struct LearnRecord {
+    int64_t key;
+    int score, from, to, depth;
+    bool operator==(const LearnRecord&) const = default;
+};
+
+// What this process last read from or wrote to its learn file: the slots where the table differs
+// from it are what this process learned since, the rest may take what other processes wrote.
+LearnRecord known_file[LEARN_ENTRIES];
+// The file as it is on disk now, read just before a merge or a load.
+LearnRecord on_disk[LEARN_ENTRIES];
+
+LearnRecord table_record(int i) {
+    return {learn_key[i], learn_score[i], learn_from[i], learn_to[i], learn_depth[i]};
+}
+
+void set_table_record(int i, const LearnRecord& r) {
+    learn_key[i] = r.key;
+    learn_score[i] = r.score;
+    learn_from[i] = r.from;
+    learn_to[i] = r.to;
+    learn_depth[i] = r.depth;
+}
+
+void remember_table_as_file() {
+    for (int i = 0; i < LEARN_ENTRIES; ++i) known_file[i] = table_record(i);
+}
 
 const char* learn_file_name() { return engine_colour == 1 ? "learn.b" : "learn.w"; }
-// The new table is written here first and renamed over the old file once complete, so a crash
-// mid-write leaves the previous file whole.
-const char* learn_temp_name() { return engine_colour == 1 ? "learn.b.new" : "learn.w.new"; }
+const char* learn_temp_prefix() { return engine_colour == 1 ? "learn.b.new" : "learn.w.new"; }
 
 // Low 32 bits of the key as a signed number, sign-extended: how files and the table name positions.
 int64_t learn_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
@@ -35,19 +70,14 @@ int64_t read_field(FILE* file, char* line) {
 
 bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-}  // namespace
-
-void load_learn_table() {
-    // 1. The file of the engine's colour.
+// Reads the learn file of the engine's colour into on_disk; false (on_disk untouched) when it
+// cannot be opened.
+bool read_learn_file() {
     FILE* file = std::fopen(learn_file_name(), "r");
-    if (!file) {
-        std::fputs("Couldn't read learn file\n", stderr);
-        return;
-    }
-
-    // 2. Five fields per entry, in index order.
+    if (!file) return false;
+    // Five fields per entry, in index order.
     char line[FILE_LINE_CHARS + 1];
-    for (int i = 0; i < LEARN_ENTRIES; ++i) {
+    for (LearnRecord& r : on_disk) {
         const int64_t key = read_field(file, line);
         const int64_t score = read_field(file, line);
         const int64_t from = read_field(file, line);
@@ -58,20 +88,85 @@ void load_learn_table() {
         // outside the range its arithmetic is built for.
         const bool sound = fits_int(key) && score >= -LEARN_SCORE_LIMIT && score <= LEARN_SCORE_LIMIT &&
                            fits_int(from) && fits_int(to) && fits_int(depth);
-        learn_key[i] = sound ? key : 0;
-        learn_score[i] = sound ? static_cast<int>(score) : 0;
-        learn_from[i] = sound ? static_cast<int>(from) : 0;
-        learn_to[i] = sound ? static_cast<int>(to) : 0;
-        learn_depth[i] = sound ? static_cast<int>(depth) : 0;
+        r = sound ? LearnRecord{key, static_cast<int>(score), static_cast<int>(from), static_cast<int>(to),
+                                static_cast<int>(depth)}
+                  : LearnRecord{};
     }
-
-    // 3. Done.
     std::fclose(file);
+    return true;
+}
+
+// Several copies of the engine may share a working folder. An advisory lock on the folder itself
+// (no lock file to leave behind) keeps their read-merge-write steps apart; where the folder cannot
+// be locked the save goes ahead unlocked, as a single copy would.
+class FolderLock {
+   public:
+    FolderLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+   private:
+    int fd_;
+};
+
+// Creates a temporary file of this process's own ("learn.w.new.PID"), so that copies saving at
+// once never write into one file. Returns it open for writing with its name in `name`, or null.
+FILE* create_temp_file(char* name, size_t size) {
+    for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
+        if (attempt == 0)
+            std::snprintf(name, size, "%s.%ld", learn_temp_prefix(), static_cast<long>(getpid()));
+        else
+            std::snprintf(name, size, "%s.%ld.%d", learn_temp_prefix(), static_cast<long>(getpid()), attempt);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            FILE* file = fdopen(fd, "w");
+            if (file) return file;
+            close(fd);
+            std::remove(name);
+            return nullptr;
+        }
+        // Only a name left by someone else is worth another try.
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void load_learn_table() {
+    if (!learning_on) return;
+    // 1. The file of the engine's colour.
+    if (!read_learn_file()) {
+        std::fputs("Couldn't read learn file\n", stderr);
+        return;
+    }
+    // 2. It replaces the table, which now holds exactly what the file does.
+    for (int i = 0; i < LEARN_ENTRIES; ++i) set_table_record(i, on_disk[i]);
+    remember_table_as_file();
 }
 
 void save_learn_table() {
-    // 1. Write the whole table to the temporary file.
-    FILE* file = std::fopen(learn_temp_name(), "w");
+    if (!learning_on) return;
+    const FolderLock lock;
+
+    // 1. Merge: a slot this process has not changed since it last read or wrote the file takes
+    // what is on disk now (another copy may have learned it); a slot it changed keeps its own
+    // entry. With one copy in the folder the file on disk is what it last read or wrote, so the
+    // table is written unchanged.
+    if (read_learn_file())
+        for (int i = 0; i < LEARN_ENTRIES; ++i)
+            if (table_record(i) == known_file[i]) set_table_record(i, on_disk[i]);
+
+    // 2. Write the whole table to a temporary file of this process's own.
+    char temp_name[64];
+    FILE* file = create_temp_file(temp_name, sizeof temp_name);
     if (!file) {
         std::fputs("Couldn't write learn file\n", stderr);
         return;
@@ -81,12 +176,14 @@ void save_learn_table() {
                      learn_from[i], learn_to[i], learn_depth[i]);
     }
 
-    // 2. Replace the old file only with a complete new one.
+    // 3. Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
     const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written || std::rename(learn_temp_name(), learn_file_name()) != 0) {
-        std::remove(learn_temp_name());
+    if (std::fclose(file) != 0 || !written || std::rename(temp_name, learn_file_name()) != 0) {
+        std::remove(temp_name);
         std::fputs("Couldn't write learn file\n", stderr);
+        return;
     }
+    remember_table_as_file();
 }
 
 void clear_learn_table() {
@@ -97,12 +194,18 @@ void clear_learn_table() {
     std::memset(learn_to, 0, sizeof learn_to);
 }
 
+void set_learning(bool on) {
+    learning_on = on;
+    // Off means games that do not depend on anything learned before, in this run or others.
+    if (!on) clear_learn_table();
+}
+
 void maybe_save_learn_table() {
     if (move_number - last_book_move_number < OPENING_PHASE_MOVES) save_learn_table();
 }
 
 void record_learned_position(int score) {
-    if (search_aborted != 0 || iteration_depth <= 3) return;
+    if (!learning_on || search_aborted != 0 || iteration_depth <= 3) return;
     if (score < -LEARN_SCORE_LIMIT || score > LEARN_SCORE_LIMIT) return;
 
     const int64_t key = learn_key_of(hash_key);

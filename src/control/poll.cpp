@@ -57,7 +57,7 @@ void poll_own_time() {
     }
 
     // 3. Input is the front-end's business.
-    if (input_pending() && choosing_expected_reply == 0) search_input_hook();
+    if (choosing_expected_reply == 0 && input_pending()) search_input_hook();
 
     // 4.
     poll_counter += POLL_STRIDE;

@@ -14,6 +14,12 @@
 // directly. Called once by the program entry after the keys are filled.
 int play_games();
 
+// ---- Process start-up (start.cpp) ----
+
+// Prepares the process (keys, signals, unbuffered output) and plays games on standard input and
+// output: what a program entry runs once it has dealt with its arguments. Returns play_games().
+int run_engine();
+
 // ---- Pre-game interpreter and force mode (commands.cpp) ----
 
 // Reads set-up commands until the engine is to move: returns after "go", or after the opponent's

@@ -1,24 +1,10 @@
-// Program entry: process start-up, then the games.
-#include <csignal>
-#include <cstdio>
-#include <cstring>
+// Program entry of engine and engine-small.
 
 #include "driver/driver.h"
-#include "position/keys.h"
-#include "search/state.h"
 
 // Runs the engine on standard input and output. An argument list starting with "-..." (such as
 // "-h") ends the program at once, printing nothing; other arguments are ignored. Returns 0.
 int main(int argc, char** argv) {
-    std::memset(null_move_active, 0, sizeof null_move_active);
     if (argc > 1 && argv[1][0] == '-') return 0;
-    // The keys are filled once per process; games restart without refilling them.
-    fill_zobrist();
-    advise_large_tables();
-    // An xboard interface speaking the first protocol version sends SIGINT before each move to
-    // interrupt thinking on its time; the move itself arrives as input, so the signal is ignored.
-    std::signal(SIGINT, SIG_IGN);
-    // Every line must reach an interface as soon as it is printed.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return play_games();
+    return run_engine();
 }

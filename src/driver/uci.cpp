@@ -296,6 +296,7 @@ void say_who_we_are() {
     std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
     std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
     std::printf("option name Clear Hash type button\n");
+    std::printf("option name Learn type check default %s\n", learning_on ? "true" : "false");
     std::printf("uciok\n");
 }
 
@@ -335,9 +336,11 @@ void set_option(int first, int count) {
     bool* check = nullptr;
     if (same_word_any_case(name, "Ponder")) check = &options.ponder;
     if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
+    if (same_word_any_case(name, "Learn")) check = &learning_on;
     if (check != nullptr) {
         if (!has_value || !read_check_value(value, *check))
             std::printf("info string option %s takes true or false\n", name);
+        if (check == &learning_on) set_learning(learning_on);
     } else if (same_word_any_case(name, "Clear Hash")) {
         tt_clear();
         clear_ordering_tables();

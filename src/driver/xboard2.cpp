@@ -80,6 +80,7 @@ void send_features() {
         "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
         "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
         ENGINE_NAME);
+    std::printf("feature option=\"Learn -check %d\"\n", learning_on ? 1 : 0);
     std::printf("feature done=1\n");
 }
 
@@ -346,6 +347,9 @@ void handle(char* text) {
         talk.think_now = false;
     } else if (is_command(text, "usermove") || looks_like_move(text)) {
         user_move(text);
+    } else if (is_command(text, "option")) {
+        // "option Learn=0|1", the only option offered.
+        if (std::strncmp(argument(text), "Learn=", 6) == 0) set_learning(argument(text)[6] != '0');
     } else if (is_command(text, "level")) {
         set_level(text);
     } else if (is_command(text, "st")) {
