@@ -1,10 +1,20 @@
 // The learned-position table: recording rule, probe depth, file format, damaged and missing files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "book/book.h"
 #include "driver/driver.h"
@@ -39,6 +49,36 @@ std::string empty_file_lines(int entries) {
     return text;
 }
 
+// Names of the temporary files in the working directory (those starting "learn.w.new"), sorted.
+std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("learn.w.new", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Limits the size of files this process writes while it exists; writing past it fails (EFBIG).
+class FileSizeLimit {
+   public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+   private:
+    rlimit saved_{};
+    void (*old_handler_)(int);
+};
+
 class LearnTest : public ::testing::Test {
    protected:
     void SetUp() override {
@@ -52,6 +92,7 @@ class LearnTest : public ::testing::Test {
     void TearDown() override {
         book_leave_scratch_dir();
         clear_learn_table();
+        set_learning(true);
     }
 };
 
@@ -97,22 +138,78 @@ TEST_F(LearnTest, MissingFileIsReportedAndLeavesTheTable) {
 TEST_F(LearnTest, UnwritableFileIsReportedAndTheOldFileSurvives) {
     book_write_file("learn.w", "old\n");
     put_entry(0, 0, 1, 0, 0, 5);
-    // A directory where the new file would be written: it cannot be created.
-    ASSERT_EQ(mkdir("learn.w.new", 0755), 0);
-    testing::internal::CaptureStderr();
-    save_learn_table();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
+    // A new file that cannot be written whole: a file size limit (which root obeys too) stops it.
+    {
+        const FileSizeLimit limit(64);
+        testing::internal::CaptureStderr();
+        save_learn_table();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
+    }
     EXPECT_EQ(book_read_file("learn.w"), "old\n");
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 
     // A directory in the file's own place: the new file is written but cannot replace it.
-    ASSERT_EQ(rmdir("learn.w.new"), 0);
     ASSERT_EQ(std::remove("learn.w"), 0);
     ASSERT_EQ(mkdir("learn.w", 0755), 0);
     ASSERT_EQ(mkdir("learn.w/x", 0755), 0);
     testing::internal::CaptureStderr();
     save_learn_table();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
-    EXPECT_FALSE(book_file_exists("learn.w.new"));
+    EXPECT_EQ(temporary_files(), std::vector<std::string>{});
+}
+
+TEST_F(LearnTest, EachProcessWritesThroughATemporaryFileOfItsOwn) {
+    // Names another copy may be writing under: the old fixed name (here a directory, so nothing
+    // can be written there) and this process's own name, left behind by a dead process.
+    ASSERT_EQ(mkdir("learn.w.new", 0755), 0);
+    const std::string stale = "learn.w.new." + std::to_string(getpid());
+    book_write_file(stale.c_str(), "another copy's half-written file");
+    put_entry(7, 7, 40, 35, 55, 6);
+    testing::internal::CaptureStderr();
+    save_learn_table();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(book_read_file("learn.w"), empty_file_lines(7) + "7\n40\n35\n55\n6\n" + empty_file_lines(8184));
+    EXPECT_EQ(book_read_file(stale.c_str()), "another copy's half-written file");
+    EXPECT_EQ(temporary_files(), (std::vector<std::string>{"learn.w.new", stale}));
+}
+
+TEST_F(LearnTest, SaveKeepsWhatAnotherCopyWroteSinceAndAddsItsOwn) {
+    // This copy reads a file with entries 1 and 2.
+    const std::string entry1 = "1\n10\n35\n55\n4\n", entry2 = "2\n20\n36\n56\n5\n";
+    book_write_file("learn.w", empty_file_lines(1) + entry1 + entry2 + empty_file_lines(8189));
+    load_learn_table();
+    // Meanwhile another copy learns entry 3 and replaces entries 1 and 2.
+    const std::string theirs1 = "8193\n-11\n37\n57\n6\n", theirs2 = "8194\n22\n38\n58\n7\n",
+                      theirs3 = "3\n30\n39\n59\n8\n";
+    book_write_file("learn.w", empty_file_lines(1) + theirs1 + theirs2 + theirs3 + empty_file_lines(8188));
+    // This copy learns entries 2 and 4: its own replace the file's, the others take the file's.
+    put_entry(2, 16386, 25, 44, 64, 9);
+    put_entry(4, 4, -40, 45, 65, 10);
+    save_learn_table();
+    const std::string merged = empty_file_lines(1) + theirs1 + "16386\n25\n44\n64\n9\n" + theirs3 +
+                               "4\n-40\n45\n65\n10\n" + empty_file_lines(8187);
+    EXPECT_EQ(book_read_file("learn.w"), merged);
+    // The table holds the merge too, and the next save has nothing of its own left to add.
+    EXPECT_EQ(learn_key[1], 8193);
+    EXPECT_EQ(learn_depth[3], 8);
+    book_write_file("learn.w", empty_file_lines(8192));
+    save_learn_table();
+    EXPECT_EQ(book_read_file("learn.w"), empty_file_lines(8192));
+}
+
+TEST_F(LearnTest, SaveWaitsForTheFolderLock) {
+    put_entry(5, 5, 50, 35, 55, 6);
+    // Another copy holds the lock (a lock taken through another open of the folder excludes this
+    // process's own save as it would another process's).
+    const int held = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::thread saver([] { save_learn_table(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(book_file_exists("learn.w"));
+    close(held);
+    saver.join();
+    EXPECT_EQ(book_read_file("learn.w"), empty_file_lines(5) + "5\n50\n35\n55\n6\n" + empty_file_lines(8186));
 }
 
 TEST_F(LearnTest, FileCutShortLeavesTheRestEmpty) {
@@ -261,6 +358,37 @@ TEST_F(LearnTest, SavedOnlyInTheOpeningPhase) {
         maybe_save_learn_table();
         EXPECT_EQ(book_file_exists("learn.w"), c.saved != 0) << c.move_number << " " << c.last_book;
     }
+}
+
+TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
+    book_write_file("learn.w", "9\n90\n35\n55\n6\n");
+    load_learn_table();
+    ASSERT_EQ(learn_key[0], 9);
+    set_learning(false);
+    EXPECT_EQ(learn_key[0], 0);  // what was read before is forgotten
+    book_write_file("learn.b", "1\n2\n3\n4\n5\n");
+    hash_key = ROOT_KEY;
+    ply = 1;
+    iteration_depth = 8;
+    killer1_from[1] = 35;
+    for (int colour : {0, 1}) {
+        engine_colour = colour;
+        testing::internal::CaptureStderr();
+        load_learn_table();
+        record_learned_position(12);
+        save_learn_table();
+        maybe_save_learn_table();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << colour;
+        for (int i = 0; i < LEARN_ENTRIES; ++i) ASSERT_EQ(learn_key[i], 0) << i;
+    }
+    EXPECT_EQ(book_read_file("learn.w"), "9\n90\n35\n55\n6\n");
+    EXPECT_EQ(book_read_file("learn.b"), "1\n2\n3\n4\n5\n");
+    set_learning(true);
+    engine_colour = 0;
+    record_learned_position(12);
+    EXPECT_EQ(learn_score[ROOT_INDEX], 12);
+    load_learn_table();
+    EXPECT_EQ(learn_key[0], 9);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name Clear Hash type button\n"
+    "option name Learn type check default true\n"
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 

@@ -14,7 +14,8 @@ namespace {
 
 const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\nfeature done=1\n";
+    "analyze=1 colors=0 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
+    "feature option=\"Learn -check 1\"\nfeature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
 std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
