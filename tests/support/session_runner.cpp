@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -136,6 +137,11 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
     close(out_pipe[0]);
     close(err_pipe[0]);
     std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        result.files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::filesystem::remove_all(dir, ignored);
     return result;
 }

@@ -2,6 +2,7 @@
 // captures what it prints, with a timeout so that a hang fails the test instead of stalling it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ struct SessionResult {
     std::string err;
     int exit_status = -1;  // exit code, or -1 when killed or ended by a signal
     bool timed_out = false;
+    // The regular files left in the working directory at the end: name -> contents.
+    std::map<std::string, std::string> files;
 };
 
 // Sends the steps, then closes standard input and waits for the program to end.
