@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,10 +71,23 @@ int64_t read_field(FILE* file, char* line) {
 
 bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+// Opens the learn file of the engine's colour for reading. The merge takes only a regular file and
+// never waits to open one: a pipe in its place has no records to keep, and waiting for a writer
+// would stop the game.
+FILE* open_learn_file(bool regular_only) {
+    if (!regular_only) return std::fopen(learn_file_name(), "r");
+    const int fd = open(learn_file_name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!file) close(fd);
+    return file;
+}
+
 // Reads the learn file of the engine's colour into on_disk; false (on_disk untouched) when it
 // cannot be opened.
-bool read_learn_file() {
-    FILE* file = std::fopen(learn_file_name(), "r");
+bool read_learn_file(bool regular_only) {
+    FILE* file = open_learn_file(regular_only);
     if (!file) return false;
     // Five fields per entry, in index order.
     char line[FILE_LINE_CHARS + 1];
@@ -143,7 +157,7 @@ FILE* create_temp_file(char* name, size_t size) {
 void load_learn_table() {
     if (!learning_on) return;
     // 1. The file of the engine's colour.
-    if (!read_learn_file()) {
+    if (!read_learn_file(false)) {
         std::fputs("Couldn't read learn file\n", stderr);
         return;
     }
@@ -160,7 +174,7 @@ void save_learn_table() {
     // what is on disk now (another copy may have learned it); a slot it changed keeps its own
     // entry. With one copy in the folder the file on disk is what it last read or wrote, so the
     // table is written unchanged.
-    if (read_learn_file())
+    if (read_learn_file(true))
         for (int i = 0; i < LEARN_ENTRIES; ++i)
             if (table_record(i) == known_file[i]) set_table_record(i, on_disk[i]);
 
