@@ -383,12 +383,16 @@ TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
     }
     EXPECT_EQ(book_read_file("learn.w"), "9\n90\n35\n55\n6\n");
     EXPECT_EQ(book_read_file("learn.b"), "1\n2\n3\n4\n5\n");
+    // On again: what it learns now joins the file; the entries emptied when it went off are not
+    // taken for learning that would wipe the file's.
     set_learning(true);
     engine_colour = 0;
     record_learned_position(12);
     EXPECT_EQ(learn_score[ROOT_INDEX], 12);
+    save_learn_table();
     load_learn_table();
     EXPECT_EQ(learn_key[0], 9);
+    EXPECT_EQ(learn_score[ROOT_INDEX], 12);
 }
 
 }  // namespace

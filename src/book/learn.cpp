@@ -210,8 +210,12 @@ void clear_learn_table() {
 
 void set_learning(bool on) {
     learning_on = on;
-    // Off means games that do not depend on anything learned before, in this run or others.
-    if (!on) clear_learn_table();
+    // Off means games that do not depend on anything learned before, in this run or others. The
+    // emptied entries are not this process's learning: a later save must not wipe the file with them.
+    if (!on) {
+        clear_learn_table();
+        remember_table_as_file();
+    }
 }
 
 void maybe_save_learn_table() {
