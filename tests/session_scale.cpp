@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -32,10 +31,12 @@ using Record = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t>;
 std::vector<Record> read_learn_file(const std::string& path) {
     std::ifstream in(path);
     std::vector<int64_t> fields;
-    const std::regex number("-?[0-9]+");
     for (std::string line; std::getline(in, line);) {
-        EXPECT_TRUE(std::regex_match(line, number)) << path << " line " << fields.size() + 1 << ": " << line;
-        fields.push_back(std::stoll(line));
+        const size_t sign = line.rfind('-', 0) == 0 ? 1 : 0;
+        const bool number = line.size() > sign && line.size() <= sign + 10 &&
+                            line.find_first_not_of("0123456789", sign) == std::string::npos;
+        EXPECT_TRUE(number) << path << " line " << fields.size() + 1 << ": " << line;
+        fields.push_back(number ? std::stoll(line) : 0);
     }
     EXPECT_EQ(fields.size(), 5u * LEARN_ENTRIES) << path;
     fields.resize(5 * LEARN_ENTRIES);

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <future>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,36 @@ SessionResult run_program(const std::string& program, const std::vector<std::str
     return run_session_lines(input, options);
 }
 
-// The number a line of `out` matching `pattern` (one group) holds, the last such line; -1 if none.
-long long last_number(const std::string& out, const std::string& pattern) {
-    long long number = -1;
-    const std::regex re(pattern);
-    for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
-        number = std::stoll((*it)[1].str());
-    return number;
+std::vector<std::string> lines_of(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
+}
+
+// The number after `label` when `line` is exactly the label and a number; -1 otherwise.
+long long labelled_number(const std::string& line, const std::string& label) {
+    if (line.rfind(label, 0) != 0 || line.size() == label.size()) return -1;
+    for (size_t i = label.size(); i < line.size(); ++i)
+        if (line[i] < '0' || line[i] > '9') return -1;
+    return std::stoll(line.substr(label.size()));
+}
+
+// engine-bench's summary, the last line of its output: "bench: N nodes, R nps, T ms".
+struct Summary {
+    long long nodes = -1, speed = -1, ms = -1;
+};
+Summary summary_of(const std::string& out) {
+    Summary s;
+    const std::vector<std::string> lines = lines_of(out);
+    int consumed = 0;
+    if (lines.empty() ||
+        std::sscanf(lines.back().c_str(), "bench: %lld nodes, %lld nps, %lld ms%n", &s.nodes, &s.speed, &s.ms,
+                    &consumed) != 3 ||
+        consumed != static_cast<int>(lines.back().size()))
+        return Summary{};
+    return s;
 }
 
 TEST(Tessaline, BenchEndsWithTheTesterLinesAndEngineBenchesNodeCount) {
@@ -44,15 +66,17 @@ TEST(Tessaline, BenchEndsWithTheTesterLinesAndEngineBenchesNodeCount) {
     const SessionResult reference = run_program(ENGINE_BENCH_PATH, {DEPTH});
     const SessionResult one = first.get();
 
-    const long long nodes = last_number(reference.out, R"(\nbench: (\d+) nodes, \d+ nps, \d+ ms\n$)");
+    const long long nodes = summary_of(reference.out).nodes;
     ASSERT_GT(nodes, 0) << reference.out;
     for (const SessionResult* r : {&one, &second}) {
         EXPECT_EQ(r->exit_status, 0) << r->err;
         EXPECT_EQ(r->err, "");
         // The last two lines, on lines of their own.
-        EXPECT_EQ(last_number(r->out, R"(\nNodes searched  : (\d+)\nNodes/second    : \d+\n$)"), nodes)
-            << r->out;
-        EXPECT_GT(last_number(r->out, R"(\nNodes/second    : (\d+)\n$)"), 0) << r->out;
+        const std::vector<std::string> lines = lines_of(r->out);
+        ASSERT_GE(lines.size(), 2u) << r->out;
+        EXPECT_EQ(labelled_number(lines[lines.size() - 2], "Nodes searched  : "), nodes) << r->out;
+        EXPECT_GT(labelled_number(lines.back(), "Nodes/second    : "), 0) << r->out;
+        EXPECT_EQ(r->out.back(), '\n');
         // Written in nothing but its output.
         EXPECT_TRUE(r->files.empty());
     }
@@ -75,14 +99,16 @@ TEST(Tessaline, EngineBenchSummaryGivesEachNumberItsOwnWord) {
     // Testers read "N nodes" / "nodes N" and "N nps" / "nps N": no number may sit between two words.
     const SessionResult r = run_program(ENGINE_BENCH_PATH, {"3"});
     EXPECT_EQ(r.exit_status, 0);
-    const std::string summary = r.out.substr(r.out.rfind("bench: "));
-    const long long nodes = last_number(summary, R"((\d+) nodes)");
-    const long long speed = last_number(summary, R"((\d+) nps)");
-    const long long ms = last_number(summary, R"((\d+) ms)");
-    EXPECT_EQ(last_number(summary, R"(nodes[: ]+(\d+))"), -1) << summary;
-    EXPECT_EQ(last_number(summary, R"(nps[: ]+(\d+))"), -1) << summary;
-    ASSERT_GT(ms, 0) << summary;
-    EXPECT_EQ(speed, nodes * 1000 / ms) << summary;
+    const Summary summary = summary_of(r.out);
+    ASSERT_GT(summary.ms, 0) << r.out;
+    EXPECT_GT(summary.nodes, 0);
+    EXPECT_EQ(summary.speed, summary.nodes * 1000 / summary.ms) << r.out;
+    // "nodes N" or "nps N" would take the next word's number.
+    const std::string line = lines_of(r.out).back();
+    for (const std::string word : {"nodes", "nps"}) {
+        const size_t after = line.find(word) + word.size();
+        EXPECT_EQ(line.find_first_not_of(": ", after), line.find(',', after)) << line;
+    }
 }
 
 TEST(Tessaline, VersionAndHelp) {
