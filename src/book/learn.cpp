@@ -35,13 +35,19 @@ int64_t read_field(FILE* file, char* line) {
 
 bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+bool learn_read_failure_told = false;
+
 }  // namespace
+
+bool learn_read_failure_once = false;
 
 void load_learn_table() {
     // 1. The file of the engine's colour.
     FILE* file = std::fopen(learn_file_name(), "r");
     if (!file) {
-        std::fputs("Couldn't read learn file\n", stderr);
+        if (!learn_read_failure_once || !learn_read_failure_told)
+            std::fputs("Couldn't read learn file\n", stderr);
+        learn_read_failure_told = true;
         return;
     }
 
