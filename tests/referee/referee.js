@@ -96,8 +96,9 @@ function commandOf(text) {
   return at < 0 ? null : { name: w[at], args: w.slice(at + 1) };
 }
 
-// The engine's position as it handles the command: a game from a FEN, its moves kept up to the first
-// illegal one. Returns { game, refused } or null when the start itself is refused.
+// The engine's position as it handles the command: a game from a FEN (the two counters may be left
+// out), its moves kept up to the first illegal one. Returns { game, refused }, or null when the
+// command or its start is refused.
 function uciPosition(args) {
   let i = 0;
   let fen;
@@ -107,13 +108,15 @@ function uciPosition(args) {
   } else if (args[0] === 'fen') {
     const fields = [];
     for (i = 1; i < args.length && args[i] !== 'moves'; ++i) fields.push(args[i]);
+    if (fields.length === 4) fields.push('0');
+    if (fields.length === 5) fields.push('1');
     fen = fields.join(' ');
+    if (fenFault(fen)) return null;
   } else {
     return null;
   }
   if (i < args.length && args[i] !== 'moves') return null;
   const game = tryGame(fen);
-  if (!game) return null;
   let refused = null;
   for (++i; i < args.length; ++i) {
     // The engine takes a promotion without its letter as a queen; strictness is for its own output.
@@ -134,8 +137,10 @@ function refereeUci(events, fail) {
 
   // The notes the engine printed for the command just handled: the "info string" lines at the
   // cursor that a command of its kind prints.
+  // A position's notes: its refused start when the referee refuses it too, or its refused move.
+  let startRefused = false;
   const NOTES = {
-    position: (n, args) => / illegal position|position needs|in position/.test(n) ||
+    position: (n, args) => (startRefused && / illegal position|position needs|in position/.test(n)) ||
       args.includes((/ illegal move (\S+?):? /.exec(n) || [])[1]),
     go: (n) => / in go| needs a number/.test(n),
     setoption: (n) => /option/.test(n),
@@ -170,17 +175,18 @@ function refereeUci(events, fail) {
       takeNotes();
       if (cursor < output.length && output[cursor] === 'readyok') ++cursor;
     } else if (command.name === 'position') {
-      const notes = takeNotes();
-      const refusedStart = notes.some((n) => / illegal position|position needs|in position/.test(n));
       const set = uciPosition(command.args);
-      if (set && !refusedStart) {
+      startRefused = set === null;
+      const notes = takeNotes();
+      if (set) {
         game = set.game;
         const named = notes.find((n) => n.startsWith('info string illegal move '));
         if (set.refused && !named) fail(`position: ${set.refused} is illegal, yet no note names it`);
         if (named && !set.refused) fail(`position: "${named}" for a legal line: ${line}`);
+      } else if (!notes.some((n) => / illegal position|position needs|in position/.test(n))) {
+        fail(`position: the engine took a start the referee refuses: ${line}`);
       }
-      // A start the engine refuses (its checks are stricter than chess.js's) leaves its previous
-      // position, and the referee's.
+      // A refused start leaves the previous position.
     } else if (command.name === 'go') {
       takeNotes();
       refereeUciSearch(game, output, () => cursor, (c) => (cursor = c), line, fail);
