@@ -118,8 +118,8 @@ int legal_line(const char* line, char* out, size_t size) {
         if (used > 0) out[used++] = ' ';
         std::memcpy(out + used, move, n + 1);
         used += n;
-        // Mate or stalemate: nothing can follow.
-        if (count_legal_moves(1) == 0) break;
+        // Mate, stalemate or a draw the rules end the game with: nothing can follow.
+        if (game_result() != nullptr) break;
     }
     for (int i = 0; i < played; ++i) take_back_move();
     restore_search_view();

@@ -264,13 +264,22 @@ void print_totals(const char* best = nullptr, const char* reply = nullptr) {
         std::snprintf(moves, sizeof moves, "%s %s", best, reply);
         legal_line(moves, line, sizeof line);
     }
-    // Without a line of its own the move has no depth or score worth telling.
+    // Clients take the score from the last line that has one, and compare its line with the move: the
+    // last iteration's; one that changed its mind before it ended, with the score it found so far;
+    // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
+    int depth = 1, value = 0;
     if (same_start) {
-        char score[24];
-        score_text(search.last_score, score, sizeof score);
-        std::printf(" depth %d score %s", search.last_depth, score);
+        depth = search.last_depth;
+        value = search.last_score;
+    } else if (search.reported) {
+        depth = search.last_depth + 1;
+        // A window bound is no score: then the last iteration's stands.
+        const bool real = root_score > -MATED_BASE && root_score <= MATE_BASE;
+        value = real ? root_score : search.last_score;
     }
-    std::printf(" pv %s\n", line);
+    char score[24];
+    score_text(value, score, sizeof score);
+    std::printf(" depth %d score %s pv %s\n", depth, score, line);
 }
 
 void announce_best_move() {
