@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "control/snapshots.h"
 #include "driver/game_state.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -107,6 +108,9 @@ bool next_move(const char*& p, char (&move)[MOVE_TEXT_SIZE]) {
 
 int legal_line(const char* line, char* out, size_t size) {
     keep_search_view();
+    // A full repetition history shifts at every move tried: it is put back whole.
+    const bool history_full = snapshot_count > SNAPSHOT_HISTORY - MAX_PLY;
+    if (history_full) keep_snapshots();
     size_t used = 0;
     out[0] = '\0';
     int played = 0;
@@ -122,6 +126,7 @@ int legal_line(const char* line, char* out, size_t size) {
         if (game_result() != nullptr) break;
     }
     for (int i = 0; i < played; ++i) take_back_move();
+    if (history_full) restore_snapshots();
     restore_search_view();
     return played;
 }
