@@ -326,6 +326,13 @@ void say_who_we_are() {
     std::printf("uciok\n");
 }
 
+// The first search after a clear would otherwise pay for the first touches of the big tables
+// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
+void make_tables_resident() {
+    tt_touch();
+    touch_ordering_tables();
+}
+
 // ---- Options ------------------------------------------------------------------------------------
 
 bool read_check_value(const char* value, bool& out) {
@@ -368,6 +375,7 @@ void set_option(int first, int count) {
     } else if (same_word_any_case(name, "Clear Hash")) {
         tt_clear();
         clear_ordering_tables();
+        make_tables_resident();
     } else if (same_word_any_case(name, "Hash")) {
         // The size is fixed when the engine is built: only that size is a value to accept.
         long long mib = 0;
@@ -478,13 +486,6 @@ void set_position(int first, int count) {
     std::memcpy(on_board.fen, wanted.fen, sizeof on_board.fen);
     std::memcpy(on_board.moves[kept], wanted.moves[kept], sizeof(wanted.moves[0]) * (wanted.plies - kept));
     on_board.plies = wanted.plies;
-}
-
-// The first search after a clear would otherwise pay for the first touches of the big tables
-// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
-void make_tables_resident() {
-    tt_touch();
-    touch_ordering_tables();
 }
 
 void new_game() {
