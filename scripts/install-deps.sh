@@ -13,3 +13,5 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
 fi
+# The referee of the session tests (tests/referee): node and the chess library it is built on.
+bash "$(dirname "$0")/install-referee.sh"

@@ -3,6 +3,7 @@
 // "stop", pondering with "ponderhit" and with "stop", the options acting, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -24,6 +25,9 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name Clear Hash type button\n"
+    "option name Hash type spin default 72 min 72 max 72\n"
+    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Learn type check default true\n"
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
@@ -237,13 +241,6 @@ struct BadInputCase {
 };
 
 const BadInputCase BAD_INPUT_CASES[] = {
-    {"position startpos moves e2e5", "info string illegal move e2e5 (position unchanged)"},
-    {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e6 e3e4", "info string illegal move e3e4"},
-    {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f6e4 g1h1 e4f2 h1g1 f2d1 a1a2",
-     "info string illegal move a1a2"},
-    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a8 g8h8", "info string illegal move g8h8"},
-    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves e7e8q", "info string illegal move e7e8q"},
-    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a2extra", "info string illegal move a1a2extra"},
     {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string illegal position: "},
     {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
      "info string illegal position: "},
@@ -254,8 +251,12 @@ const BadInputCase BAD_INPUT_CASES[] = {
     {"position middlegame", "info string position needs startpos or fen"},
     {"position startpos e2e4", "info string unknown word e2e4 in position"},
     {"hello world", "info string unknown command hello ignored\ninfo string unknown command world ignored"},
-    {"setoption name Hash value 64", "info string option Hash is not offered"},
-    {"setoption name Threads value 4", "info string unknown option Threads"},
+    {"setoption name Hash value 64", "info string option Hash is fixed at 72 MiB"},
+    {"setoption name Hash", "info string option Hash is fixed at 72 MiB"},
+    {"setoption name Threads value 4", "info string option Threads is fixed at 1"},
+    {"setoption name Move Overhead value soon",
+     "info string option Move Overhead takes 0 to 5000 milliseconds"},
+    {"setoption name Contempt value 4", "info string unknown option Contempt"},
     {"setoption name Ponder value maybe", "info string option Ponder takes true or false"},
     {"setoption name OwnBook", "info string option OwnBook takes true or false"},
     {"setoption value true", "info string setoption needs a name"},
@@ -309,6 +310,41 @@ TEST(UciBadInput, EachLineIsNotedAndChangesNothing) {
     }
 }
 
+// An illegal move inside a position command ends the line there: the moves before it stand (as in
+// the interface's game), the refused move is named, and the search is of that position. Each case
+// continues the conversation of the one before, so a line continuing the game on the board is
+// checked as well as a fresh one.
+struct IllegalMoveCase {
+    const char* line;
+    const char* refused;
+    const char* best;  // the move of the position before the refused one
+};
+
+const IllegalMoveCase ILLEGAL_MOVE_CASES[] = {
+    {"position startpos moves f2f3 e7e5 g2g4 e1e3", "e1e3", "d8h4"},            // Fool's mate stands
+    {"position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2 a7a6", "e1f2", "0000"},  // mated: no move
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves e7e8q", "e7e8q", "a1a8"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a2extra", "a1a2extra", "a1a8"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1 moves g8h8 a1a9 h8g8", "a1a9", "a1a8"},
+    {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves g1f1 g8h8 f1e1 h8g8 e1g1", "e1g1", "a1a8"},
+};
+
+TEST(UciBadInputMore, AnIllegalMoveKeepsTheMovesBeforeIt) {
+    const std::vector<std::string> pieces =
+        search_per_case(MATE_IN_ONE, ILLEGAL_MOVE_CASES, [](const IllegalMoveCase& c) {
+            return std::vector<std::string>{c.line, "go depth 4"};
+        });
+    ASSERT_FALSE(pieces.empty());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const IllegalMoveCase& c = ILLEGAL_MOVE_CASES[i];
+        EXPECT_NE(pieces[i].find(std::string("info string illegal move ") + c.refused + ":"),
+                  std::string::npos)
+            << c.line << "\n"
+            << pieces[i];
+        EXPECT_EQ(best_moves(pieces[i]), std::vector<std::string>{c.best}) << c.line << "\n" << pieces[i];
+    }
+}
+
 TEST(UciBadInputMore, OverlongLinesBinaryAndUnknownWordsDoNotStopTheEngine) {
     std::string game = "position startpos moves";
     for (int i = 0; i < 1000; ++i) game += i % 2 == 0 ? " g1f3 g8f6 f3g1 f6g8" : " b1c3 b8c6 c3b1 c6b8";
@@ -319,16 +355,17 @@ TEST(UciBadInputMore, OverlongLinesBinaryAndUnknownWordsDoNotStopTheEngine) {
                                          {"", binary},
                                          {"", "joho isready"},
                                          {"readyok", MATE_IN_ONE},
-                                         {"", "go depth 2 searchmoves a1a2 mate 3 sideways"},
+                                         {"", "go depth 2 searchmoves a1a2 mate x sideways"},
                                          {"bestmove", "quit"}});
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(count_occurrences(r.out, "info string line longer than 16382 characters ignored"), 2) << r.out;
     EXPECT_NE(r.out.find("info string unknown command joho ignored\nreadyok"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("info string go searchmoves is not supported"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("info string go mate is not supported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string go mate needs a number"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("info string unknown word x in go ignored"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("info string unknown word sideways in go ignored"), std::string::npos) << r.out;
-    EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"a1a8"}) << r.out;
+    // The only root move allowed is played, the mate next to it notwithstanding.
+    EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"a1a2"}) << r.out;
 }
 
 TEST(UciBadInputMore, AWholeLongGameFitsOneLine) {
@@ -515,8 +552,8 @@ TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {
         const double used = timed_go("go movetime " + std::to_string(ms), best);
         ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
         EXPECT_LE(used, ms / 1000.0 + TIME_MARGIN) << ms;
-        // Half the time spent on an iteration that then cannot finish is not started.
-        EXPECT_GE(used, ms / 2000.0 * 0.9) << ms;
+        // The time given is used, less the 10 ms overhead.
+        EXPECT_GE(used, ms / 1000.0 * 0.9) << ms;
     }
 }
 
@@ -644,6 +681,7 @@ TEST(UciOptions, PonderAllowedGivesEachMoveMoreOfTheClock) {
         const SessionResult r = uci_session(
             {{"", std::string("setoption name Ponder value ") + ponder},
              {"", "setoption name OwnBook value false"},
+             {"", "setoption name Move Overhead value 0"},
              {"", "debug on"},
              {"", "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
              {"", "go wtime 20000 btime 20000 movestogo 60 depth 2"},
@@ -679,6 +717,207 @@ TEST(UciOptions, ClearHashForgetsWhatTheTableLearned) {
     ASSERT_EQ(nodes.size(), 3u) << r.out;
     EXPECT_LT(nodes[1], nodes[0]) << r.out;
     EXPECT_LT(nodes[1], nodes[2]) << r.out;
+}
+
+// ---- What tools that drive engines set and ask ------------------------------------------------
+
+TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
+    const SessionResult r = uci_session({{"", "setoption name Hash value 72"},
+                                         {"", "setoption name Threads value 1"},
+                                         {"", "setoption name Move Overhead value 100"},
+                                         {"", "setoption name move overhead value 0"},
+                                         {"", "setoption name Move Overhead value 9999"},  // saturates
+                                         {"", "isready"},
+                                         {"", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, BANNER + HANDSHAKE + "readyok\n");
+}
+
+TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {
+    auto main_budget = [](int overhead) {
+        const SessionResult r = uci_session(
+            {{"", "setoption name OwnBook value false"},
+             {"", "setoption name Move Overhead value " + std::to_string(overhead)},
+             {"", "debug on"},
+             {"", "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
+             {"", "go wtime 60000 btime 60000 movestogo 20 depth 2"},
+             {"bestmove", "quit"}});
+        const size_t at = r.out.find("info string budgets soft ");
+        EXPECT_NE(at, std::string::npos) << r.out;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(r.out.find("main ", at) + 5));
+    };
+    const double none = main_budget(0);
+    EXPECT_GT(none, 1.0);
+    EXPECT_NEAR(main_budget(500), none - 0.5, 0.002);
+}
+
+TEST(UciGoMate, AnswersByItselfOnceTheMateIsFoundOrCannotBe) {
+    // A mate in two (Nf6+ gxf6 Bxf7#), a mate in one, and no mate at all within one move.
+    const SessionResult r =
+        uci_session({{"", "position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1"},
+                     {"", "go mate 2"},
+                     {"bestmove", MATE_IN_ONE},
+                     {"", "go mate 3"},
+                     {"bestmove", "position startpos"},
+                     {"", "go mate 1"},
+                     {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(best_moves(r.out)[0], "d5f6") << r.out;
+    EXPECT_NE(r.out.find("score mate 2 "), std::string::npos) << r.out;
+    ASSERT_EQ(best_moves(r.out).size(), 3u) << r.out;
+    EXPECT_EQ(best_moves(r.out)[1], "a1a8") << r.out;
+    // No mate in one from the start: the search gives up at its bound, well before any timeout.
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_NE(pieces[2].find("info depth 3 "), std::string::npos) << pieces[2];
+    EXPECT_EQ(pieces[2].find("info depth 4 "), std::string::npos) << pieces[2];
+}
+
+TEST(UciSearch, SearchmovesRestrictsTheRoot) {
+    struct Case {
+        const char* position;
+        const char* go;
+        std::vector<std::string> allowed;  // empty: every move
+        const char* best;                  // nullptr: any allowed move
+    };
+    const Case cases[] = {
+        {"position startpos", "go depth 4 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, nullptr},
+        {MATE_IN_ONE, "go depth 3 searchmoves g1f1 a1a2", {"g1f1", "a1a2"}, nullptr},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 3 searchmoves a1b1", {"a1b1"}, "a1b1"},
+        // A promotion listed without its letter is the queen's.
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1",
+         "go depth 3 searchmoves a7a8 a1b1",
+         {"a7a8q", "a1b1"},
+         "a7a8q"},
+        // Nothing legal listed: every move is searched, and the mate found.
+        {MATE_IN_ONE, "go depth 3 searchmoves a1a9", {}, "a1a8"},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = search_once(c.position, c.go);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const std::vector<std::string> moves = best_moves(r.out);
+        ASSERT_EQ(moves.size(), 1u) << r.out;
+        if (c.best != nullptr) {
+            EXPECT_EQ(moves[0], c.best) << c.go << "\n" << r.out;
+        }
+        if (c.allowed.empty()) continue;
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), moves[0]), c.allowed.end()) << c.go << "\n"
+                                                                                            << r.out;
+        // Every line starts with an allowed move.
+        for (const std::string& line : lines_of(r.out)) {
+            const size_t pv = line.find(" pv ");
+            if (pv == std::string::npos) continue;
+            const std::string first = line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), first), c.allowed.end()) << line;
+        }
+    }
+}
+
+// The line of the last "info" before each "bestmove", and the move.
+std::vector<std::pair<std::string, std::string>> last_lines_and_moves(const std::string& out) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::string last;
+    for (const std::string& line : lines_of(out)) {
+        if (starts_with(line, "info ") && line.find(" pv ") != std::string::npos)
+            last = line.substr(line.find(" pv ") + 4);
+        if (starts_with(line, "bestmove ")) {
+            found.emplace_back(last, line.substr(9, line.find(' ', 9) - 9));
+            last.clear();
+        }
+    }
+    return found;
+}
+
+TEST(UciSearch, TheLastLineBeforeEachMoveStartsWithIt) {
+    // A book move, a forced move, a depth-limited search, searches stopped by the clock mid-iteration,
+    // and a mate: each "bestmove" comes right after a line that starts with it.
+    const SessionOptions options = book_playing_a2a3("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go wtime 5000 btime 5000"},
+                                         {"bestmove", "position fen 7k/8/8/8/8/8/6r1/K7 w - - 0 1"},
+                                         {"", "go wtime 5000 btime 5000"},
+                                         {"bestmove", "position startpos moves e2e4 c7c5"},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "go movetime 150"},
+                                         {"bestmove", "go movetime 350"},
+                                         {"bestmove", MATE_IN_ONE},
+                                         {"", "go depth 5"},
+                                         {"bestmove", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const auto found = last_lines_and_moves(r.out);
+    ASSERT_EQ(found.size(), 6u) << r.out;
+    EXPECT_EQ(found[0].second, "a2a3") << r.out;
+    EXPECT_EQ(found[1].second, "a1b1") << r.out;
+    for (const auto& [line, best] : found) {
+        EXPECT_TRUE(line == best || starts_with(line, best + " ")) << best << " after line " << line;
+    }
+    // The mate's line stops at the mate.
+    EXPECT_EQ(found[5].first, "a1a8") << r.out;
+    // The line goes with the totals, right before the move.
+    const std::vector<std::string> lines = lines_of(r.out);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (!starts_with(lines[i], "bestmove ")) continue;
+        EXPECT_TRUE(starts_with(lines[i - 1], "info nodes ") &&
+                    lines[i - 1].find(" pv ") != std::string::npos)
+            << lines[i - 1];
+    }
+}
+
+TEST(UciSearch, LinesStopAtAMate) {
+    // Black is mated by any of several moves; deeper iterations must not print moves after the mate.
+    const SessionResult r = search_once("position fen 6k1/5ppp/8/8/8/8/1Q6/R5K1 w - - 0 1", "go depth 8");
+    ASSERT_FALSE(r.timed_out) << r.out;
+    int mating_lines = 0;
+    for (const std::string& line : lines_of(r.out)) {
+        const size_t pv = line.find(" pv ");
+        if (pv == std::string::npos || line.find("score mate 1 ") == std::string::npos) continue;
+        ++mating_lines;
+        const std::string moves = line.substr(pv + 4);
+        EXPECT_EQ(moves.find(' '), std::string::npos) << line;
+    }
+    EXPECT_GT(mating_lines, 0) << r.out;
+}
+
+TEST(UciSearch, TheLearnFileMessageComesOncePerProcess) {
+    // Searches for both colours, a new game between them: no learn file is there to read.
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "position startpos moves e2e4"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "ucinewgame"},
+                                         {"", "position startpos moves e2e4 e7e5"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(best_moves(r.out).size(), 3u) << r.out;
+    EXPECT_EQ(count_occurrences(r.err, "Couldn't read learn file"), 1) << r.err;
+}
+
+TEST(UciTiming, TheFirstSearchesOfAFreshProcessKeepA100MsLimit) {
+    // The first touches of the big tables used to fall inside the first search's clock. The big
+    // engine, whose tables are largest, right after start and right after "ucinewgame".
+    for (const std::string go : {"go movetime 100", "go wtime 100 btime 100"}) {
+        const std::string dir = make_scratch_dir();
+        ASSERT_FALSE(dir.empty());
+        EngineProcess engine;
+        ASSERT_TRUE(start_engine(engine, ENGINE_PATH, dir));
+        send_line(engine, "uci");
+        ASSERT_FALSE(wait_for_line(engine, {"uciok"}, 60).empty()) << engine.out;
+        for (const char* before : {"position startpos moves e2e4", "ucinewgame"}) {
+            send_line(engine, before);
+            send_line(engine, "position startpos moves e2e4");
+            send_line(engine, "isready");
+            ASSERT_EQ(wait_for_line(engine, {"readyok"}, 60), "readyok") << engine.out;
+            const auto start = std::chrono::steady_clock::now();
+            send_line(engine, go);
+            const std::string best = wait_for_line(engine, {"bestmove"}, 60);
+            ASSERT_TRUE(starts_with(best, "bestmove ")) << engine.out;
+            EXPECT_LE(seconds_since(start), 0.1 + 0.1) << go << " after " << before;
+        }
+        send_line(engine, "quit");
+        EXPECT_EQ(stop_engine(engine), 0);
+    }
 }
 
 }  // namespace

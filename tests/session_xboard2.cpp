@@ -15,7 +15,7 @@ namespace {
 const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
-    "feature option=\"Learn -check 1\"\nfeature done=1\n";
+    "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\nfeature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
 std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
@@ -90,11 +90,91 @@ TEST(Xboard2, PongsComeInOrderAfterTheCommandsBeforeThem) {
                   "pong 1\npong 2\nIllegal move: e2e4\npong 3\nError (unknown command): foo\npong 4\n");
 }
 
-TEST(Xboard2, PongWhileThinkingComesBeforeTheMove) {
-    const SessionResult r =
-        talk({{"", "new"}, {"", "post"}, {"", "st 3"}, {"", "go"}, {"\n3 ", "ping 9"}, {"move ", "quit"}});
+TEST(Xboard2, PongWhileThinkingOnItsMoveComesAfterTheMove) {
+    // Everything sent before a ping is dealt with first, and "go" is dealt with by the move.
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "post"},
+                                  {"", "st 3"},
+                                  {"", "go"},
+                                  {"\n3 ", "ping 9"},
+                                  {"", "ping 10"},
+                                  {"pong 10\n", "quit"}});
     ASSERT_NE(position_of(r.out, "pong 9\n"), std::string::npos) << r.out;
-    EXPECT_LT(position_of(r.out, "pong 9\n"), position_of(r.out, "move ")) << r.out;
+    EXPECT_LT(position_of(r.out, "move "), position_of(r.out, "pong 9\n")) << r.out;
+    EXPECT_LT(position_of(r.out, "pong 9\n"), position_of(r.out, "pong 10\n")) << r.out;
+}
+
+TEST(Xboard2, VariantNormalAnEmptyLineAndTheOverheadOptionAreTaken) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "variant normal"},
+                                  {"", ""},
+                                  {"", "option Move Overhead=200"},
+                                  {"", "option Hash=64"},
+                                  {"", "variant crazyhouse"},
+                                  {"", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_EQ(r.out,
+              "Welcome to the chess playing program Tessaline KEL 0.24\n" + FEATURES +
+                  "Error (unknown option): Hash=64\nError (unknown command): variant crazyhouse\npong 1\n");
+}
+
+TEST(Xboard2, StAndTheClockLeaveTheMoveOverhead) {
+    // With a fixed time, the search uses the time less the overhead: far less with a large one.
+    auto seconds_used = [](int overhead_ms) {
+        const auto start = std::chrono::steady_clock::now();
+        const SessionResult r = talk({{"", "new"},
+                                      {"", "option Move Overhead=" + std::to_string(overhead_ms)},
+                                      {"", "st 2"},
+                                      {"", "ping 1"},
+                                      {"pong 1\n", "go"},
+                                      {"move ", "quit"}});
+        EXPECT_EQ(count_occurrences(r.out, "move "), 1) << r.out;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double small = seconds_used(0);
+    const double large = seconds_used(1500);
+    EXPECT_GT(small, 1.8);
+    EXPECT_LT(large, small - 1.0);
+}
+
+TEST(Xboard2, ThinkingLinesShowPromotionsAndStopAtAMate) {
+    const SessionResult r = talk({{"", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1"},
+                                  {"", "post"},
+                                  {"", "sd 6"},
+                                  {"", "go"},
+                                  {"move ", "setboard 6k1/5ppp/8/8/8/8/1Q6/R5K1 w - - 0 1"},
+                                  {"", "sd 6"},
+                                  {"", "go"},
+                                  {"move ", "quit"}});
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    EXPECT_NE(position_of(r.out, "move a7a8q\n"), std::string::npos) << r.out;
+    int promotions = 0, mates = 0;
+    for (const Thinking& t : lines) {
+        if (t.pv.find(" a7a8") != std::string::npos) {
+            ++promotions;
+            EXPECT_NE(t.pv.find(" a7a8q"), std::string::npos) << t.pv;
+        }
+        if (t.score > 9000) {
+            ++mates;
+            // The mate is the line's one move.
+            EXPECT_EQ(t.pv.find(' ', t.pv.find_first_not_of(' ')), std::string::npos) << t.pv;
+        }
+    }
+    EXPECT_GT(promotions, 0) << r.out;
+    EXPECT_GT(mates, 0) << r.out;
+}
+
+TEST(Xboard2, TheLearnFileMessageComesOnce) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "sd 3"},
+                                  {"", "usermove e2e4"},
+                                  {"move ", "new"},
+                                  {"", "sd 3"},
+                                  {"", "go"},
+                                  {"move ", "quit"}});
+    EXPECT_EQ(count_occurrences(r.out, "move "), 2) << r.out;
+    EXPECT_EQ(count_occurrences(r.err, "Couldn't read learn file"), 1) << r.err;
 }
 
 TEST(Xboard2, PongAndHintWhilePondering) {

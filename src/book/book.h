@@ -46,6 +46,9 @@ void set_learning(bool on);
 // Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
 // prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
 void load_learn_table();
+// Set by a protocol whose clients log every line of standard error as a warning: a missing learn
+// file is then reported on the first failed read of the process only.
+extern bool learn_read_failure_once;
 // Empties the learned-position table in memory (the files are left alone).
 void clear_learn_table();
 // Writes the table to "learn.w" / "learn.b" (by engine_colour) through a temporary file of this

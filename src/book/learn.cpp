@@ -152,13 +152,19 @@ FILE* create_temp_file(char* name, size_t size) {
     return nullptr;
 }
 
+bool learn_read_failure_told = false;
+
 }  // namespace
+
+bool learn_read_failure_once = false;
 
 void load_learn_table() {
     if (!learning_on) return;
     // 1. The file of the engine's colour.
     if (!read_learn_file(false)) {
-        std::fputs("Couldn't read learn file\n", stderr);
+        if (!learn_read_failure_once || !learn_read_failure_told)
+            std::fputs("Couldn't read learn file\n", stderr);
+        learn_read_failure_told = true;
         return;
     }
     // 2. It replaces the table, which now holds exactly what the file does.

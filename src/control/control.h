@@ -41,6 +41,12 @@ struct SearchLimits {
     int nodes = 0;            // stop once the search has counted this many nodes; 0: no limit
     bool infinite = false;    // until input stops it: no time test, no mate stop, no book, no
                               // forced move played at once
+    // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
+    // than against the time charged in steps, so a search given little time keeps to it.
+    bool exact_clock = false;
+    // The root moves the search may choose from ("searchmoves"); null: all of them. When it
+    // allows none of the legal moves, every move is searched.
+    bool (*root_filter)(int from, int to) = nullptr;
 };
 extern SearchLimits search_limits;
 
@@ -84,6 +90,9 @@ void allocate_time();
 // ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
 // gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
 void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
+// Takes a front-end's margin for the time its messages take (seconds) off the three limits; a limit
+// smaller than four margins keeps a quarter of itself.
+void take_off_overhead(double seconds);
 void poll_input();
 // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
 void reset_input_poll();

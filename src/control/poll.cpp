@@ -49,6 +49,9 @@ void poll_own_time() {
     const int now = clock_ms();
     if (now < last_tick_ms) {
         last_tick_ms = now;
+    } else if (search_limits.exact_clock && !search_limits.infinite &&
+               elapsed_seconds + (now - last_tick_ms) * 0.001 > time_cap) {
+        search_aborted = 1;
     } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;

@@ -27,7 +27,24 @@ int snapshot_colour[SNAPSHOT_HISTORY + 2];
 
 int board_colour() { return force_mode != 0 ? 0 : engine_colour; }
 
+// The history as keep_snapshots left it.
+char kept_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];
+int kept_colour[SNAPSHOT_HISTORY + 2];
+int kept_count;
+
 }  // namespace
+
+void keep_snapshots() {
+    std::memcpy(kept_snapshots, position_snapshots, sizeof kept_snapshots);
+    std::memcpy(kept_colour, snapshot_colour, sizeof kept_colour);
+    kept_count = snapshot_count;
+}
+
+void restore_snapshots() {
+    std::memcpy(position_snapshots, kept_snapshots, sizeof kept_snapshots);
+    std::memcpy(snapshot_colour, kept_colour, sizeof kept_colour);
+    snapshot_count = kept_count;
+}
 
 void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) {
     int n = 0;

@@ -12,6 +12,10 @@ extern int snapshot_count;  // index of the newest snapshot; never reset by a ne
 void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]);
 // Appends the current placement to the history, dropping the oldest beyond 500.
 void store_snapshot();
+// Keeps the whole history aside / puts it back as kept: stores made in between (moves tried and
+// taken back) leave no trace, even those that made a full history drop its oldest entries.
+void keep_snapshots();
+void restore_snapshots();
 // Number of the (up to 127) snapshots before the newest that equal the current placement.
 int count_repetitions();
 // Takes back one full move: restores the snapshot before the newest (turned to the current

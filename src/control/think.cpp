@@ -62,13 +62,34 @@ bool root_move_listed(int from, int to) {
     return false;
 }
 
-// A fixed time per move replaces the budgets of the clock for this search.
+// A fixed time per move replaces the budgets of the clock for this search. Measured against the
+// clock itself, the whole time is there to use: the interface gave it for this move.
 void apply_fixed_time() {
     const double t = search_limits.move_seconds;
     if (t <= 0) return;
     time_cap = t;
     time_budget = t;
-    soft_budget = t * FIXED_TIME_SOFT_SHARE;
+    soft_budget = search_limits.exact_clock ? t : t * FIXED_TIME_SOFT_SHARE;
+}
+
+// Keeps only the root moves the front-end's filter allows, in their order; all of them when it
+// allows none.
+void filter_root_moves() {
+    if (search_limits.root_filter == nullptr) return;
+    int kept = ROOT_FIRST_SLOT;
+    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s)
+        if (search_limits.root_filter(move_from[s], move_to[s])) ++kept;
+    if (kept == ROOT_FIRST_SLOT) return;
+    kept = ROOT_FIRST_SLOT;
+    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
+        if (!search_limits.root_filter(move_from[s], move_to[s])) continue;
+        move_from[kept] = move_from[s];
+        move_to[kept] = move_to[s];
+        move_score[kept] = move_score[s];
+        root_move_material[kept] = root_move_material[s];
+        ++kept;
+    }
+    engine_list_end = kept - 1;
 }
 
 }  // namespace
@@ -119,6 +140,7 @@ void think() {
 
     // 7.
     build_root_move_list(start_pawn_key, start_hash_key, material);
+    filter_root_moves();
     const int last_root_slot = engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 

@@ -1,5 +1,6 @@
 // Time allocation: turns the engine's clock into the soft, main and hard limits of a search.
 #include <algorithm>
+#include <initializer_list>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -84,8 +85,12 @@ void feed_clock(double own_seconds, double increment, int moves_to_go, bool pond
     increment_seconds = static_cast<int>(increment);
     // The next move is one of the moves to go; without a control ahead the share is that of an
     // increment game. The increment comes back after the move, so it can be spent on it.
-    double share =
-        (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;
+    double share = (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;
     if (ponder_allowed) share *= PONDER_SHARE;
     set_budgets(own_seconds, share, false);
+}
+
+void take_off_overhead(double seconds) {
+    for (double* limit : {&soft_budget, &time_budget, &time_cap})
+        *limit = std::max(*limit - seconds, *limit * 0.25);
 }

@@ -1,6 +1,7 @@
 // The Universal Chess Interface: entered when the first line the engine reads is "uci", it owns the
 // conversation from then on. Positions, moves, thinking and the clock go through the shared game
 // state and search control; this file only turns commands into those calls and prints the answers.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
+#include "driver/line_check.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/tt.h"
@@ -34,6 +36,10 @@ constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as
 constexpr long long MAX_MOVES_TO_GO = 1000;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_NODES = INT_MAX;
+constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
+constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
+constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
+constexpr int MAX_SEARCH_MOVES = 128;  // more than any position has legal moves
 
 // Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
 // 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
@@ -47,6 +53,7 @@ constexpr int MATE_BOUND = 9000;
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
     bool own_book = true;  // the weighted books of the working directory
+    long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
 };
 Options options;
 bool debug_mode = false;
@@ -69,8 +76,12 @@ struct GoRequest {
     long long depth = 0;
     long long nodes = 0;
     long long move_ms = 0;
+    long long mate = 0;  // moves; 0: no mate search
     bool infinite = false;
     bool ponder = false;
+    // "searchmoves": the root moves to choose from, as the interface wrote them.
+    int search_moves = 0;
+    char search_move[MAX_SEARCH_MOVES][MOVE_TEXT_SIZE];
 };
 
 // The search running now.
@@ -79,11 +90,15 @@ struct Search {
     bool timed = false;           // a clock or a move time limits it
     bool stop_requested = false;  // "stop", or a command that must wait for the search
     int start_ms = 0;             // for the time and speed of the info lines
-    bool pawn_on[64] = {};        // pawns of the root, by real square: the PV's promotions
     // The first two moves of the last reported line that had two: a reply to ponder on when the
     // final line is cut short after its first move.
     char line_move[MOVE_TEXT_SIZE] = "";
     char line_reply[MOVE_TEXT_SIZE] = "";
+    // The last reported line as printed, with its depth and score, for the line sent with the move.
+    char last_line[MAX_PLY * 8] = "";
+    int last_depth = 0;
+    int last_score = 0;
+    bool reported = false;
     // Totals when the search ended (nodes and time since its start or the ponder hit).
     long long total_ms = 0;
     int total_nodes = 0;
@@ -173,38 +188,9 @@ void score_text(int score, char* out, size_t size) {
     }
 }
 
-// The thinking line's moves with the promotion letter the protocol wants ("e7e8q"): the search
-// promotes only to a queen, and a move is a promotion when a pawn of the root, followed along the
-// line, reaches the last rank.
+// The thinking line's moves as a strict client accepts them: legal, with the promotion letter the
+// protocol wants ("e7e8q"), and nothing after a mate.
 char pv_text[MAX_PLY * 8];
-
-void pv_with_promotions(const char* pv) {
-    bool pawn_on[64];
-    std::memcpy(pawn_on, search.pawn_on, sizeof pawn_on);
-    char* out = pv_text;
-    const char* end = pv_text + sizeof pv_text;
-    for (const char* p = pv; *p != '\0';) {
-        while (*p == ' ') ++p;
-        const char* move = p;
-        while (*p != '\0' && *p != ' ') ++p;
-        const int n = static_cast<int>(p - move);
-        if (n == 0) break;
-        if (out + n + 3 > end) break;
-        if (out != pv_text) *out++ = ' ';
-        std::memcpy(out, move, n);
-        out += n;
-        if (n != 4 || move[0] < 'a' || move[0] > 'h' || move[2] < 'a' || move[2] > 'h' || move[1] < '1' ||
-            move[1] > '8' || move[3] < '1' || move[3] > '8')
-            continue;
-        const int from = move[0] - 'a' + 8 * (move[1] - '1');
-        const int to = move[2] - 'a' + 8 * (move[3] - '1');
-        const bool promotes = pawn_on[from] && (to < 8 || to >= 56);
-        if (promotes) *out++ = 'q';
-        pawn_on[to] = pawn_on[from] && !promotes;
-        pawn_on[from] = false;
-    }
-    *out = '\0';
-}
 
 // Keeps the first two moves of the PV text when it has both.
 void remember_line_start() {
@@ -219,17 +205,14 @@ void print_info(const IterationReport& report) {
     const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
     char score[24];
     score_text(report.score, score, sizeof score);
-    pv_with_promotions(report.pv);
+    legal_line(report.pv, pv_text, sizeof pv_text);
     remember_line_start();
+    std::memcpy(search.last_line, pv_text, sizeof pv_text);
+    search.last_depth = report.iteration - 1;
+    search.last_score = report.score;
+    search.reported = true;
     std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
                 report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
-}
-
-void note_root_pawns() {
-    for (int real = 0; real < 64; ++real) {
-        const int code = board[square_from_coordinates('a' + real % 8, '1' + real / 8)];
-        search.pawn_on[real] = code == ENGINE_PAWN || code == OPPONENT_PAWN;
-    }
 }
 
 // The reply the search expects to the move it chose, as text in the position after that move
@@ -258,11 +241,45 @@ void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
     take_back_move();
 }
 
-// The search's totals, which the protocol wants right before the move.
-void print_totals() {
+// The search's totals, which the protocol wants right before the move; with a move, also the line
+// of that move, so that the last line a client saw starts with the move played: the last reported
+// line when it does, else the move and the expected reply (a book move, a forced move, a search
+// stopped before its first line or one whose last iteration changed its mind).
+void print_totals(const char* best = nullptr, const char* reply = nullptr) {
     const long long ms = search.total_ms;
     const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
-    std::printf("info nodes %d time %lld nps %lld\n", search.total_nodes, ms, nps);
+    std::printf("info nodes %d time %lld nps %lld", search.total_nodes, ms, nps);
+    if (best == nullptr) {
+        std::printf("\n");
+        return;
+    }
+    const size_t n = std::strlen(best);
+    const bool same_start = search.reported && std::strncmp(search.last_line, best, n) == 0 &&
+                            (search.last_line[n] == ' ' || search.last_line[n] == '\0');
+    char line[MAX_PLY * 8];
+    if (same_start) {
+        std::memcpy(line, search.last_line, sizeof line);
+    } else {
+        char moves[2 * MOVE_TEXT_SIZE + 1];
+        std::snprintf(moves, sizeof moves, "%s %s", best, reply);
+        legal_line(moves, line, sizeof line);
+    }
+    // Clients take the score from the last line that has one, and compare its line with the move: the
+    // last iteration's; one that changed its mind before it ended, with the score it found so far;
+    // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
+    int depth = 1, value = 0;
+    if (same_start) {
+        depth = search.last_depth;
+        value = search.last_score;
+    } else if (search.reported) {
+        depth = search.last_depth + 1;
+        // A window bound is no score: then the last iteration's stands.
+        const bool real = root_score > -MATED_BASE && root_score <= MATE_BASE;
+        value = real ? root_score : search.last_score;
+    }
+    char score[24];
+    score_text(value, score, sizeof score);
+    std::printf(" depth %d score %s pv %s\n", depth, score, line);
 }
 
 void announce_best_move() {
@@ -283,11 +300,16 @@ void announce_best_move() {
     std::snprintf(best, sizeof best, "%s", engine_move_text(best_from, best_to));
     char reply[MOVE_TEXT_SIZE];
     expected_reply(best, reply);
-    print_totals();
+    print_totals(best, reply);
     if (reply[0] != '\0')
         std::printf("bestmove %s ponder %s\n", best, reply);
     else
         std::printf("bestmove %s\n", best);
+}
+
+// The transposition table's size in MiB, fixed when the engine is built.
+int table_mib() {
+    return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
 }
 
 void say_who_we_are() {
@@ -296,8 +318,20 @@ void say_who_we_are() {
     std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
     std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
     std::printf("option name Clear Hash type button\n");
+    std::printf("option name Hash type spin default %d min %d max %d\n", table_mib(), table_mib(),
+                table_mib());
+    std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n", DEFAULT_MOVE_OVERHEAD_MS,
+                MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Learn type check default %s\n", learning_on ? "true" : "false");
     std::printf("uciok\n");
+}
+
+// The first search after a clear would otherwise pay for the first touches of the big tables
+// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
+void make_tables_resident() {
+    tt_touch();
+    touch_ordering_tables();
 }
 
 // ---- Options ------------------------------------------------------------------------------------
@@ -344,9 +378,23 @@ void set_option(int first, int count) {
     } else if (same_word_any_case(name, "Clear Hash")) {
         tt_clear();
         clear_ordering_tables();
+        make_tables_resident();
     } else if (same_word_any_case(name, "Hash")) {
-        std::printf(
-            "info string option Hash is not offered: the table size is fixed when the engine is built\n");
+        // The size is fixed when the engine is built: only that size is a value to accept.
+        long long mib = 0;
+        if (!has_value || !read_clamped_number(value, 0, INT_MAX, mib) || mib != table_mib())
+            std::printf("info string option Hash is fixed at %d MiB\n", table_mib());
+    } else if (same_word_any_case(name, "Threads")) {
+        long long threads = 0;
+        if (!has_value || !read_clamped_number(value, 0, INT_MAX, threads) || threads != 1)
+            std::printf("info string option Threads is fixed at 1\n");
+    } else if (same_word_any_case(name, "Move Overhead")) {
+        long long ms = 0;
+        if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
+            std::printf("info string option Move Overhead takes 0 to %lld milliseconds\n",
+                        MAX_MOVE_OVERHEAD_MS);
+        else
+            options.move_overhead_ms = ms;
     } else {
         std::printf("info string unknown option %s\n", name);
     }
@@ -369,15 +417,10 @@ int play_moves(const GameLine& game, int first) {
     return -1;
 }
 
-// Puts the line that stood on the board back: its start and moves were legal before.
-void restore_on_board() {
-    set_up_start(on_board);
-    play_moves(on_board, 0);
-}
-
 // Reads "position startpos|fen FEN [moves M...]" into `wanted`; false, with a note, when the line
-// cannot be one.
-bool read_position(int first, int count) {
+// cannot be one. A word among the moves that cannot be a move ends them: `refused` names it.
+bool read_position(int first, int count, const char*& refused) {
+    refused = nullptr;
     int i = first;
     if (i < count && same_word(words[i], "startpos")) {
         wanted.startpos = true;
@@ -400,8 +443,8 @@ bool read_position(int first, int count) {
     if (i < count && same_word(words[i], "moves")) {
         for (++i; i < count; ++i) {
             if (wanted.plies == MAX_GAME_PLIES || std::strlen(words[i]) >= MOVE_TEXT_SIZE) {
-                std::printf("info string illegal move %s (position unchanged)\n", words[i]);
-                return false;
+                refused = words[i];
+                break;
             }
             std::snprintf(wanted.moves[wanted.plies++], MOVE_TEXT_SIZE, "%s", words[i]);
         }
@@ -414,9 +457,11 @@ bool read_position(int first, int count) {
 
 // Sets up the wanted line. A line that continues the one on the board only plays its new moves, so
 // the game keeps its search tables, learn table, repetition history and book state as a game
-// played move by move does. Anything wrong leaves the position as it was.
+// played move by move does. A faulty start leaves the position as it was; an illegal move ends the
+// line there, the moves before it kept (as the interface's game has them), and is named.
 void set_position(int first, int count) {
-    if (!read_position(first, count)) return;
+    const char* refused = nullptr;
+    if (!read_position(first, count, refused)) return;
 
     bool continues = same_start(wanted, on_board) && wanted.plies >= on_board.plies;
     for (int i = 0; continues && i < on_board.plies; ++i)
@@ -425,23 +470,19 @@ void set_position(int first, int count) {
     int bad;
     if (continues) {
         bad = play_moves(wanted, on_board.plies);
-        if (bad >= 0) {
-            bool restored = true;
-            for (int i = on_board.plies; i < bad && restored; ++i) restored = take_back_move();
-            if (!restored) restore_on_board();
-        }
     } else {
         if (const char* fault = set_up_start(wanted)) {
             std::printf("info string illegal position: %s (position unchanged)\n", fault);
             return;
         }
         bad = play_moves(wanted, 0);
-        if (bad >= 0) restore_on_board();
     }
     if (bad >= 0) {
-        std::printf("info string illegal move %s (position unchanged)\n", wanted.moves[bad]);
-        return;
+        refused = wanted.moves[bad];
+        wanted.plies = bad;
     }
+    if (refused != nullptr)
+        std::printf("info string illegal move %s: the position is the one before it\n", refused);
     // Only the moves beyond those already on the board need copying.
     const int kept = continues ? on_board.plies : 0;
     on_board.startpos = wanted.startpos;
@@ -452,6 +493,7 @@ void set_position(int first, int count) {
 
 void new_game() {
     start_new_game(engine_colour);
+    make_tables_resident();
     on_board.startpos = true;
     on_board.fen[0] = '\0';
     on_board.plies = 0;
@@ -496,13 +538,14 @@ GoRequest read_go(int first, int count) {
         } else if (same_word(w, "ponder")) {
             r.ponder = true;
         } else if (same_word(w, "searchmoves")) {
-            std::printf("info string go searchmoves is not supported: every move is searched\n");
             while (i + 1 < count && std::strlen(words[i + 1]) >= 4 && words[i + 1][0] >= 'a' &&
-                   words[i + 1][0] <= 'h' && std::isdigit(static_cast<unsigned char>(words[i + 1][1])))
+                   words[i + 1][0] <= 'h' && std::isdigit(static_cast<unsigned char>(words[i + 1][1]))) {
                 ++i;
+                if (r.search_moves < MAX_SEARCH_MOVES && std::strlen(words[i]) < MOVE_TEXT_SIZE)
+                    std::memcpy(r.search_move[r.search_moves++], words[i], std::strlen(words[i]) + 1);
+            }
         } else if (same_word(w, "mate")) {
-            std::printf("info string go mate is not supported: searching without it\n");
-            if (i + 1 < count && read_clamped_number(words[i + 1], 0, MAX_DEPTH, n)) ++i;
+            if (read_go_number(i, count, 1, MAX_MATE_MOVES, n)) r.mate = n;
         } else {
             std::printf("info string unknown word %s in go ignored\n", w);
         }
@@ -510,12 +553,13 @@ GoRequest read_go(int first, int count) {
     return r;
 }
 
-// The interface's clock for the side to move, as the engine's budgets.
+// The interface's clock for the side to move, as the engine's budgets, less the move overhead.
 void feed_own_clock() {
     const int own = real_game.side_to_move;
     feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
                static_cast<double>(search.request.increment_ms[own]) / 1000.0,
                static_cast<int>(search.request.moves_to_go), options.ponder);
+    take_off_overhead(static_cast<double>(options.move_overhead_ms) / 1000.0);
     if (debug_mode)
         std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", soft_budget, time_budget,
                     time_cap);
@@ -594,28 +638,56 @@ void wait_for_release(bool ponder_pending) {
     }
 }
 
+// "searchmoves": is the root move (from, to) one the interface listed? A promotion may be listed
+// with or without its queen letter.
+bool listed_root_move(int from, int to) {
+    const char* move = engine_move_text(from, to);
+    const size_t n = std::strlen(move);
+    for (int i = 0; i < search.request.search_moves; ++i) {
+        const char* listed = search.request.search_move[i];
+        if (std::strcmp(listed, move) == 0 ||
+            (n == 5 && std::strncmp(listed, move, 4) == 0 && listed[4] == '\0'))
+            return true;
+    }
+    return false;
+}
+
 void go(int first, int count) {
     search = Search{};
     search.request = read_go(first, count);
     const GoRequest& r = search.request;
     engine_plays(real_game.side_to_move);
-    note_root_pawns();
 
-    // OwnBook off: no book for this search, nor the book's generous share of the clock; the
-    // game's book state is kept for when it is on again.
+    // OwnBook off, or a mate to find: no book for this search, nor the book's generous share of the
+    // clock; the game's book state is kept for when it is on again.
     const int kept_countdown = book_countdown;
-    if (!options.own_book) book_countdown = 0;
+    const bool no_book = !options.own_book || r.mate > 0;
+    if (no_book) book_countdown = 0;
 
     search_limits = SearchLimits{};
     search_limits.depth = static_cast<int>(r.depth);
     search_limits.nodes = static_cast<int>(r.nodes);
+    search_limits.exact_clock = true;
+    if (r.search_moves > 0) search_limits.root_filter = listed_root_move;
     search.timed = r.move_ms > 0 || r.clock_ms[real_game.side_to_move] >= 0;
-    if (r.move_ms > 0)
-        search_limits.move_seconds = static_cast<double>(r.move_ms) / 1000.0;
-    else if (search.timed && !r.ponder)
+    if (r.move_ms > 0) {
+        const long long ms = std::max(r.move_ms - options.move_overhead_ms, r.move_ms / 4);
+        search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
+    } else if (search.timed && !r.ponder) {
         feed_own_clock();  // a ponder search takes its clock at the hit
+    }
     // Without a clock only depth, nodes or "stop" end the search.
     search_limits.infinite = r.infinite || !search.timed;
+    if (r.mate > 0) {
+        // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
+        // score, or when that depth is done without one. Time, when given, still limits it.
+        const int mate_depth = static_cast<int>(2 * r.mate + 1);
+        if (search_limits.depth == 0 || search_limits.depth > mate_depth) search_limits.depth = mate_depth;
+        if (!r.infinite && !search.timed) {
+            search_limits.infinite = false;
+            search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
+        }
+    }
 
     pondering = r.ponder ? 1 : 0;
     // No line of an earlier search may pass for this one's (a book or forced move leaves none).
@@ -624,7 +696,7 @@ void go(int first, int count) {
     think();
     const bool still_pondering = pondering == 1;
     pondering = 0;
-    if (!options.own_book) book_countdown = kept_countdown;
+    if (no_book) book_countdown = kept_countdown;
     search.total_ms = clock_ms() - search.start_ms;
     search.total_nodes = node_count;
 
@@ -677,7 +749,9 @@ void next_command() {
 void run_uci() {
     options = Options{};
     debug_mode = false;
+    learn_read_failure_once = true;
     say_who_we_are();
+    make_tables_resident();
     // Pondering happens only when the interface says "go ponder"; the poll must never wait.
     ponder_enabled = 1;
     search_input_hook = search_input;

@@ -1,6 +1,7 @@
 // The second version of the xboard protocol: entered after "protover N" with N >= 2, it owns the
 // conversation from then on. Positions, moves, thinking and the clock go through the shared game
 // state and search control; this file only turns commands into those calls and prints the answers.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,11 @@
 #include "control/numbers.h"
 #include "driver/driver.h"
 #include "driver/game_state.h"
+#include "driver/line_check.h"
+#include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
+#include "position/tt.h"
 #include "search/state.h"
 
 namespace {
@@ -24,6 +28,10 @@ constexpr long long MAX_CENTISECONDS = MAX_SECONDS * 100;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
+constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
+constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
+constexpr int MAX_PENDING_PINGS = 16;
+constexpr int PING_TEXT_SIZE = 24;
 
 // The conversation's state; the position itself is the shared game state.
 struct Conversation {
@@ -42,6 +50,7 @@ struct Conversation {
     int engine_moves = 0;  // since the game or position began, for the moves to the next control
     int depth_limit = 0;
     double move_seconds = 0;
+    long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
     // The reply expected from the opponent after the engine's last move, for pondering and "hint".
     char expected[MOVE_TEXT_SIZE] = "";
 };
@@ -49,11 +58,23 @@ Conversation talk;
 
 // A command that arrived during a search waits for it to end as a line put back into the input; the
 // search is stopped.
-bool move_now = false;    // "?" during the engine's own search: play the best move found
-bool ponder_hit = false;  // the opponent played the expected move during the ponder search
+bool move_now = false;          // "?" during the engine's own search: play the best move found
+bool ponder_hit = false;        // the opponent played the expected move during the ponder search
+bool search_under_way = false;  // think() is running
 
 char line[LINE_SIZE];
 char search_line[LINE_SIZE];
+
+// Pings that arrived while the engine thought on its own move: answered after the move, since
+// everything sent before a ping must have been dealt with first. Beyond the room here a ping is
+// answered at once rather than lost.
+char pending_pings[MAX_PENDING_PINGS][PING_TEXT_SIZE];
+int pending_ping_count = 0;
+
+void answer_pending_pings() {
+    for (int i = 0; i < pending_ping_count; ++i) std::printf("pong %s\n", pending_pings[i]);
+    pending_ping_count = 0;
+}
 
 // The command word matches `word` exactly: the line is the word alone or the word and a blank.
 bool is_command(const char* text, const char* word) {
@@ -80,22 +101,56 @@ void send_features() {
         "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
         "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
         ENGINE_NAME);
+    std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
+                MAX_MOVE_OVERHEAD_MS);
     std::printf("feature option=\"Learn -check %d\"\n", learning_on ? 1 : 0);
     std::printf("feature done=1\n");
 }
 
 // ---- Output hooks -------------------------------------------------------------------------------
 
+// The line as a strict interface reads it: legal moves, promotions with their letter, nothing
+// after a mate.
+char line_text[MAX_PLY * 8];
+
 void print_thinking(const IterationReport& report) {
     if (!talk.post && !talk.analysing) return;
+    legal_line(report.pv, line_text, sizeof line_text);
     std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100, report.nodes,
-                report.pv);
+                line_text);
 }
 
 // Moves to the next time control, the coming one included; 0 without a control ahead.
 int moves_to_go() {
     if (talk.moves_per_period == 0) return 0;
     return talk.moves_per_period - talk.engine_moves % talk.moves_per_period;
+}
+
+// The budgets from the clock last reported, less the move overhead.
+void feed_own_clock() {
+    feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+    take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
+}
+
+// "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn).
+void set_option(const char* text) {
+    constexpr const char* NAME = "Move Overhead=";
+    const char* value = argument(text);
+    long long ms = 0;
+    if (std::strncmp(value, NAME, std::strlen(NAME)) == 0 &&
+        read_clamped_number(value + std::strlen(NAME), 0, MAX_MOVE_OVERHEAD_MS, ms))
+        talk.move_overhead_ms = ms;
+    else if (std::strncmp(value, "Learn=", 6) == 0 && (value[6] == '0' || value[6] == '1'))
+        set_learning(value[6] == '1');
+    else
+        std::printf("Error (unknown option): %s\n", value);
+}
+
+// The first search after a clear would otherwise pay for the first touches of the big tables
+// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
+void make_tables_resident() {
+    tt_touch();
+    touch_ordering_tables();
 }
 
 // ---- Input during a search ------------------------------------------------------------------------
@@ -121,7 +176,14 @@ void set_level(const char* text) {
 bool answer_at_once(const char* text) {
     long long number = 0;
     if (is_command(text, "ping")) {
-        std::printf("pong %s\n", argument(text));
+        const bool own_move = search_under_way && pondering == 0 && !talk.analysing;
+        if (own_move && pending_ping_count < MAX_PENDING_PINGS &&
+            std::strlen(argument(text)) < PING_TEXT_SIZE)
+            std::snprintf(pending_pings[pending_ping_count++], PING_TEXT_SIZE, "%s", argument(text));
+        else
+            std::printf("pong %s\n", argument(text));
+    } else if (text[0] == '\0' || is_command(text, "variant normal")) {
+        // An empty line says nothing; the only variant is the one the engine plays.
     } else if (is_command(text, "time")) {
         if (read_clamped_number(argument(text), 0, MAX_CENTISECONDS, number))
             talk.own_seconds = number * 0.01;
@@ -177,7 +239,7 @@ void search_input() {
         // The prediction came true: the ponder search goes on as the engine's own.
         ponder_hit = true;
         // The budgets from the clock just reported; a fixed time per move keeps its own.
-        if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+        if (talk.move_seconds == 0) feed_own_clock();
         ponder_hit_now();
         return;
     }
@@ -238,7 +300,11 @@ void play_engine_move() {
 void prepare_search() {
     search_limits = SearchLimits{};
     search_limits.depth = talk.depth_limit;
-    search_limits.move_seconds = talk.move_seconds;
+    search_limits.exact_clock = true;
+    if (talk.move_seconds > 0) {
+        const double overhead = static_cast<double>(talk.move_overhead_ms) / 1000.0;
+        search_limits.move_seconds = std::max(talk.move_seconds - overhead, talk.move_seconds / 4);
+    }
     move_now = false;
     ponder_hit = false;
 }
@@ -248,11 +314,13 @@ void engine_move() {
     talk.think_now = false;
     engine_plays(talk.engine_side);
     prepare_search();
-    if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+    if (talk.move_seconds == 0) feed_own_clock();
     pondering = 0;
+    search_under_way = true;
     think();
-    if (put_back_line_waiting() && !move_now) return;
-    play_engine_move();
+    search_under_way = false;
+    if (!put_back_line_waiting() || move_now) play_engine_move();
+    answer_pending_pings();
 }
 
 // Thinks on the opponent's time about the expected reply; a hit plays the answer at once.
@@ -321,6 +389,7 @@ void handle(char* text) {
     if (is_command(text, "quit")) std::exit(0);
     if (is_command(text, "new")) {
         start_new_game(BLACK);
+        make_tables_resident();
         new_position_state();
         talk.engine_side = BLACK;
         talk.think_now = false;
@@ -348,8 +417,7 @@ void handle(char* text) {
     } else if (is_command(text, "usermove") || looks_like_move(text)) {
         user_move(text);
     } else if (is_command(text, "option")) {
-        // "option Learn=0|1", the only option offered.
-        if (std::strncmp(argument(text), "Learn=", 6) == 0) set_learning(argument(text)[6] != '0');
+        set_option(text);
     } else if (is_command(text, "level")) {
         set_level(text);
     } else if (is_command(text, "st")) {
@@ -391,8 +459,11 @@ void next_command() {
 void run_xboard2() {
     // A fresh conversation, whatever ran before in this process.
     talk = Conversation{};
-    move_now = ponder_hit = false;
+    move_now = ponder_hit = search_under_way = false;
+    pending_ping_count = 0;
+    learn_read_failure_once = true;
     send_features();
+    make_tables_resident();
     // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
     ponder_enabled = 1;
     search_input_hook = search_input;

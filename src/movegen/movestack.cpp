@@ -111,6 +111,11 @@ void clear_ordering_tables() {
     std::memset(opponent_piece_square_order, 0, sizeof opponent_piece_square_order);
 }
 
+void touch_ordering_tables() {
+    touch_static_table(engine_history, sizeof engine_history);
+    touch_static_table(opponent_history, sizeof opponent_history);
+}
+
 void reward_quiet_move(Side side, int piece, int to) {
     if (side == Side::Engine)
         update_quiet_move<Side::Engine, true>(piece, to);

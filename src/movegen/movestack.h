@@ -37,6 +37,8 @@ void init_history_weight();
 // Zeroes both history tables and both piece-square order tables (the histories only when written
 // since the last clear).
 void clear_ordering_tables();
+// Makes both history tables resident without changing them (see touch_static_table).
+void touch_ordering_tables();
 // Rewards (penalises) the quiet move of `piece` to `to` for `side` at the current ply with weight
 // history_weight[iteration_depth - ply]: the side's piece-square order entry, and the history entry
 // keyed by the move recorded at ply - 1 when there is one (moved_to[ply - 1] != 0).

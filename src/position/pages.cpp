@@ -25,3 +25,10 @@ void zero_static_table(void* start, size_t bytes) {
 #endif
     std::memset(first, 0, bytes);
 }
+
+void touch_static_table(void* start, size_t bytes) {
+    const long queried = sysconf(_SC_PAGESIZE);
+    const size_t page = queried > 0 ? static_cast<size_t>(queried) : 4096;
+    volatile unsigned char* const first = static_cast<unsigned char*>(start);
+    for (size_t at = 0; at < bytes; at += page) first[at] = first[at];
+}

@@ -9,3 +9,8 @@
 // search made resident, and the memory is free until a search needs it again. The partial pages at
 // the two ends, and the whole range when the kernel refuses, are written with zeros.
 void zero_static_table(void* start, size_t bytes);
+
+// Makes the pages of [start, start + bytes) resident by writing each one's first byte with its own
+// value: the contents stay as they are, and the first search after a clear does not pay for the
+// kernel's zero-filling of hundreds of MiB within its clock.
+void touch_static_table(void* start, size_t bytes);

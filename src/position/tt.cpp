@@ -172,6 +172,8 @@ void tt_clear() {
     stored_since_clear = false;
 }
 
+void tt_touch() { touch_static_table(tt, sizeof(tt)); }
+
 void tt_forget_engine(uint64_t key) { forget<Side::Engine>(key); }
 void tt_forget_opponent(uint64_t key) { forget<Side::Opponent>(key); }
 

@@ -36,6 +36,8 @@ void tt_store_opponent(int from, int to, int upper, int lower, int score);
 // Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
 // table's pages back to the kernel until the next store touches them.
 void tt_clear();
+// Makes the whole table resident without changing it (see touch_static_table).
+void tt_touch();
 // Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is that
 // of key, whatever the slot's kind.
 void tt_forget_engine(uint64_t key);

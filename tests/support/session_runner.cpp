@@ -27,6 +27,37 @@ bool drain(int fd, std::string& text) {
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
 
+// With TESSALINE_TRANSCRIPTS naming a folder, every session is written there as a transcript for
+// the independent referee (tests/referee): the lines sent ("> ") and printed ("< ") in the order
+// they crossed, a line sent placed after everything printed before it was written.
+struct SentLine {
+    size_t output_so_far;
+    std::string text;
+};
+
+void write_transcript(const std::vector<SentLine>& sent, const std::string& out) {
+    const char* folder = std::getenv("TESSALINE_TRANSCRIPTS");
+    if (folder == nullptr || *folder == '\0') return;
+    static int serial = 0;
+    const std::string name =
+        std::string(folder) + "/" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".txt";
+    std::ofstream file(name);
+    size_t printed = 0;  // output written to the file so far
+    auto print_until = [&](size_t end) {
+        while (printed < end) {
+            const size_t newline = out.find('\n', printed);
+            if (newline == std::string::npos || newline >= end) break;
+            file << "< " << out.substr(printed, newline - printed) << "\n";
+            printed = newline + 1;
+        }
+    };
+    for (const SentLine& line : sent) {
+        print_until(line.output_so_far);
+        file << "> " << line.text << "\n";
+    }
+    print_until(out.size());
+}
+
 }  // namespace
 
 int count_occurrences(const std::string& text, const std::string& needle) {
@@ -78,6 +109,7 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
     int input_fd = in_pipe[1];
     bool out_open = true, err_open = true;
     const auto start = std::chrono::steady_clock::now();
+    std::vector<SentLine> sent;
 
     while (out_open || err_open) {
         // Advance the input: start a step once its wait is satisfied, write what the pipe takes.
@@ -96,6 +128,13 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
                 }
                 sending = s.raw ? s.line : s.line + "\n";
                 step_started = true;
+                // Each line of the step, as the program will read it.
+                for (size_t from = 0; from < sending.size();) {
+                    const size_t newline = sending.find('\n', from);
+                    const size_t end = newline == std::string::npos ? sending.size() : newline;
+                    sent.push_back({result.out.size(), sending.substr(from, end - from)});
+                    from = end + 1;
+                }
             }
             if (!sending.empty()) {
                 const ssize_t n = write(input_fd, sending.data(), sending.size());
@@ -129,6 +168,7 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
         if (err_open) err_open = drain(err_pipe[0], result.err);
     }
 
+    write_transcript(sent, result.out);
     if (result.timed_out) kill(pid, SIGKILL);
     if (input_fd >= 0) close(input_fd);
     int status = 0;
