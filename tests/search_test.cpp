@@ -75,6 +75,11 @@ TEST_P(MateSearch, ExactMateScore) {
     search_root_reset(c.depth);
     const SearchSnapshot before = take_snapshot();
     EXPECT_EQ(run_root(c.who), c.expected) << c.name;
+    // The line stops at the mate: no move of the mated side (each one illegal) follows it.
+    const int king_taken_at = c.expected > 0 ? (10000 - c.expected) / 7 : (c.expected + 20000) / 7;
+    int length = 0;
+    while (length < 63 && pv_from[1][length + 1] != 0) ++length;
+    EXPECT_EQ(length, king_taken_at - 2) << c.name;
     if (c.from != nullptr) {
         EXPECT_EQ(pv_from[1][1], square_of(c.from)) << c.name;
         EXPECT_EQ(pv_to[1][1], square_of(c.to)) << c.name;

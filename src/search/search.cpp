@@ -231,6 +231,8 @@ int search_node(int alpha, int beta, int material) {
     int quiets = 0;  // quiet moves reached in the loop, skipped ones included
     int best_from = 0;
     int best_to = 0;
+    // The score of a move refuted by the capture of S's king one ply on: an illegal move.
+    const int refuted = king_capture_score<Them>(p + 1);
 
     const auto child_material = [&](int victim, int promoted) {
         return material + Up<S> * piece_value[victim] +
@@ -282,7 +284,7 @@ int search_node(int alpha, int beta, int material) {
                     tt_store<S>(from, to, window_from<S>(own0, cut), v);
                     return leave(v);
                 }
-                update_pv(from, to);
+                if (v != refuted) update_pv(from, to);  // an illegal move is no move of the line
                 best_from = from;
                 best_to = to;
             }
@@ -356,12 +358,40 @@ int search_node(int alpha, int beta, int material) {
                         !better<S>(static_eval[p] + material, own - Up<S> * futility_margin[d - 1]);
 
     // M6. Move loop. A move pruned unsearched (futility, move count, exchange) is still tested
-    //     for legality while no legal move has been seen, so pruning never fakes a stalemate.
-    const auto prove_not_stalemated = [&](int from, int to, int mover, int victim) {
+    //     for legality while no legal move has been seen, so pruning never fakes a stalemate; and
+    //     it is remembered, so that pruning never fakes a mate either (M6b).
+    int pruned = 0;
+    const auto prove_not_stalemated = [&](int slot, int from, int to, int mover, int victim) {
+        pruned_slots[p][pruned++] = slot;
         if (!stalemate) return;
         make_move<S>(from, to, mover, victim);
         if (!own_king_attacked<S>()) stalemate = 0;
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+    };
+    // 15. A searched move's score against the node's: improvement, cut-off (true: the node
+    //     returns v). A move refuted by the capture of S's king raises the score only where S has
+    //     nothing better yet; it is no move of the line.
+    const auto settle = [&](int slot, int from, int to, int mover, bool quiet, int v) {
+        if (!better<S>(v, own)) return false;
+        own = v;
+        if (quiet) {
+            update_killers(from, to);
+            reward_quiet_move(S, mover, to);
+        }
+        if (at_least<S>(v, cut)) {
+            // Punish the quiet moves tried before the refutation, searched or not.
+            for (int other_slot = first; other_slot <= last; ++other_slot) {
+                if (other_slot != slot && move_score[other_slot] == PICK_TAKEN &&
+                    board[move_to[other_slot]] == EMPTY)
+                    penalise_quiet_move(S, board[move_from[other_slot]], move_to[other_slot]);
+            }
+            tt_store<S>(from, to, window_from<S>(own0, cut), v);
+            return true;
+        }
+        if (v != refuted) update_pv(from, to);
+        best_from = from;
+        best_to = to;
+        return false;
     };
     const int moves = last - first + 1;
     for (int n = 0; n < moves; ++n) {
@@ -394,7 +424,7 @@ int search_node(int alpha, int beta, int material) {
 
         // 4. Futility.
         if (prunable && futile) {
-            prove_not_stalemated(from, to, mover, victim);
+            prove_not_stalemated(slot, from, to, mover, victim);
             continue;
         }
 
@@ -402,7 +432,7 @@ int search_node(int alpha, int beta, int material) {
         const int reduction = lmr_reduction[d][played + 1];
         const int predicted = d - reduction > 0 ? d - reduction : 0;
         if (prunable && quiets >= lmp_limit[improving][predicted]) {
-            prove_not_stalemated(from, to, mover, victim);
+            prove_not_stalemated(slot, from, to, mover, victim);
             continue;
         }
 
@@ -423,6 +453,7 @@ int search_node(int alpha, int beta, int material) {
                     better<Them>(exchange_first<Them>(beats<Them>(w), Up<S> * exchange_value[victim], to), w);
             }
             if (loses) {
+                pruned_slots[p][pruned++] = slot;
                 if (stalemate && !own_king_attacked<S>()) stalemate = 0;
                 unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
                 continue;
@@ -469,30 +500,30 @@ int search_node(int alpha, int beta, int material) {
         // 14.
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
 
-        // 15. Improvement and cut-off.
-        if (better<S>(v, own)) {
-            own = v;
-            if (quiet) {
-                update_killers(from, to);
-                reward_quiet_move(S, mover, to);
-            }
-            if (at_least<S>(v, cut)) {
-                // Punish the quiet moves tried before the refutation, searched or not.
-                for (int other_slot = first; other_slot <= last; ++other_slot) {
-                    if (other_slot != slot && move_score[other_slot] == PICK_TAKEN &&
-                        board[move_to[other_slot]] == EMPTY)
-                        penalise_quiet_move(S, board[move_from[other_slot]], move_to[other_slot]);
-                }
-                tt_store<S>(from, to, window_from<S>(own0, cut), v);
-                return leave(v);
-            }
-            update_pv(from, to);
-            best_from = from;
-            best_to = to;
-        }
+        // 15.
+        if (settle(slot, from, to, mover, quiet, v)) return leave(v);
 
         // 16.
         if (search_aborted) break;
+    }
+
+    // M6b. Pruning takes a skipped move to be no better than the node's score, which is false when
+    //      that score says S is mated (often only because every searched move was illegal): any
+    //      legal move is better than a mate that is not there. The skipped legal moves are then
+    //      searched, at full depth and with the full window, until the score is no mate against S;
+    //      a mate score thus stands only once no legal move is left unsearched.
+    for (int i = 0; i < pruned && !search_aborted && mated<S>(own); ++i) {
+        const int slot = pruned_slots[p][i];
+        const int from = move_from[slot];
+        const int to = move_to[slot];
+        const int mover = board[from];
+        const int victim = board[to];
+        const int promoted = make_move<S>(from, to, mover, victim);
+        int v = own;
+        if (!own_king_attacked<S>())
+            v = search<Them>(window_from<S>(own, cut), child_material(victim, promoted));
+        unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
+        if (settle(slot, from, to, mover, victim == EMPTY, v)) return leave(v);
     }
 
     // M7. Stalemate: no move was shown to be legal and S is not in check.

@@ -38,6 +38,14 @@ constexpr int king_capture_score(int p) {
     return S == Side::Engine ? 10000 - 7 * p : 7 * p - 20000;
 }
 
+// Beyond this no evaluation reaches: only mate scores and the open window's bounds.
+constexpr int MATE_BOUND = 9000;
+// score says S is mated (or bounds S's result no better than that).
+template <Side S>
+constexpr bool mated(int score) {
+    return S == Side::Engine ? score <= -MATE_BOUND : score >= MATE_BOUND;
+}
+
 // A search window in engine terms: lower < upper.
 struct Window {
     int lower;

@@ -133,6 +133,7 @@ int pick_best_move() {
 }
 
 int sorted_moves[MAX_PLY][PLY_BLOCK];
+int pruned_slots[MAX_PLY][PLY_BLOCK];
 
 int sort_untaken_moves() {
     const int first = ply * PLY_BLOCK;

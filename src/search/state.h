@@ -53,6 +53,9 @@ int pick_best_move();
 // taken as it uses it. One sort is cheaper than a scan per pick once a node tries many moves.
 int sort_untaken_moves();
 extern int sorted_moves[MAX_PLY][PLY_BLOCK];
+// The slots a node at that ply skipped by pruning, in the order it skipped them: searched after
+// all when the node's score would otherwise say its side is mated.
+extern int pruned_slots[MAX_PLY][PLY_BLOCK];
 // Row ply of the PV becomes (from, to) followed by the child's row, up to column pv_end.
 void update_pv(int from, int to);
 // (from, to) becomes the first killer of the current ply, the old first the second; a move that
