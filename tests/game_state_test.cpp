@@ -1,8 +1,6 @@
 // The game state shared by the protocol front-ends: FEN set-up (valid in both orientations, every
 // kind of fault leaving the game untouched), fully checked moves, take-backs, game ends, and a
 // search from a set-up position under search limits.
-#include "driver/game_state.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "game/game.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"

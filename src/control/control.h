@@ -62,10 +62,10 @@ void print_console_thinking_line(const IterationReport& report);
 // time: on one poll in sixteen, and never while the expected reply is being chosen; while
 // pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
 // search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
-// the game. A front-end installs its own; the default is the console's and the first protocol
-// version's conversation (console_search_input).
+// the game. Each front-end sets its own when its conversation starts; until then input is left
+// waiting (leave_input_waiting).
 extern void (*search_input_hook)();
-void console_search_input();
+void leave_input_waiting();
 
 // Called by think for its two plain remarks (a forced move played at once, a ponder search out of
 // depth), the text without its newline. The default prints the line as it is; a protocol whose

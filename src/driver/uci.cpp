@@ -11,7 +11,7 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
-#include "driver/game_state.h"
+#include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/tt.h"

@@ -9,7 +9,7 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
-#include "driver/game_state.h"
+#include "game/game.h"
 #include "position/board.h"
 #include "position/make.h"
 #include "search/state.h"

@@ -1,13 +1,13 @@
-// The game state every front-end shares: a new game, the take-back history of whole positions, the
-// engine's move text and the end of a game.
-#include "driver/game_state.h"
+// The game every front-end shares: a new game, the engine's move text and the end of a game.
+#include "search/state.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
 #include "control/control.h"
-#include "driver/driver.h"
+#include "control/notation.h"
+#include "game/game.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
@@ -15,26 +15,12 @@
 #include "position/keys.h"
 #include "position/tt.h"
 #include "position/types.h"
-#include "search/state.h"
-
-RealGame real_game;
 
 namespace {
 
 constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
 constexpr int FIFTY_MOVES = 100;     // plies without a capture or pawn move
 constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
-
-// One position of the game, whole, for taking moves back.
-struct GameRecord {
-    int board[BOARD_CELLS];
-    int engine_colour;
-    RealGame real;
-    int snapshot_count;
-};
-constexpr int GAME_HISTORY = 1024;  // plies that can be taken back
-GameRecord history[GAME_HISTORY];
-int history_count;
 
 char move_text[8];
 
@@ -70,42 +56,6 @@ void set_initial_position(int colour) {
     rebuild_piece_lists();
     compute_keys();
     start_game_history();
-}
-
-void start_game_history() {
-    // Repetitions count within this game only: a new position starts a new history.
-    snapshot_count = 0;
-    store_snapshot();
-    history_count = 0;
-    record_game_state();
-}
-
-void record_game_state() {
-    // A full history forgets its oldest position.
-    if (history_count == GAME_HISTORY) {
-        std::memmove(history, history + 1, sizeof(GameRecord) * (GAME_HISTORY - 1));
-        --history_count;
-    }
-    GameRecord& r = history[history_count++];
-    std::memcpy(r.board, board, sizeof board);
-    r.engine_colour = engine_colour;
-    r.real = real_game;
-    r.snapshot_count = snapshot_count;
-}
-
-bool take_back_move() {
-    if (history_count < 2) return false;
-    --history_count;
-    const GameRecord& r = history[history_count - 1];
-    const int colour = engine_colour;
-    std::memcpy(board, r.board, sizeof board);
-    engine_colour = r.engine_colour;
-    real_game = r.real;
-    snapshot_count = r.snapshot_count;
-    move_number = real_game.fullmove_number;
-    // The engine keeps the colour it plays now.
-    engine_plays(colour);
-    return true;
 }
 
 const char* engine_move_text(int from, int to) {
