@@ -289,6 +289,34 @@ TEST_P(GameState, GameEnds) {
     EXPECT_STREQ(game_result(), "1/2-1/2 {insufficient material}");
 }
 
+// A draw for insufficient material is claimed only where no sequence of legal moves can mate.
+TEST_P(GameState, InsufficientMaterialOnlyWhereMateIsImpossible) {
+    struct Case {
+        const char* fen;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},        // bare kings
+        {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},       // a knight
+        {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},       // a bishop
+        {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", true},     // bishops on squares of one colour
+        {"2b1kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", false},  // bishops on both colours
+        {"4kb2/8/8/8/8/8/8/3BK3 w - - 0 1", false},     // opposite-coloured bishops
+        {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},     // two knights
+        {"4kn2/8/8/8/8/8/8/4KN2 b - - 0 1", false},     // a knight each
+        {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", false},    // bishop and knight
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},     // a pawn
+    };
+    for (const Case& c : cases) {
+        set_up(c.fen);
+        const char* result = game_result();
+        if (c.claimed)
+            EXPECT_STREQ(result, "1/2-1/2 {insufficient material}") << c.fen;
+        else
+            EXPECT_EQ(result, nullptr) << c.fen;
+    }
+}
+
 // A search from a set-up position, for either side to move, under a depth limit.
 TEST_P(GameState, SearchFromSetUpPositionFindsTheMate) {
     struct Case {

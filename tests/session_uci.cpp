@@ -194,6 +194,23 @@ INSTANTIATE_TEST_SUITE_P(Games, UciPositions, ::testing::ValuesIn(POSITION_CASES
 // A FEN with moves (castles both ways, en passant, promotions, rights given up) must leave exactly
 // the position of the FEN written after them: a fresh engine searches both the same way, node for
 // node.
+// However a position arrives, its history is the same: after a game searched as white, a game sent
+// whole in one "position" for black keeps its repetitions, and the third one is taken as a draw.
+TEST(Uci, HistoryOfAPositionSentWholeCountsRepetitions) {
+    const std::string drawn =
+        "position fen 4k3/8/8/8/8/8/8/Q3K3 w - - 0 1 moves a1a2 e8d8 a2a1 d8e8 a1a2 e8d8 a2a1";
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "ucinewgame"},
+                                         {"", drawn},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "quit"}});
+    EXPECT_FALSE(r.timed_out);
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_EQ(moves[1], "d8e8") << r.out;
+}
+
 struct SameAsFenCase {
     const char* name;
     const char* with_moves;

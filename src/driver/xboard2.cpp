@@ -296,12 +296,21 @@ void new_position_state() {
 
 void user_move(const char* text) {
     const char* move = move_of(text);
-    if (talk.game_over || !play_move(move)) {
+    // An interface loads a whole game in force mode, or walks through one in analysis, past a
+    // repetition or the fifty-move limit: the moves go on being taken there.
+    const bool loading = talk.engine_side == NO_SIDE || talk.analysing;
+    const bool was_over = talk.game_over;
+    if ((was_over && !loading) || !play_move(move)) {
         std::printf("Illegal move: %s\n", move);
         return;
     }
     talk.analysis_done = false;
     talk.expected[0] = '\0';
+    // A game already over is not claimed again at every move loaded after it.
+    if (was_over) {
+        talk.game_over = game_result() != nullptr;
+        return;
+    }
     if (announce_if_over()) return;
     if (talk.engine_side == real_game.side_to_move && !talk.analysing) talk.think_now = true;
 }

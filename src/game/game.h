@@ -87,7 +87,9 @@ int side_to_move_in_check();
 
 // The result line if the game on the board is over ("1-0 {White mates}", "0-1 {Black mates}",
 // "1/2-1/2 {Stalemate}", a draw by the fifty-move rule, threefold repetition or insufficient
-// material), else nullptr.
+// material: only where no sequence of legal moves can mate, that is bare kings, one minor piece,
+// or bishops all on squares of one colour), else nullptr. The console's own adjudication after an
+// engine move is the material draw test of the search.
 const char* game_result();
 
 // ---- The console's moves (notation.cpp, legal.cpp, history.cpp) ----

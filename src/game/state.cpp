@@ -1,4 +1,4 @@
-// The game every front-end shares: a new game, the engine's move text and the end of a game.
+// The game every front-end shares: a new game and the engine's move text.
 #include "search/state.h"
 
 #include <cstdio>
@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
-constexpr int FIFTY_MOVES = 100;     // plies without a capture or pawn move
-constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
 
 char move_text[8];
 
@@ -62,22 +60,4 @@ const char* engine_move_text(int from, int to) {
     const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
     std::snprintf(move_text, sizeof move_text, "%s%s", move_to_text(from, to), promotes ? "q" : "");
     return move_text;
-}
-
-const char* game_result() {
-    if (count_legal_moves(1) == 0) {
-        if (!side_to_move_in_check()) return "1/2-1/2 {Stalemate}";
-        return real_game.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
-    }
-    if (real_game.halfmove_clock >= FIFTY_MOVES) return "1/2-1/2 {Draw by 50 moves rule}";
-    if (count_repetitions() >= THIRD_OCCURRENCE) return "1/2-1/2 {Draw by repetition}";
-    // The material test looks at the board only when the search is far from its horizon.
-    const int kept_ply = ply, kept_depth = iteration_depth;
-    ply = 0;
-    iteration_depth = MAX_PLY;
-    const int material = material_draw_class();
-    ply = kept_ply;
-    iteration_depth = kept_depth;
-    if (material == 1) return "1/2-1/2 {insufficient material}";
-    return nullptr;
 }
