@@ -68,15 +68,15 @@ void poll_pondering() {
 
 }  // namespace
 
-// The search polls from program start in every program that has this poll: no game preparation,
-// tool or test set-up has to remember to install it (one that forgot made a search never stop).
-// Move generation sits below this floor and defaults to polling nothing; this runs before main.
-struct PollInstaller {
-    PollInstaller() { engine_moves_poll = poll_input; }
-};
-const PollInstaller poll_installer;
+// Move generation, a floor below, calls the search's one input and clock check through this
+// pointer. Its initial value is the poll itself (a constant, set before any code runs), so that no
+// game preparation, tool or test set-up has to remember to install it (one that forgot made a
+// search never stop).
+void (*engine_moves_poll)() = poll_input;
 
 void jump_to_restart_point() { throw RestartGame{}; }
+
+void quit_program() { throw QuitProgram{}; }
 
 // Without a front-end's reader (a tool, a test) input is none of the search's business.
 void leave_input_waiting() {}

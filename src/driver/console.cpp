@@ -247,9 +247,15 @@ bool apply_engine_move(int from, int to) {
     }
 }
 
-// Play point to the end of the ponder search (steps 3-22). Returns when the opponent's move is
-// still to be read; loops itself on a ponder hit, whose search result is the next move.
-void play_and_ponder() {
+// A search that ended the game or the program leaves the game loop.
+bool ends_game(ThinkOutcome outcome) {
+    return outcome == ThinkOutcome::NewGame || outcome == ThinkOutcome::Quit;
+}
+
+// Play point to the end of the ponder search (steps 3-22). Returns Moved when the opponent's move
+// is still to be read; loops itself on a ponder hit, whose search result is the next move; a
+// ponder search ended by "new", "result", "quit" or "exit" returns that outcome.
+ThinkOutcome play_and_ponder() {
     for (;;) {
         // 3. Budgets for the ponder search and the next move.
         allocate_time();
@@ -296,12 +302,13 @@ void play_and_ponder() {
             opponent_from = opponent_to = 0;
         } else {
             std::printf("pondering..\n");
-            think();
+            const ThinkOutcome outcome = think();
+            if (ends_game(outcome)) return outcome;
         }
 
         // 20-22. A ponder hit has turned the ponder search into the real one: play its move.
         --move_number;
-        if (pondering == 1) return;
+        if (pondering == 1) return ThinkOutcome::Moved;
     }
 }
 
@@ -331,16 +338,19 @@ void wait_for_opponent_move() {
     }
 }
 
-// One game after its start: engine turns until a result restarts or the counter runs out.
-void play_game() {
+// One game after its start: engine turns until a search reports the end of the game or of the
+// program (returned), a result restarts, or the counter runs out (Moved).
+ThinkOutcome play_game() {
     while (move_number < MOVE_NUMBER_LIMIT) {
         // 1-2. The engine's turn.
         pondering = 0;
         ++move_number;
-        think();
+        const ThinkOutcome outcome = think();
+        if (ends_game(outcome)) return outcome;
 
         // 3-24.
-        play_and_ponder();
+        const ThinkOutcome pondered = play_and_ponder();
+        if (ends_game(pondered)) return pondered;
         wait_for_opponent_move();
 
         // 25-27. The opponent's move.
@@ -348,6 +358,7 @@ void play_game() {
         maybe_save_learn_table();
         compute_keys();
     }
+    return ThinkOutcome::Moved;
 }
 
 }  // namespace
@@ -446,9 +457,10 @@ int play_games() {
         // The restart point: every game end resumes here, whatever depth it came from.
         try {
             start_game();
-            play_game();
-            return 0;
+            if (play_game() != ThinkOutcome::NewGame) return 0;
         } catch (const RestartGame&) {
+        } catch (const QuitProgram&) {
+            return 0;
         }
     }
 }

@@ -167,10 +167,10 @@ void search_input() {
     }
     if (!read_input_line(search_line, LINE_SIZE)) {
         // End of input: nothing more will come, the process ends as at "quit".
-        std::exit(0);
+        quit_program();
     }
     if (answer_at_once(search_line)) return;
-    if (is_command(search_line, "quit")) std::exit(0);
+    if (is_command(search_line, "quit")) quit_program();
     if (pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
         is_expected(move_of(search_line))) {
         // The prediction came true: the ponder search goes on as the engine's own.
@@ -192,6 +192,11 @@ void search_input() {
 }
 
 // ---- Thinking -------------------------------------------------------------------------------------
+
+// Thinks; "quit" or the end of input read during the search ends the program here.
+void think_or_quit() {
+    if (think() == ThinkOutcome::Quit) std::exit(0);
+}
 
 // Reports a finished game once.
 bool announce_if_over() {
@@ -249,7 +254,7 @@ void engine_move() {
     prepare_search();
     if (talk.move_seconds == 0) feed_clock(talk.own_seconds, talk.increment, moves_to_go());
     pondering = 0;
-    think();
+    think_or_quit();
     if (put_back_line_waiting() && !move_now) return;
     play_engine_move();
 }
@@ -261,7 +266,7 @@ bool ponder_on_expected_reply() {
     engine_plays(talk.engine_side);
     prepare_search();
     pondering = 1;
-    think();
+    think_or_quit();
     pondering = 0;
     if (ponder_hit && !put_back_line_waiting()) {
         play_engine_move();
@@ -281,7 +286,7 @@ void analyse() {
     search_limits.move_seconds = 0;
     search_limits.infinite = true;
     pondering = 0;
-    think();
+    think_or_quit();
     if (!put_back_line_waiting()) talk.analysis_done = true;
 }
 

@@ -61,7 +61,7 @@ void parse_move(char* line, int& from, int& to) {
     while (*line == ' ') ++line;
 
     // 2-6. The commands a running game understands.
-    if (starts_with(line, "exit") || starts_with(line, "quit")) std::exit(0);
+    if (starts_with(line, "exit") || starts_with(line, "quit")) quit_program();
     if (starts_with(line, "help")) {
         print_help();
         from = to = 0;
