@@ -45,22 +45,15 @@ bool split_fields(const char* fen, Fields& fields) {
 
 // Code of a FEN piece letter for the engine's side (own) or the opponent's; EMPTY if no piece.
 int code_of(char letter, bool own) {
-    switch (letter | 0x20) {
-        case 'p':
-            return own ? ENGINE_PAWN : OPPONENT_PAWN;
-        case 'n':
-            return own ? ENGINE_KNIGHT : OPPONENT_KNIGHT;
-        case 'b':
-            return own ? ENGINE_BISHOP : OPPONENT_BISHOP;
-        case 'r':
-            return own ? ENGINE_ROOK : OPPONENT_ROOK;
-        case 'q':
-            return own ? ENGINE_QUEEN : OPPONENT_QUEEN;
-        case 'k':
-            return own ? ENGINE_KING : OPPONENT_KING;
-        default:
-            return EMPTY;
-    }
+    constexpr char LETTERS[] = "pnbrqk";
+    constexpr int ENGINE_CODES[] = {ENGINE_PAWN, ENGINE_KNIGHT, ENGINE_BISHOP,
+                                    ENGINE_ROOK, ENGINE_QUEEN,  ENGINE_KING};
+    constexpr int OPPONENT_CODES[] = {OPPONENT_PAWN, OPPONENT_KNIGHT, OPPONENT_BISHOP,
+                                      OPPONENT_ROOK, OPPONENT_QUEEN,  OPPONENT_KING};
+    // Lower case always, so never the terminator strchr would also find.
+    const char* at = std::strchr(LETTERS, letter | 0x20);
+    if (at == nullptr) return EMPTY;
+    return own ? ENGINE_CODES[at - LETTERS] : OPPONENT_CODES[at - LETTERS];
 }
 
 int letter_colour(char letter) { return letter >= 'a' ? BLACK : WHITE; }
