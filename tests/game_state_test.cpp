@@ -289,6 +289,26 @@ TEST_P(GameState, GameEnds) {
     EXPECT_STREQ(game_result(), "1/2-1/2 {insufficient material}");
 }
 
+// However a position arrives, its history is the same: moves played with the board in one
+// orientation count as repetitions after it turns to the other side, also when the console was in
+// force mode before the protocol's game began.
+TEST(GameHistory, RepetitionsCountAcrossATurnOfTheBoard) {
+    fill_zobrist();
+    for (int console_force : {0, 1}) {
+        force_mode = console_force;
+        start_new_game(WHITE);
+        ASSERT_EQ(set_up_position("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1"), nullptr);
+        for (const char* move : {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8", "a2a1"})
+            ASSERT_TRUE(play_move(move));
+        engine_plays(BLACK);
+        EXPECT_EQ(game_result(), nullptr);
+        ASSERT_TRUE(play_move("d8e8"));
+        EXPECT_STREQ(game_result(), "1/2-1/2 {Draw by repetition}") << "force mode " << console_force;
+        // The turned board itself: the position after d8e8 stood there twice before.
+        EXPECT_EQ(count_repetitions(), 2);
+    }
+}
+
 // A draw for insufficient material is claimed only where no sequence of legal moves can mate.
 TEST_P(GameState, InsufficientMaterialOnlyWhereMateIsImpossible) {
     struct Case {

@@ -45,6 +45,8 @@ void start_new_game(int colour) {
 }
 
 void set_initial_position(int colour) {
+    // A protocol's game has no console force mode, whose board stands in white's orientation.
+    force_mode = 0;
     engine_colour = colour;
     new_game_setup();
     real_game = RealGame{};

@@ -10,7 +10,9 @@ constexpr int SNAPSHOT_HISTORY = 500;
 // Slots 1..SNAPSHOT_HISTORY hold placements oldest first; slot 0 stays empty and one extra slot
 // takes the 501st store before the history shifts down.
 extern char position_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];
-extern int snapshot_count;  // index of the newest snapshot
+// Index of the newest snapshot: the console's new game keeps counting, a protocol's new position
+// starts again (start_game_history).
+extern int snapshot_count;
 
 // Writes the placement text of board ("%" then distance and letter per piece) into text.
 void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]);
