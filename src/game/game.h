@@ -1,6 +1,6 @@
 // The game as every front-end plays it: the position in real colours (side to move, both sides'
 // castling rights, en-passant square, move counters) kept beside the engine's oriented board, move
-// legality, playing and taking back moves, the result rule and FEN in and out. The console's game
+// legality, playing and taking back moves, the result rule and reading FEN. The console's game
 // (and the first protocol version's) checks the opponent's moves against a list built per turn
 // and takes back full moves; a protocol front-end sets positions and plays moves only through the
 // routines below, so the board, lists, keys, castling rights, history and counters stay
@@ -50,7 +50,7 @@ void clear_board(int colour);
 bool setup_position(const char* fen, int colour);
 
 // Puts the FEN position on the board for the colour the engine plays now (engine_colour), with
-// lists, keys, castling rights and counters; the histories start afresh (start_game_history). Returns nullptr
+// lists, keys, castling rights and counters; the history starts afresh (start_game_history). Returns nullptr
 // on success; otherwise a one-line description of the first fault found, and the game is left exactly as it
 // was.
 const char* set_up_position(const char* fen);
