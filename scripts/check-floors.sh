@@ -3,7 +3,7 @@
 # first; a file may include its own folder and those below it (see the README's Architecture).
 # Usage: check-floors.sh [source folder, default src/ of this checkout]
 set -euo pipefail
-floors=(position movegen eval search book control driver)
+floors=(position movegen eval search book control game driver)
 src="${1:-$(dirname "$0")/../src}"
 
 declare -A level

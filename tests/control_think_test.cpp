@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/keys.h"
@@ -28,6 +29,35 @@ std::string captured() {
 }
 
 int iteration() { return pv_end - 1; }  // the running iteration, unchanged by reductions
+
+// ---- What think reports ---------------------------------------------------------------------
+
+// A move found, or input inside the search ending the game or the program: think says which.
+TEST(ThinkOutcomes, SayHowTheSearchEnded) {
+    struct Case {
+        void (*poll)();
+        ThinkOutcome outcome;
+    };
+    const Case cases[] = {
+        {poll_input, ThinkOutcome::Moved},
+        {[] { jump_to_restart_point(); }, ThinkOutcome::NewGame},
+        {[] { quit_program(); }, ThinkOutcome::Quit},
+    };
+    for (const Case& c : cases) {
+        control_init();
+        set_position("6k1/5ppp/8/8/8/8/5PPP/R5K1", 0);  // a1a8 mates
+        iteration_limit = 6;
+        engine_moves_poll = c.poll;
+        start_capture();
+        const ThinkOutcome outcome = think();
+        captured();
+        engine_moves_poll = poll_input;
+        EXPECT_EQ(outcome, c.outcome);
+        if (outcome == ThinkOutcome::Moved) {
+            EXPECT_EQ(best_from, sq("a1"));
+        }
+    }
+}
 
 // ---- No legal move, a single legal move ----------------------------------------------------
 
@@ -52,8 +82,9 @@ TEST_P(ThinkWithoutMove, ReturnsNoMoveAndLeavesTheClock) {
     clock_seconds = 100;
     increment_seconds = 5;
     start_capture();
-    think();
+    const ThinkOutcome outcome = think();
     EXPECT_EQ(captured(), "");
+    EXPECT_EQ(outcome, ThinkOutcome::NoMove);
     EXPECT_EQ(best_from, 0);
     EXPECT_EQ(best_to, 0);
     EXPECT_EQ(opponent_from, 0);

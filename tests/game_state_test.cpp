@@ -1,8 +1,6 @@
 // The game state shared by the protocol front-ends: FEN set-up (valid in both orientations, every
 // kind of fault leaving the game untouched), fully checked moves, take-backs, game ends, and a
 // search from a set-up position under search limits.
-#include "driver/game_state.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "game/game.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
@@ -288,6 +287,54 @@ TEST_P(GameState, GameEnds) {
     set_up("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
     ASSERT_TRUE(play_move("e1d2"));
     EXPECT_STREQ(game_result(), "1/2-1/2 {insufficient material}");
+}
+
+// However a position arrives, its history is the same: moves played with the board in one
+// orientation count as repetitions after it turns to the other side, also when the console was in
+// force mode before the protocol's game began.
+TEST(GameHistory, RepetitionsCountAcrossATurnOfTheBoard) {
+    fill_zobrist();
+    for (int console_force : {0, 1}) {
+        force_mode = console_force;
+        start_new_game(WHITE);
+        ASSERT_EQ(set_up_position("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1"), nullptr);
+        for (const char* move : {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8", "a2a1"})
+            ASSERT_TRUE(play_move(move));
+        engine_plays(BLACK);
+        EXPECT_EQ(game_result(), nullptr);
+        ASSERT_TRUE(play_move("d8e8"));
+        EXPECT_STREQ(game_result(), "1/2-1/2 {Draw by repetition}") << "force mode " << console_force;
+        // The turned board itself: the position after d8e8 stood there twice before.
+        EXPECT_EQ(count_repetitions(), 2);
+    }
+}
+
+// A draw for insufficient material is claimed only where no sequence of legal moves can mate.
+TEST_P(GameState, InsufficientMaterialOnlyWhereMateIsImpossible) {
+    struct Case {
+        const char* fen;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},        // bare kings
+        {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},       // a knight
+        {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", true},       // a bishop
+        {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", true},     // bishops on squares of one colour
+        {"2b1kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", false},  // bishops on both colours
+        {"4kb2/8/8/8/8/8/8/3BK3 w - - 0 1", false},     // opposite-coloured bishops
+        {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},     // two knights
+        {"4kn2/8/8/8/8/8/8/4KN2 b - - 0 1", false},     // a knight each
+        {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", false},    // bishop and knight
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},     // a pawn
+    };
+    for (const Case& c : cases) {
+        set_up(c.fen);
+        const char* result = game_result();
+        if (c.claimed)
+            EXPECT_STREQ(result, "1/2-1/2 {insufficient material}") << c.fen;
+        else
+            EXPECT_EQ(result, nullptr) << c.fen;
+    }
 }
 
 // A search from a set-up position, for either side to move, under a depth limit.

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/snapshots.h"
-#include "driver/game_state.h"
+#include "position/history.h"
+#include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/keys.h"

@@ -199,6 +199,23 @@ INSTANTIATE_TEST_SUITE_P(Games, UciPositions, ::testing::ValuesIn(POSITION_CASES
 // A FEN with moves (castles both ways, en passant, promotions, rights given up) must leave exactly
 // the position of the FEN written after them: a fresh engine searches both the same way, node for
 // node.
+// However a position arrives, its history is the same: after a game searched as white, a game sent
+// whole in one "position" for black keeps its repetitions, and the third one is taken as a draw.
+TEST(Uci, HistoryOfAPositionSentWholeCountsRepetitions) {
+    const std::string drawn =
+        "position fen 4k3/8/8/8/8/8/8/Q3K3 w - - 0 1 moves a1a2 e8d8 a2a1 d8e8 a1a2 e8d8 a2a1";
+    const SessionResult r = uci_session({{"", "position startpos"},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "ucinewgame"},
+                                         {"", drawn},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "quit"}});
+    EXPECT_FALSE(r.timed_out);
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 2u) << r.out;
+    EXPECT_EQ(moves[1], "d8e8") << r.out;
+}
+
 struct SameAsFenCase {
     const char* name;
     const char* with_moves;
@@ -210,8 +227,8 @@ const SameAsFenCase SAME_AS_FEN_CASES[] = {
      "position fen r3k2r/6P1/8/8/3p4/8/4P3/R3K2R w KQkq - 0 1 moves e2e4 d4e3 e1g1 e8c8 g7h8q d8h8",
      "position fen 2k4r/8/8/8/8/4p3/8/R4RK1 w - - 0 4"},
     {"RightsGivenUpByRookMoves",
-     "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves h1h2 h8h7 h2h1 h7h8",
-     "position fen r3k2r/8/8/8/8/8/8/R3K2R w Qq - 4 3"},
+     "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves h1h2 h8h7 h2g2 h7g7",
+     "position fen r3k3/6r1/8/8/8/8/6R1/R3K3 w Qq - 4 3"},
     {"BlackToMoveAfterUnderpromotion", "position fen 8/1P5k/8/8/8/8/6p1/4K3 w - - 0 1 moves b7b8n g2g1r",
      "position fen 1N6/7k/8/8/8/8/8/4K1r1 w - - 0 2"},
 };

@@ -348,6 +348,36 @@ TEST(Xboard2, AnalyzeTakesMovesUndoNewAndExit) {
     EXPECT_LT(position_of(r.out, "stat01: "), position_of(r.out, "pong 1")) << r.out;
 }
 
+// An interface loads a whole game in force mode, and walks through one in analysis: moves after a
+// threefold repetition or the fifty-move limit are still taken; an illegal one is still refused.
+TEST(Xboard2, ForceAndAnalyzeTakeMovesPastADrawnPosition) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "force"},
+                                  {"", "usermove g1f3"},
+                                  {"", "usermove g8f6"},
+                                  {"", "usermove f3g1"},
+                                  {"", "usermove f6g8"},
+                                  {"", "usermove g1f3"},
+                                  {"", "usermove g8f6"},
+                                  {"", "usermove f3g1"},
+                                  {"", "usermove f6g8"},
+                                  {"", "usermove e2e4"},
+                                  {"", "usermove e7e4"},
+                                  {"", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 100 80"},
+                                  {"", "analyze"},
+                                  {"", "usermove a1a2"},
+                                  {"", "usermove e8d8"},
+                                  {"", "exit"},
+                                  {"", "ping 1"},
+                                  {"pong 1", "quit"}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out.find("Illegal move: e2e4"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Illegal move: a1a2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Illegal move: e8d8"), std::string::npos) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "Illegal move: e7e4"), 1) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "1/2-1/2 {Draw by repetition}"), 1) << r.out;
+}
+
 TEST(Xboard2, PlayotherForceResultAndNew) {
     const SessionResult r = talk({{"", "new"},
                                   {"", "easy"},

@@ -68,10 +68,10 @@ void print_console_thinking_line(const IterationReport& report);
 // time: on one poll in sixteen, and never while the expected reply is being chosen; while
 // pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
 // search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
-// the game. A front-end installs its own; the default is the console's and the first protocol
-// version's conversation (console_search_input).
+// the game. Each front-end sets its own when its conversation starts; until then input is left
+// waiting (leave_input_waiting).
 extern void (*search_input_hook)();
-void console_search_input();
+void leave_input_waiting();
 
 // Called by think for its two plain remarks (a forced move played at once, a ponder search out of
 // depth), the text without its newline. The default prints the line as it is; a protocol whose
@@ -79,7 +79,18 @@ void console_search_input();
 extern void (*think_remark_hook)(const char* text);
 void print_think_remark(const char* text);
 
-void think();
+// What a call of think ended with; the front-end acts on it.
+enum class ThinkOutcome {
+    Moved,    // best_from/best_to hold the move (or, after a ponder search, the hit's move)
+    NoMove,   // no legal move, or a ponder search that ran out of depth or was stopped without one
+    NewGame,  // input inside the search ended the game ("new", "result"): start the next one
+    Quit,     // input inside the search ended the program ("quit", "exit", end of input)
+};
+// Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
+// book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
+// node_count, the killers and PV; prints the thinking lines. A search left early by input that
+// ends the game or the program (jump_to_restart_point, quit_program) returns NewGame or Quit.
+ThinkOutcome think();
 // From inside a ponder search (the input hook): the opponent played the predicted move, so the
 // search goes on as the engine's own, its time and nodes counted from now.
 void ponder_hit_now();
@@ -156,6 +167,12 @@ void save_pv_as_killers();
 // Thrown to end a game; caught only at the game start.
 struct RestartGame {};
 
-// Ends the current game from any depth: control resumes at the game start. Implemented by
-// throwing, so nothing between a caller and the game start may be noexcept.
+// Ends the current game from any depth: control resumes at the game start (think returns
+// NewGame; outside a search the console's game start catches it). Implemented by throwing, so
+// nothing between a caller and the game start may be noexcept.
 [[noreturn]] void jump_to_restart_point();
+
+// Thrown to end the program; think returns Quit for it, the console's game start returns.
+struct QuitProgram {};
+// Ends the program from any depth, as jump_to_restart_point ends a game.
+[[noreturn]] void quit_program();

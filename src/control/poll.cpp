@@ -6,7 +6,6 @@
 
 #include "control/control.h"
 #include "control/input.h"
-#include "control/notation.h"
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/game.h"
@@ -21,11 +20,8 @@ namespace {
 constexpr int TICK_MS = 100;         // time is charged only in steps longer than this ...
 constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
-constexpr int POLL_LINE = GAME_LINE_SIZE;
-constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
 
 uint8_t poll_counter;
-char poll_line[POLL_LINE];
 
 // The step in which time is charged. A hard cap under a second needs finer steps, or a search
 // with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
@@ -73,79 +69,28 @@ void poll_pondering() {
     search_input_hook();
 }
 
-// The console's reading while pondering (2-3): wait for the opponent's move and judge it.
-void console_ponder_input() {
-    // 2. Read until a legal move or a take-back; the commands among the lines are carried out by
-    // the move parser. End of input ends the process rather than spinning on the last line.
-    for (;;) {
-        read_input_line_or_exit(poll_line, POLL_LINE);
-        if (poll_line[0] == '\0' && expected_from != 0) {
-            std::snprintf(poll_line, POLL_LINE, "%s", move_to_text(expected_from, expected_to));
-            std::printf("You're playing %s? Ok..\n", poll_line);
-        }
-        if (is_take_back_command(poll_line)) {
-            search_aborted = 2;
-            return;
-        }
-        parse_move(poll_line, opponent_from, opponent_to);
-        if (is_listed_opponent_move()) break;
-    }
-
-    // 3. The expected reply (no under-promotion typed): the search goes on as the real one.
-    if (opponent_from == expected_from && opponent_to == expected_to &&
-        promotion_piece == PLAIN_QUEEN_PROMOTION) {
-        pondering = 0;
-        move_number += 1;
-        if ((clock_ms() - last_tick_ms) / 1000 > time_budget) {
-            std::printf("making move straight away..\n");
-            if (ponder_enabled == 1) search_aborted = 1;
-        }
-        last_tick_ms = clock_ms();
-        node_count = 0;
-        std::printf("0 0 0 0 ?\n");
-        elapsed_seconds = 0;
-        return;
-    }
-    // A miss: the driver takes the prediction back and plays the typed move.
-    search_aborted = 1;
-}
-
-// The console's reading on the engine's own time.
-void console_own_time_input() {
-    // Only "new" and "result" matter now; anything else typed while thinking is dropped.
-    if (!read_input_line(poll_line, POLL_LINE)) return;
-    if (std::strncmp(poll_line, "new", 3) == 0 || std::strncmp(poll_line, "result", 6) == 0) {
-        std::printf("Got new or result command.. game over..\n");
-        jump_to_restart_point();
-    }
-}
-
 }  // namespace
 
-// The search polls from program start in every program that has this poll: no game preparation,
-// tool or test set-up has to remember to install it (one that forgot made a search never stop).
-// Move generation sits below this floor and defaults to polling nothing; this runs before main.
-struct PollInstaller {
-    PollInstaller() { engine_moves_poll = poll_input; }
-};
-const PollInstaller poll_installer;
+// Move generation, a floor below, calls the search's one input and clock check through this
+// pointer. Its initial value is the poll itself (a constant, set before any code runs), so that no
+// game preparation, tool or test set-up has to remember to install it (one that forgot made a
+// search never stop).
+void (*engine_moves_poll)() = poll_input;
 
 void jump_to_restart_point() { throw RestartGame{}; }
 
-void (*search_input_hook)() = console_search_input;
+void quit_program() { throw QuitProgram{}; }
+
+// Without a front-end's reader (a tool, a test) input is none of the search's business.
+void leave_input_waiting() {}
+
+void (*search_input_hook)() = leave_input_waiting;
 
 void ponder_hit_now() {
     pondering = 0;
     last_tick_ms = clock_ms();
     node_count = 0;
     elapsed_seconds = 0;
-}
-
-void console_search_input() {
-    if (pondering == 0)
-        console_own_time_input();
-    else
-        console_ponder_input();
 }
 
 int clock_ms() {

@@ -4,12 +4,12 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/snapshots.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/history.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/search.h"

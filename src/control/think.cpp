@@ -102,12 +102,8 @@ void print_console_thinking_line(const IterationReport& report) {
                     report.nodes, report.pv);
 }
 
-// Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
-// book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
-// node_count, the killers and PV; prints the thinking lines. Returns without a move in
-// opponent_from/opponent_to (both 0) when there is no legal move or the ponder depth ran out.
-// May not return at all when input ends the game (poll_input).
-void think() {
+// The search of think, without its way out for input that ends the game or the program.
+static void search_position() {
     // 1.
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
@@ -252,4 +248,15 @@ void think() {
         iteration_depth = d;
         if (d > last_iteration) return;
     }
+}
+
+ThinkOutcome think() {
+    try {
+        search_position();
+    } catch (const RestartGame&) {
+        return ThinkOutcome::NewGame;
+    } catch (const QuitProgram&) {
+        return ThinkOutcome::Quit;
+    }
+    return best_from != 0 ? ThinkOutcome::Moved : ThinkOutcome::NoMove;
 }

@@ -15,7 +15,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/fen.h"
+#include "game/game.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "control/snapshots.h"
-#include "driver/game_state.h"
+#include "position/history.h"
+#include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/game.h"

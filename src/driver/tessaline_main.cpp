@@ -6,7 +6,7 @@
 
 #include "driver/bench.h"
 #include "driver/driver.h"
-#include "driver/game_state.h"
+#include "game/game.h"
 
 namespace {
 

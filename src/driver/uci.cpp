@@ -12,8 +12,8 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
-#include "driver/game_state.h"
 #include "driver/line_check.h"
+#include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/tt.h"
@@ -590,7 +590,7 @@ void search_input() {
         return;
     }
     // End of input: nothing more will come, the process ends as at "quit".
-    if (!read_input_line(search_line, LINE_SIZE)) std::exit(0);
+    if (!read_input_line(search_line, LINE_SIZE)) quit_program();
     const int count = split_words(search_line);
     const int at = find_command(count);
     if (at < 0) return;
@@ -603,7 +603,7 @@ void search_input() {
     } else if (same_word(command, "ponderhit")) {
         if (pondering == 1) ponder_hit();
     } else if (same_word(command, "quit")) {
-        std::exit(0);
+        quit_program();
     } else if (same_word(command, "debug")) {
         debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
     } else {
@@ -693,7 +693,8 @@ void go(int first, int count) {
     // No line of an earlier search may pass for this one's (a book or forced move leaves none).
     pv_from[1][1] = pv_from[1][2] = 0;
     search.start_ms = clock_ms();
-    think();
+    // "quit" or the end of input read during the search ends the program here.
+    if (think() == ThinkOutcome::Quit) std::exit(0);
     const bool still_pondering = pondering == 1;
     pondering = 0;
     if (no_book) book_countdown = kept_countdown;

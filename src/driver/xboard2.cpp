@@ -10,8 +10,8 @@
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
-#include "driver/game_state.h"
 #include "driver/line_check.h"
+#include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
@@ -230,10 +230,10 @@ void search_input() {
     }
     if (!read_input_line(search_line, LINE_SIZE)) {
         // End of input: nothing more will come, the process ends as at "quit".
-        std::exit(0);
+        quit_program();
     }
     if (answer_at_once(search_line)) return;
-    if (is_command(search_line, "quit")) std::exit(0);
+    if (is_command(search_line, "quit")) quit_program();
     if (pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
         is_expected(move_of(search_line))) {
         // The prediction came true: the ponder search goes on as the engine's own.
@@ -255,6 +255,11 @@ void search_input() {
 }
 
 // ---- Thinking -------------------------------------------------------------------------------------
+
+// Thinks; "quit" or the end of input read during the search ends the program here.
+void think_or_quit() {
+    if (think() == ThinkOutcome::Quit) std::exit(0);
+}
 
 // Reports a finished game once.
 bool announce_if_over() {
@@ -317,7 +322,7 @@ void engine_move() {
     if (talk.move_seconds == 0) feed_own_clock();
     pondering = 0;
     search_under_way = true;
-    think();
+    think_or_quit();
     search_under_way = false;
     if (!put_back_line_waiting() || move_now) play_engine_move();
     answer_pending_pings();
@@ -330,7 +335,7 @@ bool ponder_on_expected_reply() {
     engine_plays(talk.engine_side);
     prepare_search();
     pondering = 1;
-    think();
+    think_or_quit();
     pondering = 0;
     if (ponder_hit && !put_back_line_waiting()) {
         play_engine_move();
@@ -350,7 +355,7 @@ void analyse() {
     search_limits.move_seconds = 0;
     search_limits.infinite = true;
     pondering = 0;
-    think();
+    think_or_quit();
     if (!put_back_line_waiting()) talk.analysis_done = true;
 }
 
@@ -365,12 +370,21 @@ void new_position_state() {
 
 void user_move(const char* text) {
     const char* move = move_of(text);
-    if (talk.game_over || !play_move(move)) {
+    // An interface loads a whole game in force mode, or walks through one in analysis, past a
+    // repetition or the fifty-move limit: the moves go on being taken there.
+    const bool loading = talk.engine_side == NO_SIDE || talk.analysing;
+    const bool was_over = talk.game_over;
+    if ((was_over && !loading) || !play_move(move)) {
         std::printf("Illegal move: %s\n", move);
         return;
     }
     talk.analysis_done = false;
     talk.expected[0] = '\0';
+    // A game already over is not claimed again at every move loaded after it.
+    if (was_over) {
+        talk.game_over = game_result() != nullptr;
+        return;
+    }
     if (announce_if_over()) return;
     if (talk.engine_side == real_game.side_to_move && !talk.analysing) talk.think_now = true;
 }

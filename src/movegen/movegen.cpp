@@ -339,12 +339,6 @@ template void generate_moves<Side::Opponent>();
 template void generate_captures<Side::Engine>();
 template void generate_captures<Side::Opponent>();
 
-namespace {
-void no_poll() {}
-}  // namespace
-
-void (*engine_moves_poll)() = no_poll;
-
 void generate_engine_moves() {
     generate_moves<Side::Engine>();
     // Every full engine generation is also the search's chance to read input and the clock.

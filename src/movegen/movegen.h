@@ -14,8 +14,9 @@
 // whether the enemy king can be taken), so a pass never touches the next ply's block.
 // generate_engine_moves: all engine moves, then calls engine_moves_poll.
 void generate_engine_moves();
-// The input and clock poll run after every generate_engine_moves. Does nothing in a program without
-// the search control; where that is linked in, its poll (poll_input) is installed before main.
+// The input and clock poll run after every generate_engine_moves: the search control's poll_input,
+// set where that is defined (control/poll.cpp) as the pointer's constant initial value, so that
+// every program polls from its start; a test may point it elsewhere.
 extern void (*engine_moves_poll)();
 // generate_engine_captures: captures and promotion pushes of the engine's pieces.
 void generate_engine_captures();

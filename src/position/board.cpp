@@ -101,14 +101,18 @@ void rebuild_piece_lists() {
 
 // Turns the position by 180 degrees and gives every piece to the other side. Lists and keys are
 // stale afterwards; the caller rebuilds them.
+void turn_cells(const int (&cells)[BOARD_CELLS], int (&turned)[BOARD_CELLS]) {
+    // 119 - s maps border cells onto border cells, so the border survives.
+    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
+        const int code = cells[119 - sq];
+        turned[sq] = code & (ENGINE_BIT | OPPONENT_BIT) ? OTHER_SIDE[code] : code;  // 0 and 128 stay
+    }
+}
+
 void reorient_board() {
     int copy[BOARD_CELLS];
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) copy[sq] = board[sq];
-    // 119 - s maps border cells onto border cells, so the border survives.
-    for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
-        const int code = copy[119 - sq];
-        board[sq] = code & (ENGINE_BIT | OPPONENT_BIT) ? OTHER_SIDE[code] : code;  // 0 and 128 stay
-    }
+    turn_cells(copy, board);
 }
 
 // Square of the coordinate (file character 'a'..'h', rank character '1'..'8') in the current

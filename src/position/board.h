@@ -39,6 +39,9 @@ void new_game_setup();
 void rebuild_piece_lists();
 // Turns the board 180 degrees and exchanges the sides of all pieces.
 void reorient_board();
+// The cells of the playing area (FIRST_SQUARE..LAST_SQUARE) turned as reorient_board turns the
+// board, written into `turned`.
+void turn_cells(const int (&cells)[BOARD_CELLS], int (&turned)[BOARD_CELLS]);
 // Square of a coordinate such as ('e', '4') in the current orientation.
 int square_from_coordinates(int file_char, int rank_char);
 // Game-level castling-rights rule for an engine move (from, to) about to be played.

@@ -7,3 +7,5 @@ int opponent_from;
 int opponent_to;
 int pondering;
 int choosing_expected_reply;
+int force_mode;
+RealGame real_game;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/game_state.h"
 #include "fresh_start.h"
+#include "game/game.h"
 #include "run_driver.h"
 #include "search/state.h"
 

@@ -75,6 +75,8 @@ void control_init() {
     time_budget = soft_budget = time_cap = 1e9;
     iteration_limit = 50;
     root_child_search = search_opponent_node;
+    // The searches here read input as the console does.
+    search_input_hook = console_search_input;
     child_hook = nullptr;
     child_score = nullptr;
     child_call_count = 0;

@@ -2,11 +2,10 @@
 
 #include <cassert>
 
+#include "game/game.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/keys.h"
 #include "position/types.h"
-
 
 void clear_position(int colour) { clear_board(colour); }
 

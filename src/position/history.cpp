@@ -1,12 +1,11 @@
-// The game's history as placement texts: repetition counts and take-backs both work on it, since
-// the game keeps no move list and cannot unmake moves.
-#include "control/snapshots.h"
+// The game's one history as placement texts: repetition counts and take-backs both work on it,
+// since the game keeps no move list and cannot unmake moves.
+#include "position/history.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "control/notation.h"
 #include "position/board.h"
 #include "position/game.h"
 #include "position/types.h"
@@ -19,39 +18,29 @@ namespace {
 // How far back a repetition is looked for.
 constexpr int REPETITION_WINDOW = 127;
 
-// The colour whose pieces held the engine's codes when each snapshot was taken. Force mode sets
-// up with white as the engine side whatever colour the engine later plays, and a game may turn the
-// board at "go" or play the other colour than an earlier game: a take-back turns what it restores
-// to the orientation of the game now played.
-int snapshot_colour[SNAPSHOT_HISTORY + 2];
+// What goes with each placement text. The orientation: force mode sets up with white as the engine
+// side whatever colour the engine later plays, a game may turn the board at "go", and a protocol
+// turns it to whichever side it searches for; a placement text means a position only with it.
+struct SnapshotInfo {
+    int orientation;
+    RealGame real;
+};
+SnapshotInfo snapshot_info[SNAPSHOT_HISTORY + 2];
 
-int board_colour() { return force_mode != 0 ? 0 : engine_colour; }
+// The colour whose pieces hold the engine's codes on the board now.
+int board_orientation() { return force_mode != 0 ? WHITE : engine_colour; }
 
 // The history as keep_snapshots left it.
 char kept_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];
-int kept_colour[SNAPSHOT_HISTORY + 2];
+SnapshotInfo kept_info[SNAPSHOT_HISTORY + 2];
 int kept_count;
 
-}  // namespace
-
-void keep_snapshots() {
-    std::memcpy(kept_snapshots, position_snapshots, sizeof kept_snapshots);
-    std::memcpy(kept_colour, snapshot_colour, sizeof kept_colour);
-    kept_count = snapshot_count;
-}
-
-void restore_snapshots() {
-    std::memcpy(position_snapshots, kept_snapshots, sizeof kept_snapshots);
-    std::memcpy(snapshot_colour, kept_colour, sizeof kept_colour);
-    snapshot_count = kept_count;
-}
-
-void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) {
+void write_placement(const int (&cells)[BOARD_CELLS], char (&text)[SNAPSHOT_TEXT_SIZE]) {
     int n = 0;
     text[n++] = '%';
     int previous = 0;
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
-        const int code = board[sq];
+        const int code = cells[sq];
         if (code == EMPTY || code == BORDER) continue;
         // At most 32 pieces fit on the board, which needs at most 72 characters.
         const int written = std::snprintf(text + n, SNAPSHOT_TEXT_SIZE - n, "%d%c", sq - previous, code + 64);
@@ -63,47 +52,60 @@ void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) {
     text[n] = '\0';
 }
 
+}  // namespace
+
+void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) { write_placement(board, text); }
+
+void keep_snapshots() {
+    std::memcpy(kept_snapshots, position_snapshots, sizeof kept_snapshots);
+    std::memcpy(kept_info, snapshot_info, sizeof kept_info);
+    kept_count = snapshot_count;
+}
+
+void restore_snapshots() {
+    std::memcpy(position_snapshots, kept_snapshots, sizeof kept_snapshots);
+    std::memcpy(snapshot_info, kept_info, sizeof kept_info);
+    snapshot_count = kept_count;
+}
+
 void store_snapshot() {
     // 1-2. The newest placement goes behind the others.
     ++snapshot_count;
     placement_text(position_snapshots[snapshot_count]);
-    snapshot_colour[snapshot_count] = board_colour();
+    snapshot_info[snapshot_count] = {board_orientation(), real_game};
 
     // 3. A full history loses its oldest entry.
     if (snapshot_count == SNAPSHOT_HISTORY + 1) {
         for (int j = 1; j <= SNAPSHOT_HISTORY; ++j) {
             std::memcpy(position_snapshots[j], position_snapshots[j + 1], SNAPSHOT_TEXT_SIZE);
-            snapshot_colour[j] = snapshot_colour[j + 1];
+            snapshot_info[j] = snapshot_info[j + 1];
         }
         snapshot_count = SNAPSHOT_HISTORY;
     }
 }
 
 int count_repetitions() {
-    char current[SNAPSHOT_TEXT_SIZE];
-    placement_text(current);
+    // The placement as each orientation writes it: the same position, however it arrived.
+    char current[2][SNAPSHOT_TEXT_SIZE];
+    const int orientation = board_orientation();
+    placement_text(current[orientation]);
+    static int turned[BOARD_CELLS];
+    turn_cells(board, turned);
+    write_placement(turned, current[orientation ^ 1]);
     // The newest slot is not compared; slot 0 (always empty) is the lowest one looked at.
     int count = 0;
     for (int slot = snapshot_count - 1; slot >= snapshot_count - REPETITION_WINDOW && slot >= 0; --slot)
-        if (std::strcmp(position_snapshots[slot], current) == 0) ++count;
+        if (std::strcmp(position_snapshots[slot], current[snapshot_info[slot].orientation]) == 0) ++count;
     return count;
 }
 
-void undo_full_move() {
-    // 1. The snapshot before the newest one must exist.
-    --snapshot_count;
-    if (snapshot_count < 1) {
-        ++snapshot_count;
-        std::printf("couldn't undo a move - at start of game\n");
-        return;
-    }
-
-    // 2. Empty the playing area.
+const RealGame& restore_snapshot(int slot) {
+    // Empty the playing area.
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq)
         if (board[sq] != BORDER) board[sq] = EMPTY;
 
-    // 3. Decode: digits advance the cursor (one or two at a time), a letter puts its piece there.
-    const char* text = position_snapshots[snapshot_count];
+    // Decode: digits advance the cursor (one or two at a time), a letter puts its piece there.
+    const char* text = position_snapshots[slot];
     int cursor = 0;
     for (int i = 1; text[i] != '\0'; ++i) {
         const char ch = text[i];
@@ -119,10 +121,6 @@ void undo_full_move() {
         }
     }
 
-    if (snapshot_colour[snapshot_count] != board_colour()) reorient_board();
-
-    // 4-6. Show it; it is the opponent's turn one full move earlier.
-    print_board();
-    --move_number;
-    build_opponent_move_list();
+    if (snapshot_info[slot].orientation != board_orientation()) reorient_board();
+    return snapshot_info[slot].real;
 }

@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "control/numbers.h"
-#include "driver/driver.h"
-#include "driver/game_state.h"
+#include "game/game.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/keys.h"
 #include "search/state.h"
 
@@ -45,9 +43,23 @@ bool split_fields(const char* fen, Fields& fields) {
     }
 }
 
+// Code of a FEN piece letter for the engine's side (own) or the opponent's; EMPTY if no piece.
+int code_of(char letter, bool own) {
+    constexpr char LETTERS[] = "pnbrqk";
+    constexpr int ENGINE_CODES[] = {ENGINE_PAWN, ENGINE_KNIGHT, ENGINE_BISHOP,
+                                    ENGINE_ROOK, ENGINE_QUEEN,  ENGINE_KING};
+    constexpr int OPPONENT_CODES[] = {OPPONENT_PAWN, OPPONENT_KNIGHT, OPPONENT_BISHOP,
+                                      OPPONENT_ROOK, OPPONENT_QUEEN,  OPPONENT_KING};
+    // Lower case always, so never the terminator strchr would also find.
+    const char* at = std::strchr(LETTERS, letter | 0x20);
+    if (at == nullptr) return EMPTY;
+    return own ? ENGINE_CODES[at - LETTERS] : OPPONENT_CODES[at - LETTERS];
+}
+
 int letter_colour(char letter) { return letter >= 'a' ? BLACK : WHITE; }
 
-const char* parse_placement(const char* text, ParsedFen& out) {
+// The placement's syntax: eight ranks of eight squares, piece letters and digits.
+const char* read_placement(const char* text, ParsedFen& out) {
     std::memset(out.piece, 0, sizeof out.piece);
     int rank = 7, file = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -69,7 +81,12 @@ const char* parse_placement(const char* text, ParsedFen& out) {
     }
     if (rank > 0) return "the placement has fewer than 8 ranks";
     if (file < 8) return "a rank of the placement has fewer than 8 squares";
+    return nullptr;
+}
 
+// The pieces a game can have: one king each, no more pieces than a side starts with or could
+// have promoted, no pawn on the first or last rank.
+const char* check_pieces(const ParsedFen& out) {
     int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
     // Pieces beyond a side's initial set must have been pawns: queens, rooks, bishops, knights.
     int extra[2] = {0, 0};
@@ -159,7 +176,8 @@ const char* parse_fen(const char* fen, ParsedFen& out) {
     if (std::strlen(fen) > static_cast<size_t>(FEN_MAX_LENGTH)) return "FEN text too long";
     static Fields fields;
     if (!split_fields(fen, fields) || fields.count < MIN_FIELDS) return "wrong number of FEN fields";
-    if (const char* fault = parse_placement(fields.text[0], out)) return fault;
+    if (const char* fault = read_placement(fields.text[0], out)) return fault;
+    if (const char* fault = check_pieces(out)) return fault;
     if (std::strcmp(fields.text[1], "w") == 0)
         out.real.side_to_move = WHITE;
     else if (std::strcmp(fields.text[1], "b") == 0)
@@ -220,4 +238,42 @@ const char* set_up_position(const char* fen) {
     compute_keys();
     start_game_history();
     return nullptr;
+}
+
+int fen_piece_code(char letter) {
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const bool lower = letter >= 'a' && letter <= 'z';
+    if (!white && !lower) return EMPTY;
+    return code_of(letter, white == (engine_colour == 0));
+}
+
+void clear_board(int colour) {
+    engine_colour = colour;
+    for (int& cell : board) cell = BORDER;
+    for (int row = 20; row <= 90; row += 10)
+        for (int file = 1; file <= 8; ++file) board[row + file] = EMPTY;
+    board[CASTLE_WHITE_KING_SIDE] = EMPTY;
+    board[CASTLE_BLACK_KING_SIDE] = EMPTY;
+    castle_rights = 0;
+}
+
+bool setup_position(const char* fen, int colour) {
+    clear_board(colour);
+    static Fields fields;
+    static ParsedFen parsed;
+    if (std::strlen(fen) > static_cast<size_t>(FEN_MAX_LENGTH) || !split_fields(fen, fields) ||
+        fields.count == 0 || read_placement(fields.text[0], parsed) != nullptr)
+        return false;
+    for (int sq = 0; sq < 64; ++sq)
+        if (parsed.piece[sq] != 0)
+            board[square_from_coordinates('a' + sq % 8, '1' + sq / 8)] = fen_piece_code(parsed.piece[sq]);
+    // The engine's own castling letters; the side-to-move field is skipped.
+    if (fields.count > 2)
+        for (const char* p = fields.text[2]; *p != '\0'; ++p) {
+            if (*p == (colour == WHITE ? 'K' : 'k')) castle_rights |= 1;
+            if (*p == (colour == WHITE ? 'Q' : 'q')) castle_rights |= 2;
+        }
+    rebuild_piece_lists();
+    compute_keys();
+    return true;
 }

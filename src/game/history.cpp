@@ -1,0 +1,42 @@
+// Taking moves back from the game's one history: the console's full moves and the protocols'
+// plies.
+#include "position/history.h"
+
+#include <cstdio>
+
+#include "game/game.h"
+#include "position/board.h"
+#include "position/game.h"
+
+void start_game_history() {
+    // Repetitions count within this game only: a new position starts a new history.
+    snapshot_count = 0;
+    store_snapshot();
+}
+
+bool take_back_move() {
+    // Slot 1 holds the position that was set up.
+    if (snapshot_count < 2) return false;
+    --snapshot_count;
+    real_game = restore_snapshot(snapshot_count);
+    move_number = real_game.fullmove_number;
+    engine_plays(engine_colour);
+    return true;
+}
+
+void undo_full_move() {
+    // 1. The snapshot before the newest one must exist.
+    if (snapshot_count - 1 < 1) {
+        std::printf("couldn't undo a move - at start of game\n");
+        return;
+    }
+
+    // 2-3. Back to it.
+    --snapshot_count;
+    restore_snapshot(snapshot_count);
+
+    // 4-6. Show it; it is the opponent's turn one full move earlier.
+    print_board();
+    --move_number;
+    build_opponent_move_list();
+}

@@ -1,0 +1,65 @@
+// The game every front-end shares: a new game and the engine's move text.
+#include "search/state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "control/control.h"
+#include "control/notation.h"
+#include "game/game.h"
+#include "movegen/movegen.h"
+#include "movegen/movestack.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/tt.h"
+#include "position/types.h"
+
+namespace {
+
+constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
+
+char move_text[8];
+
+}  // namespace
+
+void prepare_game() {
+    move_number = 1;
+    book_countdown = 2;
+    castle_rights = 3;
+    load_learn_table();
+    tt_clear();
+    clear_ordering_tables();
+    fill_constant_tables();
+    new_game_setup();
+    build_attack_tables();
+    compile_book();
+    castle_rights = 3;
+}
+
+void start_new_game(int colour) {
+    engine_colour = colour;
+    prepare_game();
+    set_initial_position(colour);
+}
+
+void set_initial_position(int colour) {
+    // A protocol's game has no console force mode, whose board stands in white's orientation.
+    force_mode = 0;
+    engine_colour = colour;
+    new_game_setup();
+    real_game = RealGame{};
+    real_game.castling = ALL_RIGHTS;
+    move_number = 1;
+    sync_engine_castle_rights();
+    rebuild_piece_lists();
+    compute_keys();
+    start_game_history();
+}
+
+const char* engine_move_text(int from, int to) {
+    const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
+    std::snprintf(move_text, sizeof move_text, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    return move_text;
+}
