@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "position/history.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
+#include "position/history.h"
 #include "position/keys.h"
 #include "search/state.h"
 

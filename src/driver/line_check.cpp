@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "position/history.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/game.h"
+#include "position/history.h"
 #include "position/keys.h"
 #include "search/state.h"
 
