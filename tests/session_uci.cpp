@@ -482,18 +482,28 @@ TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
 }
 
 TEST(UciSearch, IsreadyIsAnsweredWhileTheSearchGoesOn) {
+    // From the start position depth 5 to 7 takes a millisecond or two, so the answer may come
+    // after any depth: the search must only go deeper after it, whichever depth that is.
     const SessionResult r = uci_session({{"", "position startpos"},
                                          {"", "go infinite"},
                                          {"info depth 5 ", "isready"},
                                          {"readyok\n", ""},
-                                         {"info depth 7 ", "stop"},
+                                         {"info depth ", "stop"},
                                          {"bestmove", "quit"}});
     ASSERT_FALSE(r.timed_out) << r.out;
     const size_t ready = r.out.find("readyok\n");
     ASSERT_NE(ready, std::string::npos) << r.out;
+    long long depth_before = -1;
+    for (const std::string& line : lines_of(r.out.substr(0, ready)))
+        if (starts_with(line, "info depth "))
+            depth_before = std::max(depth_before, info_number(line, "depth"));
+    EXPECT_GE(depth_before, 5) << r.out;
     // The search went on after the answer, deeper, until the stop.
-    EXPECT_NE(r.out.find("info depth 7 ", ready), std::string::npos) << r.out;
-    EXPECT_GT(r.out.find("bestmove"), r.out.find("info depth 7 ")) << r.out;
+    const size_t after = r.out.find("info depth ", ready);
+    ASSERT_NE(after, std::string::npos) << r.out;
+    EXPECT_GT(info_number(r.out.substr(after, r.out.find('\n', after) - after), "depth"), depth_before)
+        << r.out;
+    EXPECT_GT(r.out.find("bestmove"), after) << r.out;
     EXPECT_EQ(best_moves(r.out).size(), 1u);
 }
 
