@@ -26,7 +26,7 @@ struct Allocation {
 void allocate(const Allocation& a) {
     increment_mode = a.control.increment_mode;
     moves_per_control = a.control.moves_per_control;
-    base_minutes = a.control.base_minutes;
+    base_seconds = a.control.base_minutes * 60.0;
     increment_seconds = a.control.increment_seconds;
     clock_seconds = a.clock;
     move_number = a.move_number;

@@ -498,13 +498,13 @@ TEST_F(Pregame, LevelSetsTheTimeControl) {
     };
     for (const Case& c : cases) {
         moves_per_control = 60;
-        base_minutes = 9;
+        base_seconds = 9 * 60.0;
         increment_seconds = 7;
         increment_mode = 1;
         clock_seconds = 1;
         run({c.line, "go"});
         EXPECT_EQ(moves_per_control, c.moves) << c.line;
-        EXPECT_EQ(base_minutes, c.minutes) << c.line;
+        EXPECT_DOUBLE_EQ(base_seconds, c.minutes * 60.0) << c.line;
         EXPECT_EQ(increment_seconds, c.increment) << c.line;
         EXPECT_EQ(increment_mode, c.mode) << c.line;
         EXPECT_DOUBLE_EQ(clock_seconds, c.clock) << c.line;

@@ -444,4 +444,29 @@ INSTANTIATE_TEST_SUITE_P(BothColours, GameState, ::testing::Values(WHITE, BLACK)
     return info.param == WHITE ? "EngineWhite" : "EngineBlack";
 });
 
+// A level set by any front-end is what the clock allocation reads back: a base below a minute
+// (xboard's "minutes:seconds") is kept, and the moves to go count down within each period.
+TEST(TimeControlRecord, LevelsReadBackWithTheirMovesToGo) {
+    struct Case {
+        TimeControl level;
+        int moves_made, moves_to_go;
+    };
+    const Case cases[] = {
+        {{40, 300, 0}, 0, 40}, {{40, 300, 0}, 39, 1}, {{40, 300, 0}, 40, 40},
+        {{1, 90, 0}, 5, 1},    {{0, 30, 2}, 7, 0},    {{0, 0, 0}, 0, 0},
+    };
+    const TimeControl before = time_control();
+    for (const Case& c : cases) {
+        set_time_control(c.level);
+        const TimeControl got = time_control();
+        EXPECT_EQ(got.moves_per_period, c.level.moves_per_period);
+        EXPECT_DOUBLE_EQ(got.base_seconds, c.level.base_seconds);
+        EXPECT_EQ(got.increment_seconds, c.level.increment_seconds);
+        EXPECT_EQ(increment_mode, c.level.moves_per_period == 0 ? 1 : 0) << "what allocate_time reads";
+        EXPECT_EQ(moves_to_go(c.moves_made), c.moves_to_go)
+            << c.level.moves_per_period << " " << c.moves_made;
+    }
+    set_time_control(before);
+}
+
 }  // namespace

@@ -11,7 +11,7 @@ extern int root_score;
 extern double clock_seconds;
 extern int increment_mode;
 extern int moves_per_control;
-extern int base_minutes;
+extern double base_seconds;  // a period's time, added to the clock as each new period begins
 extern int increment_seconds;
 extern double time_budget;
 extern double soft_budget;

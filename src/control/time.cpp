@@ -9,7 +9,7 @@
 double clock_seconds = 0;
 int increment_mode = 1;
 int moves_per_control = 60;
-int base_minutes = 5;
+double base_seconds = 300;
 int increment_seconds = 0;
 double time_budget = 0;
 double soft_budget = 0;
@@ -68,8 +68,7 @@ void allocate_time() {
         if (sudden_death) t -= std::min(t * 0.5, SUDDEN_DEATH_RESERVE);
         share = t * INCREMENT_SHARE;
     } else {
-        // In double, as the clock: minutes times 60 may not fit an int.
-        if (n > 1 && (n - 1) % m == 0) clock_seconds += base_minutes * 60.0;
+        if (n > 1 && (n - 1) % m == 0) clock_seconds += base_seconds;
         t = clock_seconds;
         // Moves left in the period, the next one included; wide, since "level" may set any
         // period length and take-backs may leave the move number below 1.

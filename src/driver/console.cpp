@@ -83,8 +83,6 @@ void console_own_time_input() {
 
 // Seconds each move entered in force mode costs the clock.
 constexpr double FORCE_MOVE_CHARGE = 0.1;
-// Moves per period assumed by an increment control.
-constexpr int INCREMENT_CONTROL_MOVES = 120;
 
 bool starts_with(const char* line, const char* word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
@@ -105,22 +103,17 @@ void set_level(const char* line) {
     // Every negative count reads as -1: no time control.
     if (!read_clamped_number(m_text, -1, MAX_MOVES_PER_CONTROL, moves) || moves < 0) return;
     const char* b_text = next_field(m_text);
-    long long minutes = 0;
-    const bool have_minutes = read_clamped_number(b_text, -MAX_BASE_MINUTES, MAX_BASE_MINUTES, minutes);
-    if (moves != 0) {
-        moves_per_control = static_cast<int>(moves);
-        increment_mode = 0;
-    } else {
-        moves_per_control = INCREMENT_CONTROL_MOVES;
-        increment_mode = 1;
-        long long increment = 0;
-        if (read_clamped_number(next_field(b_text), -MAX_INCREMENT_SECONDS, MAX_INCREMENT_SECONDS, increment))
-            increment_seconds = static_cast<int>(increment);
-    }
-    if (have_minutes) {
-        base_minutes = static_cast<int>(minutes);
-        clock_seconds = static_cast<double>(minutes) * 60.0;
-    }
+    TimeControl control = time_control();
+    control.moves_per_period = static_cast<int>(moves);
+    long long number = 0;
+    const bool have_minutes = read_clamped_number(b_text, -MAX_BASE_MINUTES, MAX_BASE_MINUTES, number);
+    if (have_minutes) control.base_seconds = static_cast<double>(number) * 60.0;
+    // Only an increment control reads its increment.
+    if (moves == 0 &&
+        read_clamped_number(next_field(b_text), -MAX_INCREMENT_SECONDS, MAX_INCREMENT_SECONDS, number))
+        control.increment_seconds = static_cast<int>(number);
+    set_time_control(control);
+    if (have_minutes) clock_seconds = control.base_seconds;
 }
 
 // A force-mode move text may name any cell number; only moves between playing squares, or castles,

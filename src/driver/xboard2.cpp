@@ -42,11 +42,7 @@ struct Conversation {
     bool post = false;
     bool ponder = false;
     bool game_over = false;
-    // Time control and clock.
-    int moves_per_period = 0;  // 0: the whole game
-    double base_seconds = DEFAULT_CLOCK_SECONDS;
-    int increment = 0;
-    double own_seconds = DEFAULT_CLOCK_SECONDS;
+    double own_seconds = DEFAULT_CLOCK_SECONDS;  // the clock; the time control is the game's
     int engine_moves = 0;  // since the game or position began, for the moves to the next control
     int depth_limit = 0;
     double move_seconds = 0;
@@ -120,15 +116,9 @@ void print_thinking(const IterationReport& report) {
                 line_text);
 }
 
-// Moves to the next time control, the coming one included; 0 without a control ahead.
-int moves_to_go() {
-    if (talk.moves_per_period == 0) return 0;
-    return talk.moves_per_period - talk.engine_moves % talk.moves_per_period;
-}
-
 // The budgets from the clock last reported, less the move overhead.
 void feed_own_clock() {
-    feed_clock(talk.own_seconds, talk.increment, moves_to_go());
+    feed_clock(talk.own_seconds, time_control().increment_seconds, moves_to_go(talk.engine_moves));
     take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
 }
 
@@ -165,10 +155,9 @@ void set_level(const char* text) {
     // A fraction of a second in the increment is dropped.
     if (read_clamped_number(p, 0, MAX_SECONDS, increment, &p) && *p == '.')
         while (*p != '\0' && *p != ' ') ++p;
-    talk.moves_per_period = static_cast<int>(moves);
-    talk.base_seconds = static_cast<double>(minutes * 60 + seconds);
-    talk.increment = static_cast<int>(increment);
-    talk.own_seconds = talk.base_seconds;
+    set_time_control(
+        {static_cast<int>(moves), static_cast<double>(minutes * 60 + seconds), static_cast<int>(increment)});
+    talk.own_seconds = time_control().base_seconds;
     talk.move_seconds = 0;
 }
 
@@ -408,7 +397,7 @@ void handle(char* text) {
         talk.engine_side = BLACK;
         talk.think_now = false;
         talk.depth_limit = 0;
-        talk.own_seconds = talk.base_seconds;
+        talk.own_seconds = time_control().base_seconds;
     } else if (is_command(text, "setboard")) {
         if (const char* fault = set_up_position(argument(text))) {
             std::printf("tellusererror Illegal position: %s\n", fault);

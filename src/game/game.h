@@ -92,6 +92,23 @@ int side_to_move_in_check();
 // engine move is the material draw test of the search.
 const char* game_result();
 
+// ---- The time control (time_control.cpp) ----
+
+// A time control as a front-end's "level" gives it: moves_per_period moves in base_seconds, or
+// with moves_per_period = 0 the whole game in base_seconds plus increment_seconds a move.
+struct TimeControl {
+    int moves_per_period;
+    double base_seconds;
+    int increment_seconds;
+};
+// The time control in force (until a front-end sets one: the whole game in 5 minutes).
+TimeControl time_control();
+// Makes `control` the time control in force. The clock itself is the front-end's to restart.
+void set_time_control(const TimeControl& control);
+// Moves to the next control after `moves_made` of the engine's moves, the coming one included; 0
+// without a control ahead.
+int moves_to_go(int moves_made);
+
 // ---- The console's moves (notation.cpp, legal.cpp, history.cpp) ----
 
 constexpr int OPPONENT_MOVE_LIST_SIZE = 256;

@@ -50,7 +50,7 @@ void keep(T& variable) {
 // A new process-wide variable belongs here unless a game start always sets it.
 void list_kept_state() {
     // Time control, clock and budgets; thinking.
-    keep(clock_seconds), keep(increment_mode), keep(moves_per_control), keep(base_minutes);
+    keep(clock_seconds), keep(increment_mode), keep(moves_per_control), keep(base_seconds);
     keep(increment_seconds), keep(time_budget), keep(soft_budget), keep(time_cap);
     keep(elapsed_seconds), keep(last_tick_ms), keep(root_score), keep(iteration_limit);
     keep(root_child_search), keep(root_move_material), keep(search_limits);
