@@ -101,8 +101,15 @@ void allocate_time();
 // ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
 // gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
 void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
-// Takes a front-end's margin for the time its messages take (seconds) off the three limits; a limit
-// smaller than four margins keeps a quarter of itself.
+// A front-end's margin for the time its messages take (the option "Move Overhead", milliseconds).
+constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
+constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
+// A time limit less the margin; a limit smaller than four margins keeps a quarter of itself.
+template <typename T>
+constexpr T less_overhead(T limit, T overhead) {
+    return limit - overhead > limit / 4 ? limit - overhead : limit / 4;
+}
+// Takes the margin (seconds) off the three limits of the budgets, as less_overhead does.
 void take_off_overhead(double seconds);
 void poll_input();
 // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.

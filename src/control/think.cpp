@@ -73,14 +73,10 @@ void apply_fixed_time() {
 }
 
 // Keeps only the root moves the front-end's filter allows, in their order; all of them when it
-// allows none.
+// allows none (nothing is moved until a move is kept, so the list then stands as it was).
 void filter_root_moves() {
     if (search_limits.root_filter == nullptr) return;
     int kept = ROOT_FIRST_SLOT;
-    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s)
-        if (search_limits.root_filter(move_from[s], move_to[s])) ++kept;
-    if (kept == ROOT_FIRST_SLOT) return;
-    kept = ROOT_FIRST_SLOT;
     for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
         if (!search_limits.root_filter(move_from[s], move_to[s])) continue;
         move_from[kept] = move_from[s];
@@ -89,7 +85,7 @@ void filter_root_moves() {
         root_move_material[kept] = root_move_material[s];
         ++kept;
     }
-    engine_list_end = kept - 1;
+    if (kept > ROOT_FIRST_SLOT) engine_list_end = kept - 1;
 }
 
 }  // namespace

@@ -90,6 +90,5 @@ void feed_clock(double own_seconds, double increment, int moves_to_go, bool pond
 }
 
 void take_off_overhead(double seconds) {
-    for (double* limit : {&soft_budget, &time_budget, &time_cap})
-        *limit = std::max(*limit - seconds, *limit * 0.25);
+    for (double* limit : {&soft_budget, &time_budget, &time_cap}) *limit = less_overhead(*limit, seconds);
 }

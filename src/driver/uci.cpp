@@ -37,9 +37,7 @@ constexpr long long MAX_MOVES_TO_GO = 1000;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_NODES = INT_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
-constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
-constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
-constexpr int MAX_SEARCH_MOVES = 128;  // more than any position has legal moves
+constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
 
 // Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
 // 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
@@ -325,13 +323,6 @@ void say_who_we_are() {
                 MAX_MOVE_OVERHEAD_MS);
     std::printf("option name Learn type check default %s\n", learning_on ? "true" : "false");
     std::printf("uciok\n");
-}
-
-// The first search after a clear would otherwise pay for the first touches of the big tables
-// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
-void make_tables_resident() {
-    tt_touch();
-    touch_ordering_tables();
 }
 
 // ---- Options ------------------------------------------------------------------------------------
@@ -671,7 +662,7 @@ void go(int first, int count) {
     if (r.search_moves > 0) search_limits.root_filter = listed_root_move;
     search.timed = r.move_ms > 0 || r.clock_ms[real_game.side_to_move] >= 0;
     if (r.move_ms > 0) {
-        const long long ms = std::max(r.move_ms - options.move_overhead_ms, r.move_ms / 4);
+        const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
         search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
     } else if (search.timed && !r.ponder) {
         feed_own_clock();  // a ponder search takes its clock at the hit

@@ -28,8 +28,6 @@ constexpr long long MAX_CENTISECONDS = MAX_SECONDS * 100;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
-constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
-constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
 constexpr int MAX_PENDING_PINGS = 16;
 constexpr int PING_TEXT_SIZE = 24;
 
@@ -134,13 +132,6 @@ void set_option(const char* text) {
         set_learning(value[6] == '1');
     else
         std::printf("Error (unknown option): %s\n", value);
-}
-
-// The first search after a clear would otherwise pay for the first touches of the big tables
-// within its own clock (measured 0.1 to 0.4 s): a bullet game's whole move.
-void make_tables_resident() {
-    tt_touch();
-    touch_ordering_tables();
 }
 
 // ---- Input during a search ------------------------------------------------------------------------
@@ -297,7 +288,7 @@ void prepare_search() {
     search_limits.exact_clock = true;
     if (talk.move_seconds > 0) {
         const double overhead = static_cast<double>(talk.move_overhead_ms) / 1000.0;
-        search_limits.move_seconds = std::max(talk.move_seconds - overhead, talk.move_seconds / 4);
+        search_limits.move_seconds = less_overhead(talk.move_seconds, overhead);
     }
     move_now = false;
     ponder_hit = false;

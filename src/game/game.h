@@ -34,6 +34,10 @@ void prepare_game();
 // Everything a new game needs (the tables, the learn table, the book), then the initial position
 // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
 void start_new_game(int colour);
+// Touches every page of the transposition and move-ordering tables, so that the first search after
+// a clear does not pay for their first touches within its own clock (measured 0.1 to 0.4 s, a
+// bullet game's whole move).
+void make_tables_resident();
 // Only the initial position part of start_new_game: the tables stay as they are.
 void set_initial_position(int colour);
 

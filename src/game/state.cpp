@@ -44,6 +44,11 @@ void start_new_game(int colour) {
     set_initial_position(colour);
 }
 
+void make_tables_resident() {
+    tt_touch();
+    touch_ordering_tables();
+}
+
 void set_initial_position(int colour) {
     // A protocol's game has no console force mode, whose board stands in white's orientation.
     force_mode = 0;
