@@ -45,7 +45,10 @@ const MateCase CASES[] = {
     {"back_rank_check_answered_by_queen_block", "6k1/5ppp/8/8/8/8/1q3PPP/R5K1 w", 6, 2},
     {"back_rank_check_answered_by_queen_block_as_black", "r5k1/1Q3ppp/8/8/8/8/5PPP/6K1 b", 6, 2},
     // A real mate against the engine: Kb8 or a pawn move, then Rh8#.
-    {"engine_mated_in_one", "k7/6p1/1K6/8/8/8/8/7R b", 4, -1},
+    {"engine_mated_in_one", "k7/6p1/1K6/8/8/8/8/7R b", 4, -1},    // ...d5+ answered only by exd6 en passant, after either pawn move of white: no mate in 1 (none
+    // within four), and in the second a mate in 2 (...Bh6, then ...Qf4#) that must not be shortened.
+    {"double_step_check_answered_en_passant", "8/3p4/4k1n1/4Pn2/4K3/8/7P/4n3 w", 7, 0},
+    {"double_step_check_answered_en_passant_mate_behind", "k7/3p2b1/8/4P3/1n2K3/8/5q1P/8 w", 7, 0},
 };
 
 class RefereedMates : public ::testing::TestWithParam<MateCase> {};
@@ -114,6 +117,20 @@ TEST(Referee, KnowsMatesAndEscapes) {
     EXPECT_TRUE(referee_play_text(b, "e7e8n"));
     EXPECT_EQ(b.cell[8 * 7 + 4], 'N');
     EXPECT_FALSE(referee_play_text(b, "a1a3"));
+    // En passant follows the double step, and only it.
+    b = referee_board("8/3p4/4k1n1/4Pn2/4K3/8/7P/4n3 w");
+    EXPECT_FALSE(referee_mated_within(b, 1));
+    ASSERT_TRUE(referee_play_text(b, "h2h3"));
+    RefereeBoard single = b;
+    ASSERT_TRUE(referee_play_text(b, "d7d5"));
+    ASSERT_EQ(referee_legal_moves(b).size(), 1u);
+    EXPECT_TRUE(referee_play_text(b, "e5d6"));
+    EXPECT_EQ(b.cell[8 * 4 + 3], '.');
+    ASSERT_TRUE(referee_play_text(single, "d7d6"));
+    ASSERT_TRUE(referee_play_text(single, "h3h4"));
+    ASSERT_TRUE(referee_play_text(single, "d6d5"));
+    EXPECT_TRUE(referee_mated_within(single, 0));
+    EXPECT_TRUE(referee_mated_within(referee_board("k7/3p2b1/8/4P3/1n2K3/8/5q1P/8 w"), 2));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -88,6 +89,32 @@ void filter_root_moves() {
     if (kept > ROOT_FIRST_SLOT) engine_list_end = kept - 1;
 }
 
+// The engine's en-passant capture, when the game allows one now and it leaves the engine's king
+// safe. The search never makes one, so where the root list is empty it is the one move left.
+bool legal_en_passant(int& from, int& to) {
+    const int square = real_game.en_passant_square;
+    if (square < 0) return false;
+    const int target = square_from_coordinates('a' + square % 8, '1' + square / 8);
+    const int taken = target - 10;
+    if (board[target] != EMPTY || board[taken] != OPPONENT_PAWN) return false;
+    for (const int pawn : {target - 9, target - 11}) {
+        if (board[pawn] != ENGINE_PAWN) continue;
+        board[pawn] = EMPTY;
+        board[taken] = EMPTY;
+        board[target] = ENGINE_PAWN;
+        const bool legal = !engine_king_attacked();
+        board[pawn] = ENGINE_PAWN;
+        board[taken] = OPPONENT_PAWN;
+        board[target] = EMPTY;
+        if (legal) {
+            from = pawn;
+            to = target;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void print_think_remark(const char* text) { std::printf("%s\n", text); }
@@ -144,6 +171,10 @@ static void search_position() {
         const bool reply_read = pondering == 1 && search_aborted == 1;
         if (!reply_read) opponent_from = opponent_to = 0;
         best_from = best_to = 0;
+        if (pondering == 0 && legal_en_passant(best_from, best_to)) {
+            think_remark_hook("Only one move..making it straight away..");
+            clock_seconds += increment_seconds;
+        }
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "search/search.h"
 
 #include <cassert>
+#include <initializer_list>
 
 #include "eval/eval.h"
 #include "position/board.h"
@@ -224,6 +225,22 @@ int search_node(int alpha, int beta, int material) {
     }
 
     // Move phase.
+    // No generator makes an en-passant capture, yet after the opponent's double step beside an
+    // engine pawn it can be the engine's one way out of a check, or its one legal move. Where it
+    // exists, the node tracks whether any move it searched or skipped was legal (as the stalemate
+    // test does), and if none was, searches the capture (M6c). The mirror case cannot arise: the
+    // engine never steps twice beside an opponent pawn.
+    bool en_passant_escape = false;
+    if constexpr (S == Side::Engine) {
+        const int passed = moved_to[p - 1];
+        // The key before the opponent's move tells a double step from a single one, and from a
+        // null move, which leaves moved_to stale.
+        en_passant_escape = moved_piece[p - 1] == OPPONENT_PAWN &&
+                            key_history[p - 1] == (hash_key ^ zobrist[OPPONENT_PAWN][passed] ^
+                                                   zobrist[OPPONENT_PAWN][passed + 20]) &&
+                            (board[passed - 1] == ENGINE_PAWN || board[passed + 1] == ENGINE_PAWN);
+        if (en_passant_escape) stalemate = 1;
+    }
     const uint64_t saved_hash = hash_key;
     const uint64_t saved_pawn = pawn_key;
     const int first = p * PLY_BLOCK;
@@ -302,6 +319,7 @@ int search_node(int alpha, int beta, int material) {
                 move_to[first] = code;
                 make_engine_castle(code);
                 compute_keys();
+                stalemate = 0;  // a castle is searched only when it is legal
                 const int v = search<Them>({alpha, beta}, material);
                 unmake_engine_castle(code);
                 hash_key = saved_hash;
@@ -524,6 +542,29 @@ int search_node(int alpha, int beta, int material) {
             v = search<Them>(window_from<S>(own, cut), child_material(victim, promoted));
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
         if (settle(slot, from, to, mover, victim == EMPTY, v)) return leave(v);
+    }
+
+    // M6c. The en-passant escape, when no searched or skipped move was legal.
+    if constexpr (S == Side::Engine) {
+        if (en_passant_escape && stalemate && !search_aborted) {
+            const int passed = moved_to[p - 1];
+            const int to = passed + 10;
+            for (const int from : {passed - 1, passed + 1}) {
+                if (board[from] != ENGINE_PAWN) continue;
+                make_move<S>(from, to, ENGINE_PAWN, EMPTY);
+                board[passed] = EMPTY;  // its list entry stays, stale, as a captured piece's does
+                hash_key ^= zobrist[OPPONENT_PAWN][passed];
+                pawn_key ^= zobrist[OPPONENT_PAWN][passed];
+                int v = own;
+                if (!own_king_attacked<S>()) {
+                    stalemate = 0;
+                    v = search<Them>(window_from<S>(own, cut), child_material(OPPONENT_PAWN, 0));
+                }
+                board[passed] = OPPONENT_PAWN;
+                unmake_move<S>(from, to, ENGINE_PAWN, EMPTY, saved_hash, saved_pawn);
+                if (settle(-1, from, to, ENGINE_PAWN, false, v)) return leave(v);
+            }
+        }
     }
 
     // M7. Stalemate: no move was shown to be legal and S is not in check.

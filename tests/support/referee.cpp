@@ -84,7 +84,8 @@ void pseudo_moves(const RefereeBoard& b, std::vector<RefereeMove>& out) {
                 if (r == start && b.cell[8 * (r + 2 * dir) + f] == '.') add(sq, 8 * (r + 2 * dir) + f);
             }
             for (int df : {-1, 1})
-                if (on_board(f + df, r + dir) && enemy(b.cell[8 * (r + dir) + f + df], w))
+                if (on_board(f + df, r + dir) && (enemy(b.cell[8 * (r + dir) + f + df], w) ||
+                                                  8 * (r + dir) + f + df == b.en_passant))
                     add(sq, 8 * (r + dir) + f + df);
         }
     }
@@ -115,14 +116,19 @@ RefereeBoard referee_board(const std::string& fen) {
         }
     }
     b.white_to_move = !(i + 1 < fen.size() && fen[i + 1] == 'b');
+    b.en_passant = -1;
     return b;
 }
 
 RefereeBoard referee_play(const RefereeBoard& b, const RefereeMove& m) {
     RefereeBoard next = b;
+    const bool pawn = std::toupper(b.cell[m.from]) == 'P';
+    // En passant: the pawn taken stands beside the mover, on the rank it leaves.
+    if (pawn && m.to == b.en_passant) next.cell[8 * (m.from / 8) + m.to % 8] = '.';
     next.cell[m.to] = m.promotion ? m.promotion : b.cell[m.from];
     next.cell[m.from] = '.';
     next.white_to_move = !b.white_to_move;
+    next.en_passant = pawn && std::abs(m.to - m.from) == 16 ? (m.from + m.to) / 2 : -1;
     return next;
 }
 

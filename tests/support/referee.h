@@ -1,6 +1,6 @@
 // A small chess referee of its own, sharing no code with the engine: full legal moves (under-
-// promotions included; no castling or en passant, so fixtures give neither right), and exhaustive
-// mate tests to a few moves. Tests use it to judge the engine's mate scores and lines.
+// promotions included, en passant after a double step made on its board; no castling, so fixtures
+// give no castling right), and exhaustive mate tests to a few moves. Tests use it to judge the engine's mate scores and lines.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 struct RefereeBoard {
     char cell[64];  // index 8 * rank + file, rank 0 = rank 1; "PNBRQK" white, lower case black, '.' empty
     bool white_to_move;
+    int en_passant;  // the square a pawn that has just stepped two squares passed over, else -1
 };
 
-// From the placement and side fields of a FEN ("6k1/5ppp/8/8/8/8/5PPP/R5K1 w").
+// From the placement and side fields of a FEN ("6k1/5ppp/8/8/8/8/5PPP/R5K1 w"); no en passant.
 RefereeBoard referee_board(const std::string& fen);
 
 struct RefereeMove {
