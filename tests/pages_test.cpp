@@ -38,6 +38,14 @@ size_t resident_pages(const void* start, size_t bytes) {
     return count;
 }
 
+// Pages wholly inside [start, start + bytes).
+size_t whole_pages(const void* start, size_t bytes) {
+    const size_t page = page_bytes();
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
+    return begin < end ? (end - begin) / page : 0;
+}
+
 // Every byte of [from, to) of the buffer equals value; reports the first that does not.
 ::testing::AssertionResult bytes_are(size_t from, size_t to, unsigned char value) {
     for (size_t i = from; i < to; ++i)
@@ -104,6 +112,7 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
         size_t bytes;
         std::function<void()> write;  // one write through the program's own path
         std::function<void()> clear;
+        std::function<void()> touch;  // what a conversation start calls
     };
     const Case cases[] = {
         {"transposition table", tt, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket),
@@ -114,7 +123,7 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
              iteration_depth = 9;
              tt_store_engine(33, 44, -50, 50, 20);
          },
-         tt_clear},
+         tt_clear, tt_touch},
         {"engine history", engine_history, sizeof engine_history,
          [] {
              ply = 4;
@@ -123,7 +132,7 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
              moved_to[3] = 73;
              reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
          },
-         clear_ordering_tables},
+         clear_ordering_tables, touch_ordering_tables},
         {"opponent history", opponent_history, sizeof opponent_history,
          [] {
              ply = 4;
@@ -132,14 +141,18 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
              moved_to[3] = 55;
              penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 64);
          },
-         clear_ordering_tables},
+         clear_ordering_tables, touch_ordering_tables},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::memset(c.start, FILL, c.bytes);
+        c.touch();
         c.write();
         c.clear();
         EXPECT_EQ(resident_pages(c.start, c.bytes), 0u);  // before reading maps the zero page
+        // A touch skips tables it already made resident, but never one a clear has given back.
+        c.touch();
+        EXPECT_EQ(resident_pages(c.start, c.bytes), whole_pages(c.start, c.bytes));
         const auto* bytes = static_cast<const unsigned char*>(c.start);
         size_t first_set = c.bytes;
         for (size_t i = 0; i < c.bytes && first_set == c.bytes; ++i)

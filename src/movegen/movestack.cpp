@@ -43,6 +43,8 @@ constexpr int HISTORY_WEIGHT_CAP = 400;
 // Set by every history update and cleared with the tables: 128 MiB that nothing was written to
 // since the last clear (or since program start) need no clearing.
 bool history_written_since_clear = false;
+// The history tables' pages are all in memory (touched since program start or the last clear).
+bool history_resident = false;
 
 template <Side S>
 auto& history_table() {
@@ -106,14 +108,17 @@ void clear_ordering_tables() {
         zero_static_table(engine_history, sizeof engine_history);
         zero_static_table(opponent_history, sizeof opponent_history);
         history_written_since_clear = false;
+        history_resident = false;
     }
     std::memset(engine_piece_square_order, 0, sizeof engine_piece_square_order);
     std::memset(opponent_piece_square_order, 0, sizeof opponent_piece_square_order);
 }
 
 void touch_ordering_tables() {
+    if (history_resident) return;
     touch_static_table(engine_history, sizeof engine_history);
     touch_static_table(opponent_history, sizeof opponent_history);
+    history_resident = true;
 }
 
 void reward_quiet_move(Side side, int piece, int to) {

@@ -26,6 +26,9 @@ namespace {
 // clear (or since program start, when static storage is zero) needs no clearing, and clearing it
 // anyway would only make the kernel hand out every page of it.
 bool stored_since_clear = false;
+// The table's pages are all in memory: touched since program start or since the clear that gave
+// them back to the kernel. Touching them again would only cost time.
+bool tt_resident = false;
 
 constexpr uint64_t TT_MASK = TT_BUCKETS - 1;
 constexpr int SCORE_LIMIT = 9000;  // mate scores are never stored
@@ -170,9 +173,14 @@ void tt_clear() {
     if (!stored_since_clear) return;
     zero_static_table(tt, sizeof(tt));
     stored_since_clear = false;
+    tt_resident = false;
 }
 
-void tt_touch() { touch_static_table(tt, sizeof(tt)); }
+void tt_touch() {
+    if (tt_resident) return;
+    touch_static_table(tt, sizeof(tt));
+    tt_resident = true;
+}
 
 void tt_forget_engine(uint64_t key) { forget<Side::Engine>(key); }
 void tt_forget_opponent(uint64_t key) { forget<Side::Opponent>(key); }
