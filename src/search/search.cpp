@@ -221,7 +221,9 @@ int search_node(int alpha, int beta, int material) {
         const int v = search<Them>(reaches<S>(cut), material);
         iteration_depth += reduction;
         null_move_active[p] = 0;
-        if (at_least<S>(v, cut)) return leave(v);
+        // A mate found after a pass is not proven for the position, where S must move (Them may
+        // be the one in zugzwang): the cut bound is all it shows.
+        if (at_least<S>(v, cut)) return leave(mated<Them>(v) ? cut : v);
     }
 
     // Move phase.
