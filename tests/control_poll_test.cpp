@@ -29,7 +29,7 @@ void start_pondering() {
     pondering = 1;
     ponder_enabled = 1;
     choosing_expected_reply = 0;
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     expected_from = sq("e7");
     expected_to = sq("e5");
     opponent_from = opponent_to = 0;
@@ -104,7 +104,7 @@ TEST(PollWhilePondering, HitAfterPonderingLongerThanTheBudgetMovesAtOnce) {
     ASSERT_TRUE(type_lines("e7e5\n"));
     EXPECT_EQ(poll_capturing(), "making move straight away..\n0 0 0 0 ?\n");
     EXPECT_EQ(pondering, 0);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
 }
 
 TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
@@ -112,11 +112,11 @@ TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
     EXPECT_EQ(poll_capturing(), "");  // nothing typed: must not wait
     EXPECT_EQ(pondering, 1);
 
-    search_aborted = 1;
+    search_aborted = SearchAborted::Stop;
     ASSERT_TRUE(type_lines("e7e5\n"));
     poll_input();  // already stopping: the line stays for the driver
     EXPECT_EQ(pondering, 1);
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     choosing_expected_reply = 1;
     poll_input();  // choosing the prediction: no input is read
     EXPECT_EQ(pondering, 1);
@@ -147,7 +147,7 @@ void start_thinking() {
     control_init();
     pondering = 0;
     choosing_expected_reply = 0;
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     time_cap = 10;
     time_budget = 5;
     elapsed_seconds = 0;
@@ -159,7 +159,7 @@ TEST(PollOnOwnTime, ChargesTimeInStepsOverATenthAndStopsAtTheHardLimits) {
     last_tick_ms = clock_ms() - 150;
     ASSERT_GT(poll_until_examined(), 0);
     EXPECT_NEAR(elapsed_seconds, 0.15, 0.05);
-    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(search_aborted, SearchAborted::Running);
 
     // The next fifteen calls look at nothing, the sixteenth does.
     last_tick_ms = clock_ms() - 400;
@@ -170,14 +170,14 @@ TEST(PollOnOwnTime, ChargesTimeInStepsOverATenthAndStopsAtTheHardLimits) {
     time_budget = 0.3;
     last_tick_ms = clock_ms() - 200;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
 
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     time_budget = 5;
     time_cap = 0.9;
     last_tick_ms = clock_ms() - 200;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
 }
 
 TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
@@ -204,7 +204,7 @@ TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
         time_cap = c.cap;
         time_budget = c.budget;
         elapsed_seconds = 0;
-        search_aborted = 0;
+        search_aborted = SearchAborted::Running;
         const int tick = clock_ms() - c.waited_ms;
         last_tick_ms = tick;
         for (int i = 0; i < 16; ++i) poll_input();

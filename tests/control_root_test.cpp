@@ -209,7 +209,7 @@ TEST(RootSearch, AbortKeepsTheBestMoveFromBeforeAndStopsTheLoop) {
     use_scripted_child();
     script_child({10, 50, 60});  // the second move's 50 arrives after the abort: worth nothing
     child_hook = [](int call) {
-        if (call == 1) search_aborted = 1;
+        if (call == 1) search_aborted = SearchAborted::Stop;
     };
     const int learned_before = learn_key[static_cast<int32_t>(hash_key) & (LEARN_ENTRIES - 1)];
 

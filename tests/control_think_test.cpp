@@ -274,7 +274,7 @@ TEST_P(ThinkStops, AfterTheRightIteration) {
     };
     think();
     EXPECT_EQ(deepest, c.last_iteration);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
     EXPECT_EQ(clock_seconds, 103) << "the increment less the (zero) elapsed time";
     EXPECT_NE(best_from, 0);
 }
@@ -339,7 +339,7 @@ TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
     child_hook = [](int) {
         last_iteration = iteration();
         if (iteration() != current.iteration) return;
-        if (!current.after_new_best || pv_to[1][1] == square_from_coordinates('a', '2')) search_aborted = 1;
+        if (!current.after_new_best || pv_to[1][1] == square_from_coordinates('a', '2')) search_aborted = SearchAborted::Stop;
     };
     think();
     EXPECT_EQ(last_iteration, c.iteration);

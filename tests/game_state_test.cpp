@@ -369,7 +369,7 @@ std::string hook_line;
 void stop_on_input() {
     char line[64];
     if (read_input_line(line, sizeof line)) hook_line = line;
-    search_aborted = 1;
+    search_aborted = SearchAborted::Stop;
 }
 
 class Limits : public ::testing::Test {
@@ -413,7 +413,7 @@ TEST_F(Limits, NodeLimitStopsTheSearch) {
     // The poll follows every engine generation, so the overshoot is a handful of nodes.
     EXPECT_GE(node_count, 20000);
     EXPECT_LT(node_count, 20000 + 2000);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
     expect_legal_best();
 }
 
@@ -436,7 +436,7 @@ TEST_F(Limits, InputHookStopsAnInfiniteSearch) {
     ASSERT_TRUE(type_lines("ping 7\n"));
     think();
     EXPECT_EQ(hook_line, "ping 7");
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(search_aborted, SearchAborted::Stop);
     expect_legal_best();
 }
 

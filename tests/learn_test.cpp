@@ -85,7 +85,7 @@ class LearnTest : public ::testing::Test {
         book_enter_scratch_dir();
         clear_learn_table();
         engine_colour = 0;
-        search_aborted = 0;
+        search_aborted = SearchAborted::Running;
         move_number = 1;
         last_book_move_number = 0;
     }
@@ -291,7 +291,7 @@ TEST_F(LearnTest, RecordingFollowsTheRootRule) {
         EXPECT_EQ(learn_from[ROOT_INDEX], 35);
         EXPECT_EQ(learn_to[ROOT_INDEX], 55);
     }
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
 }
 
 TEST_F(LearnTest, RecordingWithoutBestMoveKeepsTheOldMoveAndSharedIndexesAreReplaced) {

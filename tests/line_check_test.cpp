@@ -11,7 +11,7 @@
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
-#include "position/history.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "search/state.h"
 

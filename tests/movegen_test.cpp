@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "movegen/generate.h"
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"

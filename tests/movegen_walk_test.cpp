@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "movegen/walk.h"
+#include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/keys.h"
 #include "search/state.h"

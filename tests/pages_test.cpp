@@ -13,7 +13,7 @@
 #include "movegen/movestack.h"
 #include "position/keys.h"
 #include "position/make.h"
-#include "position/ply.h"
+#include "position/position.h"
 #include "position/tt.h"
 #include "position/types.h"
 
@@ -117,7 +117,7 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
     const Case cases[] = {
         {"transposition table", tt, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket),
          [] {
-             search_aborted = 0;
+             search_aborted = SearchAborted::Running;
              hash_key = 0x1234'5678'9abc'def0ull;
              ply = 3;
              iteration_depth = 9;

@@ -285,7 +285,7 @@ TEST(Abort, LoopsStopAndNothingIsStored) {
 
     set_position("r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
     search_root_reset(5);
-    search_aborted = 1;
+    search_aborted = SearchAborted::Stop;
     const SearchSnapshot before = take_snapshot();
     search_engine_node(-32000, 32000, board_material());
     EXPECT_LT(node_count * 4, full_nodes);
@@ -294,7 +294,7 @@ TEST(Abort, LoopsStopAndNothingIsStored) {
     for (uint32_t b = 0; b < tt_bucket_count && !stored; ++b)
         for (int i = 0; i < 4; ++i) stored = stored || tt[b].bound[i] != 0;
     EXPECT_FALSE(stored);
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
 }
 
 TEST(TableMove, MoveThatDoesNotFitTheBoardIsDroppedUnplayed) {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "position/learn.h"
+#include "position/learn_table.h"
 #include "support/control_match.h"
 #include "support/session_runner.h"
 

@@ -23,7 +23,7 @@ class TTTest : public ::testing::Test {
    protected:
     void SetUp() override {
         tt_clear();
-        search_aborted = 0;
+        search_aborted = SearchAborted::Running;
         hash_key = 0x1234'5678'9abc'def0ull;
         set_remaining(6);
     }
@@ -79,7 +79,7 @@ TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
         search_aborted = c.aborted;
         tt_store_engine(33, 44, -32000, 32000, c.value);
         tt_store_opponent(33, 44, 32000, -32000, c.value);
-        search_aborted = 0;
+        search_aborted = SearchAborted::Running;
         EXPECT_EQ(probe_engine(), c.stored ? 1 : 0) << c.value;
         EXPECT_EQ(probe_opponent(), c.stored ? 1 : 0) << c.value;
         if (c.stored) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "movegen/movestack.h"
-#include "movegen/walk.h"
+#include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"

@@ -7,31 +7,28 @@
 
 #include "book/text.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
-
-int book_countdown;
-int last_book_move_number;
 
 namespace {
 
 constexpr int BOOK_MIN_TOTAL_WEIGHT = 3;  // a position offered less than this counts as a miss
-// Candidate list: every move appears once per unit of its weight, so a draw is proportional.
-// A position whose weights add up to more than this keeps only the first BOOK_CANDIDATES units.
-constexpr int BOOK_CANDIDATES = 131072;
-int book_from[BOOK_CANDIDATES];
-int book_to[BOOK_CANDIDATES];
-int book_count;
 
-// The classic 15-bit linear congruential generator: values 0..32767 on every platform.
-uint32_t random_state = 1;
+}  // namespace
 
-const char* book_file_name() { return engine_colour == 1 ? "tessbook.b" : "tessbook.w"; }
-const char* compiled_book_name() { return engine_colour == 1 ? "book.b" : "book.w"; }
+const char* BookReader::book_file_name() { return engine_colour == 1 ? "tessbook.b" : "tessbook.w"; }
+
+const char* BookReader::compiled_book_name() { return engine_colour == 1 ? "book.b" : "book.w"; }
+
+namespace {
 // The compiled book is written here and renamed into place once complete: a run that dies while
 // compiling leaves no half book behind, which would otherwise never be compiled again.
-const char* compiled_temp_name() { return engine_colour == 1 ? "book.b.new" : "book.w.new"; }
+}  // namespace
+
+const char* BookReader::compiled_temp_name() { return engine_colour == 1 ? "book.b.new" : "book.w.new"; }
+
+namespace {
 
 // Low 32 bits of the key as a signed number, sign-extended: how files name positions.
 int64_t file_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
@@ -50,7 +47,9 @@ constexpr CastleHome ENGINE_CASTLE_HOMES[4] = {{25, 28}, {25, 21}, {24, 21}, {24
 // Makes one move of a source line on the board. Moves that cannot be made (unreadable text, a
 // castle without its king and rook at home) are skipped so that nothing outside the playing area
 // is ever written.
-void play_source_move(int from, int to, bool engine_moves) {
+}  // namespace
+
+void BookReader::play_source_move(int from, int to, bool engine_moves) {
     if (from == 0) return;
     if (engine_moves && from < 5) from = to = from + ENGINE_CASTLE_OFFSET;
     if (from > ENGINE_CASTLE_OFFSET) {
@@ -60,6 +59,8 @@ void play_source_move(int from, int to, bool engine_moves) {
     }
     apply_game_move(from, to);
 }
+
+namespace {
 
 // Start of the word after the current one: past the first blank and every blank after it.
 const char* next_word(const char* text) {
@@ -77,7 +78,7 @@ int word_length(const char* text) {
 
 }  // namespace
 
-void compile_book_line(const char* line, FILE* out) {
+void BookReader::compile_book_line(const char* line, FILE* out) {
     int from = 0, to = 0, promotion = OPPONENT_QUEEN;
     const char* reply = next_word(line);
     if (engine_colour == 0) {
@@ -111,16 +112,16 @@ void compile_book_line(const char* line, FILE* out) {
     }
 }
 
-void book_random_seed(unsigned seed) { random_state = seed; }
+void BookReader::book_random_seed(unsigned seed) { random_state = seed; }
 
-int book_random() {
+int BookReader::book_random() {
     random_state = random_state * 1103515245u + 12345u;
     return static_cast<int>((random_state / 65536u) % 32768u);
 }
 
-int book_probe() { return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u); }
+int BookReader::book_probe() { return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u); }
 
-int book_probe_seeded(unsigned seed) {
+int BookReader::book_probe_seeded(unsigned seed) {
     // 1-2. Fresh generator and candidate list.
     book_random_seed(seed);
     book_count = 0;
@@ -177,7 +178,7 @@ int book_probe_seeded(unsigned seed) {
     return 1;
 }
 
-void compile_book() {
+void BookReader::compile_book() {
     // 1. Only when the compiled book of this colour is missing.
     if (FILE* existing = std::fopen(compiled_book_name(), "r")) {
         std::fclose(existing);

@@ -4,65 +4,107 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "position/learn.h"
+#include "position/learn_table.h"
+#include "search/state.h"
 
-// Book look-ups left in this game: 2 at every game start; a failed look-up costs one, a missing
-// book file ends book use for the game (0).
-extern int book_countdown;
-// move_number when a book move was last chosen; 0 at program start, kept across games.
-extern int last_book_move_number;
+// Candidate list of a book probe: every move appears once per unit of its weight, so a draw is
+// proportional. A position whose weights add up to more than this keeps only the first
+// BOOK_CANDIDATES units.
+constexpr int BOOK_CANDIDATES = 131072;
 
-// Looks the current board up in "tessbook.w" (engine white) or "tessbook.b" (engine black) of
-// the working directory. Recomputes hash_key and pawn_key from the board. On a hit whose total
-// weight is at least 3, writes a randomly chosen move (in proportion to the weights) to
-// best_from/best_to, sets last_book_move_number = move_number and returns 1. Otherwise returns 0
-// and takes one try off book_countdown (a missing file sets it to 0). The caller must still check
-// that the move is in its root list: the file is outside input.
-int book_probe();
+struct LearnRecord {
+    int64_t key;
+    int score, from, to, depth;
+    bool operator==(const LearnRecord&) const = default;
+};
 
-// book_probe with the random generator seeded by `seed` instead of the time of day.
-int book_probe_seeded(unsigned seed);
+// The search thread's record with the opening book and the learn files: only the main thread
+// (the one that decides the move) uses these.
+struct BookReader : SearchThread {
+    // Book look-ups left in this game: 2 at every game start; a failed look-up costs one, a missing
+    // book file ends book use for the game (0).
+    int book_countdown = 0;
+    // move_number when a book move was last chosen; 0 at program start, kept across games.
+    int last_book_move_number = 0;
 
-// The book's random generator: seeds it / draws the next value in 0..32767.
-void book_random_seed(unsigned seed);
-int book_random();
+    // Looks the current board up in "tessbook.w" (engine white) or "tessbook.b" (engine black) of
+    // the working directory. Recomputes hash_key and pawn_key from the board. On a hit whose total
+    // weight is at least 3, writes a randomly chosen move (in proportion to the weights) to
+    // best_from/best_to, sets last_book_move_number = move_number and returns 1. Otherwise returns 0
+    // and takes one try off book_countdown (a missing file sets it to 0). The caller must still check
+    // that the move is in its root list: the file is outside input.
+    int book_probe();
 
-// If the compiled book of the current engine_colour ("book.w" / "book.b") is missing and
-// "book.txt" exists, compiles the opening lines of "book.txt" into it. Plays the lines on the
-// board with apply_game_move and new_game_setup ("!" lines); the board is left as the last line
-// left it and the keys as last computed. Silent on every failure.
-void compile_book();
-// One line of "book.txt" (with its line end, if it had one) for compile_book: writes the key of the
-// position in which the engine's colour moves and the engine's move to `out`, and plays both moves
-// of the line on the board. Words that are not moves are written but not played.
-void compile_book_line(const char* line, FILE* out);
+    // book_probe with the random generator seeded by `seed` instead of the time of day.
+    int book_probe_seeded(unsigned seed);
 
-// Learning on (the default): the learn files are read and written and root searches are recorded.
-// Off, nothing is read, written or recorded.
-extern bool learning_on;
-// Sets learning_on; switching it off also empties the table, so what was learned before is not used.
-void set_learning(bool on);
+    // The book's random generator: seeds it / draws the next value in 0..32767.
+    void book_random_seed(unsigned seed);
+    int book_random();
 
-// Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
-// prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
-void load_learn_table();
-// Set by a protocol whose clients log every line of standard error as a warning: a missing learn
-// file is then reported on the first failed read of the process only.
-extern bool learn_read_failure_once;
-// Empties the learned-position table in memory (the files are left alone).
-void clear_learn_table();
-// Writes the table to "learn.w" / "learn.b" (by engine_colour) through a temporary file of this
-// process's own, replacing the file only once the new one is complete. Other copies of the engine
-// may share the folder: under a lock on the folder, every entry this process has not changed since
-// it last read or wrote the file takes what the file holds now, in the table too. On failure prints
-// "Couldn't write learn file\n" on stderr.
-void save_learn_table();
-// save_learn_table while move_number - last_book_move_number < 32 (the opening phase).
-void maybe_save_learn_table();
+    // If the compiled book of the current engine_colour ("book.w" / "book.b") is missing and
+    // "book.txt" exists, compiles the opening lines of "book.txt" into it. Plays the lines on the
+    // board with apply_game_move and new_game_setup ("!" lines); the board is left as the last line
+    // left it and the keys as last computed. Silent on every failure.
+    void compile_book();
+    // One line of "book.txt" (with its line end, if it had one) for compile_book: writes the key of the
+    // position in which the engine's colour moves and the engine's move to `out`, and plays both moves
+    // of the line on the board. Words that are not moves are written but not played.
+    void compile_book_line(const char* line, FILE* out);
 
-// Records a finished root pass: called by the root search after each pass with its result
-// `score`, hash_key holding the root key and killer1_from/to[1] the root's best move. Does nothing
-// when search_aborted is set, iteration_depth <= 3 or score lies outside -9000..9000. Otherwise
-// writes key, score and depth (iteration_depth - ply) into the entry of the key, and the best move
-// when killer1_from[1] is not 0 (else the entry keeps its old move).
-void record_learned_position(int score);
+    // Learning on (the default): the learn files are read and written and root searches are recorded.
+    // Off, nothing is read, written or recorded.
+    bool learning_on = true;
+    // Sets learning_on; switching it off also empties the table, so what was learned before is not used.
+    void set_learning(bool on);
+
+    // Loads "learn.w" / "learn.b" (by engine_colour) into the learned-position table. A missing file
+    // prints "Couldn't read learn file\n" on stderr and leaves the table as it was.
+    void load_learn_table();
+    // Set by a protocol whose clients log every line of standard error as a warning: a missing learn
+    // file is then reported on the first failed read of the process only.
+    bool learn_read_failure_once = false;
+    // Empties the learned-position table in memory (the files are left alone).
+    void clear_learn_table();
+    // Writes the table to "learn.w" / "learn.b" (by engine_colour) through a temporary file of this
+    // process's own, replacing the file only once the new one is complete. Other copies of the engine
+    // may share the folder: under a lock on the folder, every entry this process has not changed since
+    // it last read or wrote the file takes what the file holds now, in the table too. On failure prints
+    // "Couldn't write learn file\n" on stderr.
+    void save_learn_table();
+    // save_learn_table while move_number - last_book_move_number < 32 (the opening phase).
+    void maybe_save_learn_table();
+
+    // Records a finished root pass: called by the root search after each pass with its result
+    // `score`, hash_key holding the root key and killer1_from/to[1] the root's best move. Does nothing
+    // when search_aborted is set, iteration_depth <= 3 or score lies outside -9000..9000. Otherwise
+    // writes key, score and depth (iteration_depth - ply) into the entry of the key, and the best move
+    // when killer1_from[1] is not 0 (else the entry keeps its old move).
+    void record_learned_position(int score);
+
+    // ---- Inside the book and learn files ----------------------------------------------------
+    int book_from[BOOK_CANDIDATES] = {};
+    int book_to[BOOK_CANDIDATES] = {};
+    int book_count = 0;
+    // The classic 15-bit linear congruential generator: values 0..32767 on every platform.
+    uint32_t random_state = 1;
+    // What this process last read from or wrote to its learn file: the slots where the table differs
+    // from it are what this process learned since, the rest may take what other processes wrote.
+    LearnRecord known_file[LEARN_ENTRIES] = {};
+    // The file as it is on disk now, read just before a merge or a load.
+    LearnRecord on_disk[LEARN_ENTRIES] = {};
+    bool learn_read_failure_told = false;
+    FILE* create_temp_file(char* name, size_t size);
+    const char* book_file_name();
+    const char* compiled_book_name();
+    const char* compiled_temp_name();
+    void play_source_move(int from, int to, bool engine_moves);
+    LearnRecord table_record(int i);
+    void set_table_record(int i, const LearnRecord& r);
+    void remember_table_as_file();
+    const char* learn_file_name();
+    const char* learn_temp_prefix();
+    FILE* open_learn_file(bool regular_only);
+    bool read_learn_file(bool regular_only);
+    bool parse_book_move(const char* text, int& from, int& to, int& promotion);
+};

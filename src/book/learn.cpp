@@ -11,11 +11,9 @@
 #include "book/book.h"
 #include "book/text.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "search/state.h"
-
-bool learning_on = true;
 
 namespace {
 
@@ -28,36 +26,29 @@ static_assert((LEARN_ENTRIES & LEARN_INDEX_MASK) == 0, "the index is the key's l
 // Tries at a free temporary name before the save gives up.
 constexpr int TEMP_NAME_TRIES = 100;
 
-struct LearnRecord {
-    int64_t key;
-    int score, from, to, depth;
-    bool operator==(const LearnRecord&) const = default;
-};
+}  // namespace
 
-// What this process last read from or wrote to its learn file: the slots where the table differs
-// from it are what this process learned since, the rest may take what other processes wrote.
-LearnRecord known_file[LEARN_ENTRIES];
-// The file as it is on disk now, read just before a merge or a load.
-LearnRecord on_disk[LEARN_ENTRIES];
-
-LearnRecord table_record(int i) {
-    return {learn_key[i], learn_score[i], learn_from[i], learn_to[i], learn_depth[i]};
+LearnRecord BookReader::table_record(int i) {
+    return {learn->learn_key[i], learn->learn_score[i], learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]};
 }
 
-void set_table_record(int i, const LearnRecord& r) {
-    learn_key[i] = r.key;
-    learn_score[i] = r.score;
-    learn_from[i] = r.from;
-    learn_to[i] = r.to;
-    learn_depth[i] = r.depth;
+void BookReader::set_table_record(int i, const LearnRecord& r) {
+    learn->learn_key[i] = r.key;
+    learn->learn_score[i] = r.score;
+    learn->learn_from[i] = r.from;
+    learn->learn_to[i] = r.to;
+    learn->learn_depth[i] = r.depth;
 }
 
-void remember_table_as_file() {
+void BookReader::remember_table_as_file() {
     for (int i = 0; i < LEARN_ENTRIES; ++i) known_file[i] = table_record(i);
 }
 
-const char* learn_file_name() { return engine_colour == 1 ? "learn.b" : "learn.w"; }
-const char* learn_temp_prefix() { return engine_colour == 1 ? "learn.b.new" : "learn.w.new"; }
+const char* BookReader::learn_file_name() { return engine_colour == 1 ? "learn.b" : "learn.w"; }
+
+const char* BookReader::learn_temp_prefix() { return engine_colour == 1 ? "learn.b.new" : "learn.w.new"; }
+
+namespace {
 
 // Low 32 bits of the key as a signed number, sign-extended: how files and the table name positions.
 int64_t learn_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
@@ -74,7 +65,9 @@ bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // Opens the learn file of the engine's colour for reading. The merge takes only a regular file and
 // never waits to open one: a pipe in its place has no records to keep, and waiting for a writer
 // would stop the game.
-FILE* open_learn_file(bool regular_only) {
+}  // namespace
+
+FILE* BookReader::open_learn_file(bool regular_only) {
     if (!regular_only) return std::fopen(learn_file_name(), "r");
     const int fd = open(learn_file_name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -86,7 +79,7 @@ FILE* open_learn_file(bool regular_only) {
 
 // Reads the learn file of the engine's colour into on_disk; false (on_disk untouched) when it
 // cannot be opened.
-bool read_learn_file(bool regular_only) {
+bool BookReader::read_learn_file(bool regular_only) {
     FILE* file = open_learn_file(regular_only);
     if (!file) return false;
     // Five fields per entry, in index order.
@@ -110,6 +103,8 @@ bool read_learn_file(bool regular_only) {
     return true;
 }
 
+namespace {
+
 // Several copies of the engine may share a working folder. An advisory lock on the folder itself
 // (no lock file to leave behind) keeps their read-merge-write steps apart; where the folder cannot
 // be locked the save goes ahead unlocked, as a single copy would.
@@ -132,7 +127,9 @@ class FolderLock {
 
 // Creates a temporary file of this process's own ("learn.w.new.PID"), so that copies saving at
 // once never write into one file. Returns it open for writing with its name in `name`, or null.
-FILE* create_temp_file(char* name, size_t size) {
+}  // namespace
+
+FILE* BookReader::create_temp_file(char* name, size_t size) {
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
         if (attempt == 0)
             std::snprintf(name, size, "%s.%ld", learn_temp_prefix(), static_cast<long>(getpid()));
@@ -152,13 +149,7 @@ FILE* create_temp_file(char* name, size_t size) {
     return nullptr;
 }
 
-bool learn_read_failure_told = false;
-
-}  // namespace
-
-bool learn_read_failure_once = false;
-
-void load_learn_table() {
+void BookReader::load_learn_table() {
     if (!learning_on) return;
     // 1. The file of the engine's colour.
     if (!read_learn_file(false)) {
@@ -172,7 +163,7 @@ void load_learn_table() {
     remember_table_as_file();
 }
 
-void save_learn_table() {
+void BookReader::save_learn_table() {
     if (!learning_on) return;
     const FolderLock lock;
 
@@ -192,8 +183,8 @@ void save_learn_table() {
         return;
     }
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
-        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn_key[i]), learn_score[i],
-                     learn_from[i], learn_to[i], learn_depth[i]);
+        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn->learn_key[i]), learn->learn_score[i],
+                     learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]);
     }
 
     // 3. Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
@@ -206,15 +197,15 @@ void save_learn_table() {
     remember_table_as_file();
 }
 
-void clear_learn_table() {
-    std::memset(learn_key, 0, sizeof learn_key);
-    std::memset(learn_score, 0, sizeof learn_score);
-    std::memset(learn_depth, 0, sizeof learn_depth);
-    std::memset(learn_from, 0, sizeof learn_from);
-    std::memset(learn_to, 0, sizeof learn_to);
+void BookReader::clear_learn_table() {
+    std::memset(learn->learn_key, 0, sizeof learn->learn_key);
+    std::memset(learn->learn_score, 0, sizeof learn->learn_score);
+    std::memset(learn->learn_depth, 0, sizeof learn->learn_depth);
+    std::memset(learn->learn_from, 0, sizeof learn->learn_from);
+    std::memset(learn->learn_to, 0, sizeof learn->learn_to);
 }
 
-void set_learning(bool on) {
+void BookReader::set_learning(bool on) {
     learning_on = on;
     // Off means games that do not depend on anything learned before, in this run or others. The
     // emptied entries are not this process's learning: a later save must not wipe the file with them.
@@ -224,22 +215,22 @@ void set_learning(bool on) {
     }
 }
 
-void maybe_save_learn_table() {
+void BookReader::maybe_save_learn_table() {
     if (move_number - last_book_move_number < OPENING_PHASE_MOVES) save_learn_table();
 }
 
-void record_learned_position(int score) {
-    if (!learning_on || search_aborted != 0 || iteration_depth <= 3) return;
+void BookReader::record_learned_position(int score) {
+    if (!learning_on || search_aborted != SearchAborted::Running || iteration_depth <= 3) return;
     if (score < -LEARN_SCORE_LIMIT || score > LEARN_SCORE_LIMIT) return;
 
     const int64_t key = learn_key_of(hash_key);
     const int i = static_cast<int>(key & LEARN_INDEX_MASK);
-    learn_key[i] = key;
-    learn_score[i] = score;
-    learn_depth[i] = iteration_depth - ply;
+    learn->learn_key[i] = key;
+    learn->learn_score[i] = score;
+    learn->learn_depth[i] = iteration_depth - ply;
     // Without a best move the entry keeps the move it had.
     if (killer1_from[1] != 0) {
-        learn_from[i] = killer1_from[1];
-        learn_to[i] = killer1_to[1];
+        learn->learn_from[i] = killer1_from[1];
+        learn->learn_to[i] = killer1_to[1];
     }
 }

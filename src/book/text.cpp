@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "book/book.h"
 #include "position/board.h"
 
 bool read_file_line(FILE* file, char* buf, bool* had_line_end) {
@@ -52,7 +53,7 @@ bool is_rank(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
-bool parse_book_move(const char* text, int& from, int& to, int& promotion) {
+bool BookReader::parse_book_move(const char* text, int& from, int& to, int& promotion) {
     from = to = 0;
     promotion = OPPONENT_QUEEN;
     while (*text == ' ' || *text == '\t') ++text;

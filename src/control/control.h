@@ -2,20 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "book/book.h"
 #include "movegen/movestack.h"
+#include "search/state.h"
 
-extern int root_score;
-
-// Time-control state (seconds unless named otherwise); survives new games.
-extern double clock_seconds;
-extern int increment_mode;
-extern int moves_per_control;
-extern double base_seconds;  // a period's time, added to the clock as each new period begins
-extern int increment_seconds;
-extern double time_budget;
-extern double soft_budget;
-extern double time_cap;
+struct Searcher;
 
 // What "level" and "time" may set; numbers beyond saturate here (either sign, where a sign means
 // something). Periods, base times and increments this large already outlast any game, and every
@@ -24,13 +17,6 @@ constexpr int MAX_MOVES_PER_CONTROL = 1000000;
 constexpr int MAX_BASE_MINUTES = 1000000;
 constexpr int MAX_INCREMENT_SECONDS = 1000000;
 constexpr long long MAX_CLOCK_CENTISECONDS = 6000LL * MAX_BASE_MINUTES;
-
-extern double elapsed_seconds;
-extern int last_tick_ms;
-extern int ponder_enabled;
-
-// Deepest iteration think runs: 50 in play; the benchmark lowers it for a fixed-depth search.
-extern int iteration_limit;
 
 // What the next searches may spend, set by a front-end before think(). All zero (the default) is
 // the game's own time allocation from the clock. A search on the opponent's time (pondering = 1)
@@ -46,9 +32,8 @@ struct SearchLimits {
     bool exact_clock = false;
     // The root moves the search may choose from ("searchmoves"); null: all of them. When it
     // allows none of the legal moves, every move is searched.
-    bool (*root_filter)(int from, int to) = nullptr;
+    std::function<bool(int from, int to)> root_filter;
 };
-extern SearchLimits search_limits;
 
 // One finished iteration as think reports it (the scores are the engine's, the time the search's
 // own in seconds, pv the line's moves each followed by a space).
@@ -59,24 +44,10 @@ struct IterationReport {
     int nodes;
     const char* pv;
 };
-// Called by think after every finished iteration; a front-end installs its own printer. The
-// default prints the console's thinking line from iteration 12 on.
-extern void (*iteration_report_hook)(const IterationReport& report);
 void print_console_thinking_line(const IterationReport& report);
 
-// Called by the input poll inside a search when a whole line is waiting (on the engine's own
-// time: on one poll in sixteen, and never while the expected reply is being chosen; while
-// pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
-// search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
-// the game. Each front-end sets its own when its conversation starts; until then input is left
-// waiting (leave_input_waiting).
-extern void (*search_input_hook)();
-void leave_input_waiting();
+void leave_input_waiting(Searcher& record);
 
-// Called by think for its two plain remarks (a forced move played at once, a ponder search out of
-// depth), the text without its newline. The default prints the line as it is; a protocol whose
-// every line must be one of its own wraps it.
-extern void (*think_remark_hook)(const char* text);
 void print_think_remark(const char* text);
 
 // What a call of think ended with; the front-end acts on it.
@@ -86,21 +57,6 @@ enum class ThinkOutcome {
     NewGame,  // input inside the search ended the game ("new", "result"): start the next one
     Quit,     // input inside the search ended the program ("quit", "exit", end of input)
 };
-// Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
-// book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
-// node_count, the killers and PV; prints the thinking lines. A search left early by input that
-// ends the game or the program (jump_to_restart_point, quit_program) returns NewGame or Quit.
-ThinkOutcome think();
-// From inside a ponder search (the input hook): the opponent played the predicted move, so the
-// search goes on as the engine's own, its time and nodes counted from now.
-void ponder_hit_now();
-void allocate_time();
-// Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
-// (seconds, fractions kept) and the moves to the next time control (0: the whole game), and
-// recomputes the budgets from them as allocate_time does from the game's own time control. With
-// ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
-// gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
-void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
 // A front-end's margin for the time its messages take (the option "Move Overhead", milliseconds).
 constexpr long long DEFAULT_MOVE_OVERHEAD_MS = 10;
 constexpr long long MAX_MOVE_OVERHEAD_MS = 5000;
@@ -109,21 +65,6 @@ template <typename T>
 constexpr T less_overhead(T limit, T overhead) {
     return limit - overhead > limit / 4 ? limit - overhead : limit / 4;
 }
-// Takes the margin (seconds) off the three limits of the budgets, as less_overhead does.
-void take_off_overhead(double seconds);
-void poll_input();
-// Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
-void reset_input_poll();
-// After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
-// list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
-// reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
-// Silent with pondering switched off.
-void choose_expected_reply();
-// The opponent's likely reply in the position on the board, just after the engine's move: the
-// second move of the last search's line if the opponent can play it, else the best move of a small
-// search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
-// neither the board nor the game; reads no input meanwhile.
-void predict_reply();
 // Milliseconds since process start.
 int clock_ms();
 
@@ -131,9 +72,6 @@ int clock_ms();
 
 // Nonzero when a whole line (or end of input) can be read without waiting. Never blocks.
 int input_pending();
-// While pondering: nonzero when the poll should read a line; with pondering switched off it is
-// always nonzero, so the poll's read then waits. 0 when not pondering.
-int ponder_input_pending();
 
 // ---- Root move list and root search ----------------------------------------------------------
 
@@ -141,33 +79,6 @@ constexpr int ROOT_FIRST_SLOT = PLY_BLOCK;               // the root is ply 1
 constexpr int ROOT_LAST_SLOT_LIMIT = 2 * PLY_BLOCK - 2;  // 127 moves, then room for the stop mark
 constexpr int ILLEGAL_ROOT_MOVE = -32000;                // list-construction mark of an illegal move
 constexpr int BEST_ROOT_MOVE_SCORE = 1000;               // score of slot 128 after every pass
-
-// Material balance of the root position, stored in every root slot and moved with it.
-extern int root_move_material[MOVE_STACK_SLOTS];
-
-// The child search the root calls for every root move (beta, alpha, material). It is
-// search_opponent_node; tests replace it to script the scores the root sees.
-extern int (*root_child_search)(int beta, int alpha, int material);
-
-// Builds the engine's legal moves at the root in slots 128..engine_list_end (below 128 when
-// there is none), sorted by generator score, castles appended by their rights bits. Needs ply 1,
-// iteration_depth 11, the lists and keys of the root, in_check[1]. start_pawn_key and
-// start_hash_key are the keys kept at the start of the search, material the root balance.
-// Leaves iteration_depth at 1.
-void build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material);
-// Iteration of depth 2 over slots 128..engine_list_end: one-ply static scores, best move in
-// killer1[1] and the PV, list re-sorted. Returns the best one-ply score.
-int root_first_pass();
-// One iteration at the current iteration_depth (3 or more) over slots 128..engine_list_end with
-// the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
-// 128, the others ordered by subtree size; records the root in the learn table. Returns alpha.
-int root_search(int alpha, int beta);
-// Orders slots lo..hi by descending move_score, moving all root columns together.
-void sort_root_moves(int lo, int hi);
-// Moves the slot holding killer1[1] to slot 128 with score 1000; it takes slot 128's old score.
-void bring_best_to_front(int last);
-// Copies row 1 of the PV table (columns 1..pv_end) into the first killer pair of every ply.
-void save_pv_as_killers();
 
 // ---- Game end (poll.cpp) ----
 
@@ -183,3 +94,144 @@ struct RestartGame {};
 struct QuitProgram {};
 // Ends the program from any depth, as jump_to_restart_point ends a game.
 [[noreturn]] void quit_program();
+
+// What a root move displaced, so that it can be taken back.
+struct RootMove {
+    int from, to, mover, victim;
+};
+
+// The root's child search as the root calls it by default (search_opponent_node).
+int search_opponent_child(Searcher& record, int beta, int alpha, int material);
+
+// The record of a search thread with its control: the root move list and root search, the
+// iterations of think, the clock, the input poll and pondering.
+struct Searcher : BookReader {
+    Searcher();
+
+    int root_score = 0;
+
+    // Time-control state (seconds unless named otherwise); survives new games.
+    double clock_seconds = 0;
+    int increment_mode = 1;
+    int moves_per_control = 60;
+    double base_seconds = 300;  // a period's time, added to the clock as each new period begins
+    int increment_seconds = 0;
+    double time_budget = 0;
+    double soft_budget = 0;
+    double time_cap = 0;
+
+    double elapsed_seconds = 0;
+    int last_tick_ms = 0;
+    int ponder_enabled = 1;
+
+    // Deepest iteration think runs: 50 in play; the benchmark lowers it for a fixed-depth search.
+    int iteration_limit = 50;
+
+    SearchLimits search_limits;
+
+    // Called by think after every finished iteration; a front-end installs its own printer. The
+    // default prints the console's thinking line from iteration 12 on.
+    std::function<void(const IterationReport& report)> iteration_report_hook = print_console_thinking_line;
+
+    // Called by the input poll inside a search when a whole line is waiting (on the engine's own
+    // time: on one poll in sixteen, and never while the expected reply is being chosen; while
+    // pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
+    // search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
+    // the game. Each front-end sets its own when its conversation starts; until then input is left
+    // waiting (leave_input_waiting).
+    std::function<void(Searcher& record)> search_input_hook = leave_input_waiting;
+
+    // Called by think for its two plain remarks (a forced move played at once, a ponder search out of
+    // depth), the text without its newline. The default prints the line as it is; a protocol whose
+    // every line must be one of its own wraps it.
+    std::function<void(const char* text)> think_remark_hook = print_think_remark;
+
+    // Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
+    // book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
+    // node_count, the killers and PV; prints the thinking lines. A search left early by input that
+    // ends the game or the program (jump_to_restart_point, quit_program) returns NewGame or Quit.
+    ThinkOutcome think();
+    // From inside a ponder search (the input hook): the opponent played the predicted move, so the
+    // search goes on as the engine's own, its time and nodes counted from now.
+    void ponder_hit_now();
+    void allocate_time();
+    // Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
+    // (seconds, fractions kept) and the moves to the next time control (0: the whole game), and
+    // recomputes the budgets from them as allocate_time does from the game's own time control. With
+    // ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
+    // gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
+    void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
+    // Takes the margin (seconds) off the three limits of the budgets, as less_overhead does.
+    void take_off_overhead(double seconds);
+    void poll_input();
+    // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
+    void reset_input_poll();
+    // After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
+    // list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
+    // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
+    // Silent with pondering switched off.
+    void choose_expected_reply();
+    // The opponent's likely reply in the position on the board, just after the engine's move: the
+    // second move of the last search's line if the opponent can play it, else the best move of a small
+    // search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
+    // neither the board nor the game; reads no input meanwhile.
+    void predict_reply();
+
+    // While pondering: nonzero when the poll should read a line; with pondering switched off it is
+    // always nonzero, so the poll's read then waits. 0 when not pondering.
+    int ponder_input_pending();
+
+    // Material balance of the root position, stored in every root slot and moved with it.
+    int root_move_material[MOVE_STACK_SLOTS] = {};
+
+    // The child search the root calls for every root move (beta, alpha, material). It is
+    // search_opponent_node; tests replace it to script the scores the root sees.
+    int (*root_child_search)(Searcher& record, int beta, int alpha, int material) = search_opponent_child;
+
+    // Builds the engine's legal moves at the root in slots 128..engine_list_end (below 128 when
+    // there is none), sorted by generator score, castles appended by their rights bits. Needs ply 1,
+    // iteration_depth 11, the lists and keys of the root, in_check[1]. start_pawn_key and
+    // start_hash_key are the keys kept at the start of the search, material the root balance.
+    // Leaves iteration_depth at 1.
+    void build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material);
+    // Iteration of depth 2 over slots 128..engine_list_end: one-ply static scores, best move in
+    // killer1[1] and the PV, list re-sorted. Returns the best one-ply score.
+    int root_first_pass();
+    // One iteration at the current iteration_depth (3 or more) over slots 128..engine_list_end with
+    // the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
+    // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha.
+    int root_search(int alpha, int beta);
+    // Orders slots lo..hi by descending move_score, moving all root columns together.
+    void sort_root_moves(int lo, int hi);
+    // Moves the slot holding killer1[1] to slot 128 with score 1000; it takes slot 128's old score.
+    void bring_best_to_front(int last);
+    // Copies row 1 of the PV table (columns 1..pv_end) into the first killer pair of every ply.
+    void save_pv_as_killers();
+
+    // ---- Inside the control -----------------------------------------------------------------
+    char pv_text[(MAX_PLY - 1) * 8 + 1] = {};
+    char move_text[5] = "?";
+    uint8_t poll_counter = 0;
+    int charge_step_ms();
+    void poll_own_time();
+    void poll_pondering();
+    void run_small_search();
+    void take_small_search_move();
+    void predict_by_small_search();
+    void drop_prediction();
+    uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material);
+    bool stalemates_opponent();
+    void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn);
+    void reward_root_move(int piece, int to);
+    void exchange_slots(int a, int b);
+    bool is_best_root_move(int s);
+    void build_pv_text();
+    bool root_move_listed(int from, int to);
+    void apply_fixed_time();
+    void filter_root_moves();
+    bool legal_en_passant(int& from, int& to);
+    void search_position();
+    void set_budgets(double t, double share, bool sudden_death);
+    void write_square(char* out, int square);
+    const char* move_to_text(int from, int to);
+};

@@ -8,9 +8,9 @@
 
 namespace {
 
-char move_text[5] = "?";
+}  // namespace
 
-void write_square(char* out, int square) {
+void Searcher::write_square(char* out, int square) {
     const int row = square / 10;
     const int column = square % 10;
     if (engine_colour == 0) {
@@ -22,9 +22,7 @@ void write_square(char* out, int square) {
     }
 }
 
-}  // namespace
-
-const char* move_to_text(int from, int to) {
+const char* Searcher::move_to_text(int from, int to) {
     switch (from) {
         case 0:
             std::strcpy(move_text, "?");

@@ -1,7 +1,5 @@
-// Move text out: the coordinates of a move on the real board, for thinking lines, the expected
-// reply and every front-end's announcements.
+// Move text out, in the real board's coordinates whichever colour the engine plays: a routine of
+// the control record (Searcher::move_to_text).
 #pragma once
 
-// Coordinate text of a move in the real board's notation (castle codes included), in one static
-// buffer overwritten by the next call: "?" for from = 0, unchanged for codes above 132.
-const char* move_to_text(int from, int to);
+#include "control/control.h"

@@ -8,12 +8,9 @@
 #include "control/input.h"
 #include "movegen/movegen.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/make.h"
 #include "search/state.h"
-
-double elapsed_seconds;
-int last_tick_ms;
 
 namespace {
 
@@ -21,20 +18,20 @@ constexpr int TICK_MS = 100;         // time is charged only in steps longer tha
 constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
 
-uint8_t poll_counter;
-
 // The step in which time is charged. A hard cap under a second needs finer steps, or a search
 // with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
 // sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
 // left) keeps the plain step: such a search stops at the first poll past 100 ms.
-int charge_step_ms() {
+}  // namespace
+
+int Searcher::charge_step_ms() {
     if (time_cap <= 0) return TICK_MS;
     const double fine = time_cap * 1000 / CAP_STEPS;
     return fine < TICK_MS ? static_cast<int>(fine) : TICK_MS;
 }
 
 // On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
-void poll_own_time() {
+void Searcher::poll_own_time() {
     // 1. Only one call in sixteen looks at the clock and the input.
     if (poll_counter != 0) {
         poll_counter += POLL_STRIDE;
@@ -47,46 +44,36 @@ void poll_own_time() {
         last_tick_ms = now;
     } else if (search_limits.exact_clock && !search_limits.infinite &&
                elapsed_seconds + (now - last_tick_ms) * 0.001 > time_cap) {
-        search_aborted = 1;
+        search_aborted = SearchAborted::Stop;
     } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;
         if (!search_limits.infinite && (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2))
-            search_aborted = 1;
+            search_aborted = SearchAborted::Stop;
     }
 
     // 3. Input is the front-end's business.
-    if (choosing_expected_reply == 0 && input_pending()) search_input_hook();
+    if (choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
 
     // 4.
     poll_counter += POLL_STRIDE;
 }
 
 // While pondering: wait for the opponent's move and judge it against the prediction.
-void poll_pondering() {
+void Searcher::poll_pondering() {
     // 1. Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!ponder_input_pending() || search_aborted != 0 || choosing_expected_reply == 1) return;
-    search_input_hook();
+    if (!ponder_input_pending() || search_aborted != SearchAborted::Running || choosing_expected_reply == 1) return;
+    search_input_hook(*this);
 }
-
-}  // namespace
-
-// Move generation, a floor below, calls the search's one input and clock check through this
-// pointer. Its initial value is the poll itself (a constant, set before any code runs), so that no
-// game preparation, tool or test set-up has to remember to install it (one that forgot made a
-// search never stop).
-void (*engine_moves_poll)() = poll_input;
 
 void jump_to_restart_point() { throw RestartGame{}; }
 
 void quit_program() { throw QuitProgram{}; }
 
 // Without a front-end's reader (a tool, a test) input is none of the search's business.
-void leave_input_waiting() {}
+void leave_input_waiting(Searcher&) {}
 
-void (*search_input_hook)() = leave_input_waiting;
-
-void ponder_hit_now() {
+void Searcher::ponder_hit_now() {
     pondering = 0;
     last_tick_ms = clock_ms();
     node_count = 0;
@@ -104,7 +91,7 @@ int clock_ms() {
 // once; it never takes part of a line.
 int input_pending() { return input_line_ready() ? 1 : 0; }
 
-int ponder_input_pending() {
+int Searcher::ponder_input_pending() {
     if (pondering == 0) return 0;
     if (ponder_enabled == 0) return 1;
     return input_pending();
@@ -119,11 +106,11 @@ int ponder_input_pending() {
 // move_number + 1, the time counted afresh (last_tick_ms, elapsed_seconds, node_count), and
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
-void poll_input() {
+void Searcher::poll_input() {
     // A node limit holds on every poll, so it overshoots by one generation at most.
     if (search_limits.nodes != 0 && node_count >= search_limits.nodes && pondering == 0 &&
         choosing_expected_reply == 0)
-        search_aborted = 1;
+        search_aborted = SearchAborted::Stop;
     if (pondering == 0)
         poll_own_time();
     else
@@ -131,4 +118,14 @@ void poll_input() {
 }
 
 // Test seam, used only by the input fuzzer: a fresh process polls on its first call.
-void reset_input_poll() { poll_counter = 0; }
+void Searcher::reset_input_poll() { poll_counter = 0; }
+
+Searcher::Searcher() {
+    // Every full generation of engine moves polls input and the clock, from the first search on:
+    // no set-up has to remember to install it (one that forgot made a search never stop).
+    engine_moves_poll = [](MoveGen& record) { static_cast<Searcher&>(record).poll_input(); };
+}
+
+int search_opponent_child(Searcher& record, int beta, int alpha, int material) {
+    return record.search_opponent_node(beta, alpha, material);
+}

@@ -8,15 +8,13 @@
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
 #include "position/types.h"
 #include "search/search.h"
 #include "search/state.h"
-
-int ponder_enabled = 1;
 
 namespace {
 
@@ -26,21 +24,23 @@ constexpr int OPEN_WINDOW = 32000;
 
 // One small search of the opponent's replies from the board; returns with its best move as the
 // first move of the PV row below `ply` (from-square 0 when it found none).
-void run_small_search() {
+}  // namespace
+
+void Searcher::run_small_search() {
     // Marked as after a null move, so the node skips its own null move and static pruning.
     null_move_active[ply] = 1;
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     search_opponent_node(OPEN_WINDOW, -OPEN_WINDOW, 0);
     null_move_active[ply] = 0;
 }
 
-void take_small_search_move() {
+void Searcher::take_small_search_move() {
     expected_from = pv_from[ply + 1][ply + 1];
     expected_to = pv_to[ply + 1][ply + 1];
 }
 
 // The reply when the last line has none the opponent can play: a depth-5 search of its moves.
-void predict_by_small_search() {
+void Searcher::predict_by_small_search() {
     // The poll inside behaves as on the engine's own time (the clock left by the last search may
     // still stop it); choosing_expected_reply keeps it from reading input.
     pondering = 0;
@@ -52,7 +52,7 @@ void predict_by_small_search() {
     take_small_search_move();
     // A table hit at the top leaves no line behind: once more with an empty table.
     if (expected_from == 0) {
-        tt_clear();
+        tt->clear();
         run_small_search();
         take_small_search_move();
     }
@@ -62,12 +62,10 @@ void predict_by_small_search() {
 }
 
 // Takes the prediction off the board again; nothing to ponder on.
-void drop_prediction() {
+void Searcher::drop_prediction() {
     take_back_assumed_move();
     expected_from = expected_to = 0;
 }
-
-}  // namespace
 
 // Called after the engine's move has been announced, with pondering = 1, choosing_expected_reply
 // = 1, ply = 0 and the opponent move list built. Picks the opponent's likely reply (the second
@@ -76,7 +74,7 @@ void drop_prediction() {
 // expected_victim for the take-back) or expected_from = 0 when there is nothing to ponder on.
 // Always ends with the console prompt, unless pondering is switched off (then prints nothing).
 // Returns with pondering = 1; may save the learn table and clear the transposition table.
-void choose_expected_reply() {
+void Searcher::choose_expected_reply() {
     // 1.
     promotion_piece = OPPONENT_QUEEN;
     expected_from = expected_to = 0;
@@ -123,7 +121,7 @@ void choose_expected_reply() {
                 move_to_text(expected_from, expected_to));
 }
 
-void predict_reply() {
+void Searcher::predict_reply() {
     expected_from = expected_to = 0;
     const int kept_pondering = pondering;
     const int kept_choosing = choosing_expected_reply;

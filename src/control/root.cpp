@@ -9,14 +9,11 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/history.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/search.h"
 #include "search/state.h"
-
-int root_move_material[MOVE_STACK_SLOTS];
-int (*root_child_search)(int beta, int alpha, int material) = search_opponent_node;
 
 namespace {
 
@@ -27,11 +24,6 @@ constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never
 constexpr int ADVANCED_PAWN_FROM = 60;  // pawn moves from beyond this square are never reduced
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
 
-// What a root move displaced, so that it can be taken back.
-struct RootMove {
-    int from, to, mover, victim;
-};
-
 bool is_castle(int from) { return from > BORDER; }
 
 bool promotes(int mover, int to) {
@@ -41,7 +33,9 @@ bool promotes(int mover, int to) {
 // Puts the move of slot s on the board and updates pawn_key. Returns the hash key of the new
 // position without storing it (a castle recomputes and so stores both keys). root_hash is the
 // root's key; *material (if given) gains the promotion.
-uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
+}  // namespace
+
+uint64_t Searcher::make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
     m.from = move_from[s];
     m.to = move_to[s];
     if (is_castle(m.from)) {
@@ -76,7 +70,7 @@ uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
 // capture of the king) whenever its own stalemate test is off or the node is cut short. The
 // replies go into the block of ply 2, which the child search overwrites anyway; the keys come back
 // from copies.
-bool stalemates_opponent() {
+bool Searcher::stalemates_opponent() {
     if (opponent_king_attacked()) return false;
     const uint64_t saved_hash = hash_key, saved_pawn = pawn_key;
     ++ply;
@@ -94,7 +88,7 @@ bool stalemates_opponent() {
 }
 
 // Takes a root move back; both keys come back from the root's copies.
-void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn) {
+void Searcher::unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn) {
     if (is_castle(m.from)) {
         unmake_engine_castle(m.from);
     } else {
@@ -108,13 +102,13 @@ void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn)
 
 // The root rewards a quiet move in the piece-square order table only: the history table has
 // no previous move to key it by at the root.
-void reward_root_move(int piece, int to) {
+void Searcher::reward_root_move(int piece, int to) {
     const int w = history_weight[iteration_depth - ply];
-    int& v = engine_piece_square_order[piece][to];
+    int& v = ordering->engine_piece_square_order[piece][to];
     v = v + 32 * w - (v * w) / 512;
 }
 
-void exchange_slots(int a, int b) {
+void Searcher::exchange_slots(int a, int b) {
     int t = move_from[a];
     move_from[a] = move_from[b];
     move_from[b] = t;
@@ -129,11 +123,9 @@ void exchange_slots(int a, int b) {
     root_move_material[b] = t;
 }
 
-bool is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
+bool Searcher::is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
 
-}  // namespace
-
-void build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material) {
+void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material) {
     // 1. Every pseudo-legal move; the generation also polls input and the clock.
     generate_engine_moves();
     iteration_depth -= 10;
@@ -184,7 +176,7 @@ void build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int 
     }
 }
 
-int root_first_pass() {
+int Searcher::root_first_pass() {
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
     in_check[1] = 0;
@@ -199,7 +191,7 @@ int root_first_pass() {
         int score = evaluate(h, pawn_key) + piece_value[m.victim];
         // A stalemate is worth 0 whatever the material: minus the root balance in this frame.
         if (stalemates_opponent()) score = -root_move_material[s];
-        if (search_aborted) score = best;
+        if (search_aborted != SearchAborted::Running) score = best;
         if (score > best) {
             killer1_from[1] = m.from;
             killer1_to[1] = m.to;
@@ -209,7 +201,7 @@ int root_first_pass() {
         }
         unmake_root_move(m, root_hash, root_pawn);
         move_score[s] = score;
-        if (search_aborted) break;
+        if (search_aborted != SearchAborted::Running) break;
     }
 
     for (int s = ROOT_FIRST_SLOT; s <= last; ++s)
@@ -218,7 +210,7 @@ int root_first_pass() {
     return best;
 }
 
-int root_search(int alpha, int beta) {
+int Searcher::root_search(int alpha, int beta) {
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
     sel_depth = 0;
@@ -255,17 +247,17 @@ int root_search(int alpha, int beta) {
                                    i + 1 > FULL_DEPTH_MOVES && !opponent_king_attacked();
             if (reducible) {
                 iteration_depth -= reduction;
-                v = root_child_search(alpha + 1, alpha, material);
+                v = root_child_search(*this, alpha + 1, alpha, material);
                 iteration_depth += reduction;
-                if (v > alpha) v = root_child_search(beta, alpha, material + piece_value[m.victim]);
+                if (v > alpha) v = root_child_search(*this, beta, alpha, material + piece_value[m.victim]);
             } else {
-                v = root_child_search(beta, alpha, material + piece_value[m.victim]);
+                v = root_child_search(*this, beta, alpha, material + piece_value[m.victim]);
             }
         }
 
         // 6-8. The subtree size orders the next iteration; an aborted score counts for nothing.
         move_score[s] = node_count - before;
-        if (search_aborted) v = alpha;
+        if (search_aborted != SearchAborted::Running) v = alpha;
         unmake_root_move(m, root_hash, root_pawn);
 
         if (v > alpha) {
@@ -282,7 +274,7 @@ int root_search(int alpha, int beta) {
             // still the alpha this call received. Once alpha is at its floor the window cannot
             // widen any more: a score pinned there (a side whose every move is pruned returns
             // its bound) would be searched again forever while the step overflowed.
-            if (search_aborted) break;
+            if (search_aborted != SearchAborted::Running) break;
             beta = (beta + t) / 2;
             alpha -= step;
             if (alpha < -OPEN_WINDOW) alpha = -OPEN_WINDOW + 1;
@@ -292,7 +284,7 @@ int root_search(int alpha, int beta) {
         }
 
         // 11.
-        if (search_aborted) break;
+        if (search_aborted != SearchAborted::Running) break;
 
         // 12. Fail high: restore alpha, raise beta by the growing step, search the move again.
         if (low == 0 && v >= beta && v < MATE_ACCEPTED) {
@@ -332,7 +324,7 @@ int root_search(int alpha, int beta) {
     return alpha;
 }
 
-void sort_root_moves(int lo, int hi) {
+void Searcher::sort_root_moves(int lo, int hi) {
     while (lo < hi) {
         exchange_slots(lo, (lo + hi) / 2);
         const int pivot = move_score[lo];
@@ -345,7 +337,7 @@ void sort_root_moves(int lo, int hi) {
     }
 }
 
-void bring_best_to_front(int last) {
+void Searcher::bring_best_to_front(int last) {
     for (int s = ROOT_FIRST_SLOT; s <= last; ++s) {
         if (!is_best_root_move(s)) continue;
         const int old_front_score = move_score[ROOT_FIRST_SLOT];
@@ -355,7 +347,7 @@ void bring_best_to_front(int last) {
     }
 }
 
-void save_pv_as_killers() {
+void Searcher::save_pv_as_killers() {
     for (int k = 1; k <= pv_end; ++k) {
         killer1_from[k] = pv_from[1][k];
         killer1_to[k] = pv_to[1][k];

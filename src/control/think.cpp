@@ -12,16 +12,10 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/keys.h"
 #include "search/search.h"
 #include "search/state.h"
-
-int root_score;
-int iteration_limit = 50;
-SearchLimits search_limits;
-void (*iteration_report_hook)(const IterationReport& report) = print_console_thinking_line;
-void (*think_remark_hook)(const char* text) = print_think_remark;
 
 namespace {
 
@@ -42,9 +36,10 @@ constexpr double FIXED_TIME_SOFT_SHARE = 0.5;  // with a fixed time, an iteratio
 constexpr int PV_COLUMNS = MAX_PLY - 1;
 
 // The PV text of the thinking line: up to 63 moves of at most 6 characters and a space each.
-char pv_text[PV_COLUMNS * 8 + 1];
 
-void build_pv_text() {
+}  // namespace
+
+void Searcher::build_pv_text() {
     char* out = pv_text;
     for (int k = 1; k <= PV_COLUMNS && pv_from[1][k] != 0; ++k) {
         const char* move = move_to_text(pv_from[1][k], pv_to[1][k]);
@@ -57,7 +52,7 @@ void build_pv_text() {
     *out = '\0';
 }
 
-bool root_move_listed(int from, int to) {
+bool Searcher::root_move_listed(int from, int to) {
     for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s)
         if (move_from[s] == from && move_to[s] == to) return true;
     return false;
@@ -65,7 +60,7 @@ bool root_move_listed(int from, int to) {
 
 // A fixed time per move replaces the budgets of the clock for this search. Measured against the
 // clock itself, the whole time is there to use: the interface gave it for this move.
-void apply_fixed_time() {
+void Searcher::apply_fixed_time() {
     const double t = search_limits.move_seconds;
     if (t <= 0) return;
     time_cap = t;
@@ -75,7 +70,7 @@ void apply_fixed_time() {
 
 // Keeps only the root moves the front-end's filter allows, in their order; all of them when it
 // allows none (nothing is moved until a move is kept, so the list then stands as it was).
-void filter_root_moves() {
+void Searcher::filter_root_moves() {
     if (search_limits.root_filter == nullptr) return;
     int kept = ROOT_FIRST_SLOT;
     for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
@@ -91,7 +86,7 @@ void filter_root_moves() {
 
 // The engine's en-passant capture, when the game allows one now and it leaves the engine's king
 // safe. The search never makes one, so where the root list is empty it is the one move left.
-bool legal_en_passant(int& from, int& to) {
+bool Searcher::legal_en_passant(int& from, int& to) {
     const int square = real_game.en_passant_square;
     if (square < 0) return false;
     const int target = square_from_coordinates('a' + square % 8, '1' + square / 8);
@@ -115,8 +110,6 @@ bool legal_en_passant(int& from, int& to) {
     return false;
 }
 
-}  // namespace
-
 void print_think_remark(const char* text) { std::printf("%s\n", text); }
 
 void print_console_thinking_line(const IterationReport& report) {
@@ -126,11 +119,11 @@ void print_console_thinking_line(const IterationReport& report) {
 }
 
 // The search of think, without its way out for input that ends the game or the program.
-static void search_position() {
+void Searcher::search_position() {
     // 1.
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     last_tick_ms = clock_ms();
     elapsed_seconds = 0;
     apply_fixed_time();
@@ -168,7 +161,7 @@ static void search_position() {
     //    the poll of this very generation (a miss), the driver must still play it, or it would wait
     //    for a move that has already arrived.
     if (moves <= 0) {
-        const bool reply_read = pondering == 1 && search_aborted == 1;
+        const bool reply_read = pondering == 1 && search_aborted == SearchAborted::Stop;
         if (!reply_read) opponent_from = opponent_to = 0;
         best_from = best_to = 0;
         if (pondering == 0 && legal_en_passant(best_from, best_to)) {
@@ -225,7 +218,7 @@ static void search_position() {
         const int f = pv_from[1][1], g = pv_to[1][1];
 
         // 13.4 Between iterations: is another one worth starting?
-        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite && search_aborted == 0) {
+        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite && search_aborted == SearchAborted::Running) {
             if (d >= SOFT_ADJUST_FROM) {
                 if (f == best_from && g == best_to)
                     soft_budget *= SOFT_CONFIRMED;
@@ -236,7 +229,7 @@ static void search_position() {
             if ((s > prev - ASPIRATION && elapsed_seconds > soft_budget) ||
                 (s > LOSING_SCORE && elapsed_seconds > time_budget)) {
                 clock_seconds = clock_seconds + increment_seconds - elapsed_seconds;
-                search_aborted = 1;
+                search_aborted = SearchAborted::Stop;
                 if (f != 0) {
                     best_from = f;
                     best_to = g;
@@ -247,7 +240,7 @@ static void search_position() {
 
         // 13.5 Stopped by the clock or by input during the iteration.
         ply = 1;
-        if (search_aborted) {
+        if (search_aborted != SearchAborted::Running) {
             if (pondering == 0 && d > FIRST_SEARCHED_ITERATION)
                 clock_seconds = clock_seconds - elapsed_seconds + increment_seconds;
             if (f != 0) {
@@ -277,7 +270,7 @@ static void search_position() {
     }
 }
 
-ThinkOutcome think() {
+ThinkOutcome Searcher::think() {
     try {
         search_position();
     } catch (const RestartGame&) {

@@ -4,16 +4,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "position/game.h"
-
-double clock_seconds = 0;
-int increment_mode = 1;
-int moves_per_control = 60;
-double base_seconds = 300;
-int increment_seconds = 0;
-double time_budget = 0;
-double soft_budget = 0;
-double time_cap = 0;
+#include "position/position.h"
 
 namespace {
 
@@ -34,7 +25,9 @@ constexpr double SUDDEN_DEATH_FACTOR = 0.5;
 constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
 
 // The three limits from the clock t and the per-move share; halved in sudden death.
-void set_budgets(double t, double share, bool sudden_death) {
+}  // namespace
+
+void Searcher::set_budgets(double t, double share, bool sudden_death) {
     if (book_countdown != 0) share *= BOOK_FACTOR;
 
     double budget = share * BUDGET_PER_SHARE;
@@ -51,13 +44,11 @@ void set_budgets(double t, double share, bool sudden_death) {
     time_budget = std::min(time_cap, budget);
 }
 
-}  // namespace
-
 // Recomputes soft_budget, time_budget and time_cap from clock_seconds, the time control,
 // move_number and book_countdown (in sudden death from the clock less a reserve, and halved); in
 // a moves-per-period control adds the base time to clock_seconds when a new period begins (at
 // move_number 1 + k * moves_per_control, k >= 1).
-void allocate_time() {
+void Searcher::allocate_time() {
     const int n = move_number;
     const int m = moves_per_control;
     double t;
@@ -78,7 +69,7 @@ void allocate_time() {
     set_budgets(t, share, sudden_death);
 }
 
-void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed) {
+void Searcher::feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed) {
     clock_seconds = own_seconds;
     // The game's own bookkeeping counts whole seconds; the share below keeps the fraction.
     increment_seconds = static_cast<int>(increment);
@@ -89,6 +80,6 @@ void feed_clock(double own_seconds, double increment, int moves_to_go, bool pond
     set_budgets(own_seconds, share, false);
 }
 
-void take_off_overhead(double seconds) {
+void Searcher::take_off_overhead(double seconds) {
     for (double* limit : {&soft_budget, &time_budget, &time_cap}) *limit = less_overhead(*limit, seconds);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -57,78 +58,88 @@ constexpr const char* POSITIONS[] = {
     "8/8/4k3/8/8/8/8/R3K3 w -",
 };
 
-// Puts "placement side castling" on the board with the side to move as the engine.
-void set_up(const char* fen) { setup_position(fen, std::strchr(fen, ' ')[1] == 'w' ? 0 : 1); }
+struct BenchRun {
+    Game& game;
+    explicit BenchRun(Game& record) : game(record) {}
 
-// Writes every page of the tables each search starts from cleared, before the search is timed. The
-// program leaves them untouched until a search writes them, and its clears hand their pages back
-// to the kernel, so a search would pay for the kernel handing out their pages again (seconds on
-// some virtual machines): a cost of starting, not of searching. They hold zeros afterwards.
-void touch_cleared_tables() {
-    std::memset(tt, 0, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket));
-    std::memset(engine_history, 0, sizeof engine_history);
-    std::memset(opponent_history, 0, sizeof opponent_history);
-}
+    // Puts "placement side castling" on the board with the side to move as the engine.
+    void set_up(const char* fen) { game.setup_position(fen, std::strchr(fen, ' ')[1] == 'w' ? 0 : 1); }
 
-// Everything a search learns, forgotten: each position is searched as the first of a process.
-void clear_search_state() {
-    tt_clear();
-    clear_ordering_tables();
-    touch_cleared_tables();
-    reset_piece_values();
-    forget_search_memory();
-    clear_learn_table();
-}
+    // Writes every page of the tables each search starts from cleared, before the search is timed. The
+    // program leaves them untouched until a search writes them, and its clears hand their pages back
+    // to the kernel, so a search would pay for the kernel handing out their pages again (seconds on
+    // some virtual machines): a cost of starting, not of searching. They hold zeros afterwards.
+    void touch_cleared_tables() {
+        std::memset(game.tt->buckets, 0, game.tt->bytes());
+        std::memset(game.ordering->engine_history, 0, sizeof game.ordering->engine_history);
+        std::memset(game.ordering->opponent_history, 0, sizeof game.ordering->opponent_history);
+    }
 
-// Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
-void think_quietly() {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
-    think();
-    std::fflush(stdout);
-    if (saved >= 0 && null_fd >= 0) dup2(saved, STDOUT_FILENO);
-    if (null_fd >= 0) close(null_fd);
-    if (saved >= 0) close(saved);
-}
+    // Everything a search learns, forgotten: each position is searched as the first of a process.
+    void clear_search_state() {
+        game.tt->clear();
+        game.ordering->clear();
+        touch_cleared_tables();
+        game.reset_piece_values();
+        game.forget_search_memory();
+        game.clear_learn_table();
+    }
+
+    // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
+    void think_quietly() {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+        game.think();
+        std::fflush(stdout);
+        if (saved >= 0 && null_fd >= 0) dup2(saved, STDOUT_FILENO);
+        if (null_fd >= 0) close(null_fd);
+        if (saved >= 0) close(saved);
+    }
+
+    BenchTotals run_bench(int depth) {
+        fill_zobrist();
+        game.advise_large_tables();
+        fill_constant_tables();
+        // The attack tables follow the board's border cells, so a board must be there first.
+        game.new_game_setup();
+        build_attack_tables();
+
+        // No book, no learn file, no input, and a clock that never stops a search. While the expected
+        // reply is being chosen the poll leaves the input alone, so the bench never reads it.
+        game.book_countdown = 0;
+        game.move_number = 100;
+        game.last_book_move_number = 0;
+        game.pondering = 0;
+        game.choosing_expected_reply = 1;
+        game.increment_seconds = 0;
+        game.iteration_limit = depth;
+
+        BenchTotals totals;
+        int index = 0;
+        for (const char* fen : POSITIONS) {
+            clear_search_state();
+            set_up(fen);
+            game.clock_seconds = 1e9;
+            game.time_budget = game.soft_budget = game.time_cap = 1e9;
+
+            const int start = clock_ms();
+            think_quietly();
+            const int ms = clock_ms() - start;
+            totals.nodes += game.node_count;
+            totals.milliseconds += ms;
+            std::printf("%2d nodes %10d time_ms %6d score %6d move %-5s %s\n", ++index, game.node_count, ms,
+                        game.root_score, game.move_to_text(game.best_from, game.best_to), fen);
+            std::fflush(stdout);
+        }
+        return totals;
+    }
+};
 
 }  // namespace
 
 BenchTotals run_bench(int depth) {
-    fill_zobrist();
-    advise_large_tables();
-    fill_constant_tables();
-    // The attack tables follow the board's border cells, so a board must be there first.
-    new_game_setup();
-    build_attack_tables();
-
-    // No book, no learn file, no input, and a clock that never stops a search. While the expected
-    // reply is being chosen the poll leaves the input alone, so the bench never reads it.
-    book_countdown = 0;
-    move_number = 100;
-    last_book_move_number = 0;
-    pondering = 0;
-    choosing_expected_reply = 1;
-    increment_seconds = 0;
-    iteration_limit = depth;
-
-    BenchTotals totals;
-    int index = 0;
-    for (const char* fen : POSITIONS) {
-        clear_search_state();
-        set_up(fen);
-        clock_seconds = 1e9;
-        time_budget = soft_budget = time_cap = 1e9;
-
-        const int start = clock_ms();
-        think_quietly();
-        const int ms = clock_ms() - start;
-        totals.nodes += node_count;
-        totals.milliseconds += ms;
-        std::printf("%2d nodes %10d time_ms %6d score %6d move %-5s %s\n", ++index, node_count, ms,
-                    root_score, move_to_text(best_from, best_to), fen);
-        std::fflush(stdout);
-    }
-    return totals;
+    const auto game = std::make_unique<Game>();
+    return BenchRun(*game).run_bench(depth);
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+struct Game;
+
 // Copies the moves of `line` (coordinate moves separated by blanks, as the search writes them) to
 // `out` (of `size` bytes, blank-separated, no trailing blank) for as long as each move is legal in
 // the game after the ones before it, and not past a move that ends the game (mate, stalemate, the
@@ -12,4 +14,4 @@
 // position, lists, keys, counters, take-back history and the search's ply, depth and list counters
 // are as they were on return, so a search may call it between iterations. Returns the number of
 // moves kept.
-int legal_line(const char* line, char* out, size_t size);
+int legal_line(Game& game, const char* line, char* out, size_t size);

@@ -2,20 +2,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "driver/driver.h"
 #include "position/keys.h"
 #include "search/state.h"
 
 int run_engine() {
-    std::memset(null_move_active, 0, sizeof null_move_active);
     // The keys are filled once per process; games restart without refilling them.
     fill_zobrist();
-    advise_large_tables();
+    const auto game = std::make_unique<Game>();
     // An xboard interface speaking the first protocol version sends SIGINT before each move to
     // interrupt thinking on its time; the move itself arrives as input, so the signal is ignored.
     std::signal(SIGINT, SIG_IGN);
     // Every line must reach an interface as soon as it is printed.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    return play_games();
+    return play_games(*game);
 }

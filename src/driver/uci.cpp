@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -24,13 +25,11 @@ namespace {
 
 constexpr const char* AUTHOR = "the Tessaline developers";
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 constexpr int LINE_SIZE = PROTOCOL_LINE_SIZE;
 constexpr int MAX_WORDS = LINE_SIZE / 2 + 1;   // every word takes a character and a blank
 constexpr int MAX_GAME_PLIES = LINE_SIZE / 5;  // "e2e4 " is the shortest a move can be
 constexpr int MOVE_TEXT_SIZE = 6;              // "e7e8q" and its terminator
 constexpr int FEN_TEXT_SIZE = FEN_MAX_LENGTH + 1;
-
 // Bounds of the numbers of "go"; beyond them a value saturates.
 constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as endless
 constexpr long long MAX_MOVES_TO_GO = 1000;
@@ -38,24 +37,17 @@ constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_NODES = INT_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
 constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
-
 // Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
 // 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
 constexpr int MATE_BASE = 10000;
 constexpr int MATED_BASE = 20000;
 constexpr int MATE_PLY_STEP = 7;
 constexpr int MATE_BOUND = 9000;
-
-// ---- The conversation's state; the position itself is the shared game state -------------------
-
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
     bool own_book = true;  // the weighted books of the working directory
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
 };
-Options options;
-bool debug_mode = false;
-
 // What the current position command asked for: the start and the moves played from it.
 struct GameLine {
     bool startpos = true;
@@ -63,9 +55,6 @@ struct GameLine {
     int plies = 0;
     char moves[MAX_GAME_PLIES][MOVE_TEXT_SIZE];
 };
-GameLine on_board;  // the line whose position stands on the board
-GameLine wanted;    // the line being set up
-
 // The numbers and words of one "go"; a clock of -1 was not given.
 struct GoRequest {
     long long clock_ms[2] = {-1, -1};  // by colour: wtime, btime
@@ -81,7 +70,6 @@ struct GoRequest {
     int search_moves = 0;
     char search_move[MAX_SEARCH_MOVES][MOVE_TEXT_SIZE];
 };
-
 // The search running now.
 struct Search {
     GoRequest request;
@@ -101,657 +89,676 @@ struct Search {
     long long total_ms = 0;
     int total_nodes = 0;
 };
-Search search;
-
-char line[LINE_SIZE];
-char search_line[LINE_SIZE];
-char words_text[LINE_SIZE];
-const char* words[MAX_WORDS];
-
-// ---- Words ------------------------------------------------------------------------------------
-
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// Splits a copy of text into words at runs of blanks (any white space, as the protocol allows).
-// Returns the number of words; more than MAX_WORDS cannot fit a line.
-int split_words(const char* text) {
-    std::snprintf(words_text, sizeof words_text, "%s", text);
-    int count = 0;
-    char* p = words_text;
-    for (;;) {
-        while (*p != '\0' && is_blank(*p)) *p++ = '\0';
-        if (*p == '\0' || count == MAX_WORDS) return count;
-        words[count++] = p;
-        while (*p != '\0' && !is_blank(*p)) ++p;
-    }
-}
-
-bool same_word(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-// Appends word to text (of `size` bytes), after a blank unless text is empty; false, leaving text
-// as it was, when it does not fit.
-bool append_word(char* text, size_t size, const char* word) {
-    const size_t used = std::strlen(text);
-    const size_t gap = used > 0 ? 1 : 0;
-    const size_t n = std::strlen(word);
-    if (used + gap + n + 1 > size) return false;
-    if (gap != 0) text[used] = ' ';
-    std::memcpy(text + used + gap, word, n + 1);
-    return true;
-}
-
-bool same_word_any_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
 constexpr const char* COMMANDS[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
                                     "position", "go",    "stop",    "ponderhit", "quit"};
 
-bool is_command_word(const char* word) {
-    for (const char* command : COMMANDS)
-        if (same_word(word, command)) return true;
-    return false;
-}
+struct UciSession {
+    Game& game;
+    explicit UciSession(Game& record) : game(record) {}
 
-// Index of the command word of a line of `count` words: unknown words before it are ignored, as
-// the protocol asks, each with a note. -1 when the line holds no command.
-int find_command(int count) {
-    for (int i = 0; i < count; ++i) {
-        if (is_command_word(words[i])) return i;
-        std::printf("info string unknown command %s ignored\n", words[i]);
-    }
-    return -1;
-}
+    // ---- The conversation's state; the position itself is the shared game state -------------------
 
-// ---- Output -------------------------------------------------------------------------------------
+    Options options;
+    bool debug_mode = false;
 
-void print_remark(const char* text) { std::printf("info string %s\n", text); }
+    GameLine on_board;  // the line whose position stands on the board
+    GameLine wanted;    // the line being set up
 
-// "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
-// which is the side to move.
-void score_text(int score, char* out, size_t size) {
-    if (score > MATE_BOUND) {
-        const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2M + 1
-        const int moves = ply > 2 ? (ply - 1) / 2 : 1;
-        std::snprintf(out, size, "mate %d", moves);
-    } else if (score < -MATE_BOUND) {
-        const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
-        const int moves = ply > 3 ? (ply - 2) / 2 : 1;
-        std::snprintf(out, size, "mate -%d", moves);
-    } else {
-        std::snprintf(out, size, "cp %d", score);
-    }
-}
+    Search search;
 
-// The thinking line's moves as a strict client accepts them: legal, with the promotion letter the
-// protocol wants ("e7e8q"), and nothing after a mate.
-char pv_text[MAX_PLY * 8];
+    char line[LINE_SIZE];
+    char search_line[LINE_SIZE];
+    char words_text[LINE_SIZE];
+    const char* words[MAX_WORDS];
 
-// Keeps the first two moves of the PV text when it has both.
-void remember_line_start() {
-    char first[MOVE_TEXT_SIZE] = "", second[MOVE_TEXT_SIZE] = "";
-    if (std::sscanf(pv_text, "%5s %5s", first, second) != 2) return;
-    std::memcpy(search.line_move, first, sizeof first);
-    std::memcpy(search.line_reply, second, sizeof second);
-}
+    // ---- Words ------------------------------------------------------------------------------------
 
-void print_info(const IterationReport& report) {
-    const long long ms = clock_ms() - search.start_ms;
-    const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
-    char score[24];
-    score_text(report.score, score, sizeof score);
-    legal_line(report.pv, pv_text, sizeof pv_text);
-    remember_line_start();
-    std::memcpy(search.last_line, pv_text, sizeof pv_text);
-    search.last_depth = report.iteration - 1;
-    search.last_score = report.score;
-    search.reported = true;
-    std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
-                report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
-}
+    bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// The reply the search expects to the move it chose, as text in the position after that move
-// (with a promotion letter when it promotes), or "" when there is none it could play.
-void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
-    reply[0] = '\0';
-    if (pv_from[1][1] == best_from && pv_to[1][1] == best_to && pv_from[1][2] != 0) {
-        const int from = pv_from[1][2], to = pv_to[1][2];
-        const bool promotes = from < BORDER && board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
-        std::snprintf(reply, sizeof reply, "%s%s", move_to_text(from, to), promotes ? "q" : "");
-    } else if (std::strcmp(search.line_move, best) == 0) {
-        // The final line stops after the move (a table hit below it): an earlier line's reply.
-        std::memcpy(reply, search.line_reply, sizeof reply);
-    } else {
-        return;
-    }
-    // Only a reply that is legal after the move is worth offering.
-    if (!play_move(best)) {
-        reply[0] = '\0';
-        return;
-    }
-    if (play_move(reply))
-        take_back_move();
-    else
-        reply[0] = '\0';
-    take_back_move();
-}
-
-// The search's totals, which the protocol wants right before the move; with a move, also the line
-// of that move, so that the last line a client saw starts with the move played: the last reported
-// line when it does, else the move and the expected reply (a book move, a forced move, a search
-// stopped before its first line or one whose last iteration changed its mind).
-void print_totals(const char* best = nullptr, const char* reply = nullptr) {
-    const long long ms = search.total_ms;
-    const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
-    std::printf("info nodes %d time %lld nps %lld", search.total_nodes, ms, nps);
-    if (best == nullptr) {
-        std::printf("\n");
-        return;
-    }
-    const size_t n = std::strlen(best);
-    const bool same_start = search.reported && std::strncmp(search.last_line, best, n) == 0 &&
-                            (search.last_line[n] == ' ' || search.last_line[n] == '\0');
-    char line[MAX_PLY * 8];
-    if (same_start) {
-        std::memcpy(line, search.last_line, sizeof line);
-    } else {
-        char moves[2 * MOVE_TEXT_SIZE + 1];
-        std::snprintf(moves, sizeof moves, "%s %s", best, reply);
-        legal_line(moves, line, sizeof line);
-    }
-    // Clients take the score from the last line that has one, and compare its line with the move: the
-    // last iteration's; one that changed its mind before it ended, with the score it found so far;
-    // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
-    int depth = 1, value = 0;
-    if (same_start) {
-        depth = search.last_depth;
-        value = search.last_score;
-    } else if (search.reported) {
-        depth = search.last_depth + 1;
-        // A window bound is no score: then the last iteration's stands.
-        const bool real = root_score > -MATED_BASE && root_score <= MATE_BASE;
-        value = real ? root_score : search.last_score;
-    }
-    char score[24];
-    score_text(value, score, sizeof score);
-    std::printf(" depth %d score %s pv %s\n", depth, score, line);
-}
-
-void announce_best_move() {
-    // The last iteration of a lost position may leave no line, and with it no move; every legal
-    // move loses alike, so the first of the root list answers.
-    if (best_from == 0 && count_legal_moves(1) > 0) {
-        best_from = move_from[ROOT_FIRST_SLOT];
-        best_to = move_to[ROOT_FIRST_SLOT];
-    }
-    if (best_from == 0) {
-        // No legal move: mated or stalemated. The protocol's null move answers the "go".
-        std::printf("info depth 0 score %s\n", side_to_move_in_check() ? "mate 0" : "cp 0");
-        print_totals();
-        std::printf("bestmove 0000\n");
-        return;
-    }
-    char best[MOVE_TEXT_SIZE];
-    std::snprintf(best, sizeof best, "%s", engine_move_text(best_from, best_to));
-    char reply[MOVE_TEXT_SIZE];
-    expected_reply(best, reply);
-    print_totals(best, reply);
-    if (reply[0] != '\0')
-        std::printf("bestmove %s ponder %s\n", best, reply);
-    else
-        std::printf("bestmove %s\n", best);
-}
-
-// The transposition table's size in MiB, fixed when the engine is built.
-int table_mib() {
-    return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
-}
-
-void say_who_we_are() {
-    std::printf("id name %s\n", ENGINE_NAME);
-    std::printf("id author %s\n", AUTHOR);
-    std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
-    std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name Hash type spin default %d min %d max %d\n", table_mib(), table_mib(),
-                table_mib());
-    std::printf("option name Threads type spin default 1 min 1 max 1\n");
-    std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n", DEFAULT_MOVE_OVERHEAD_MS,
-                MAX_MOVE_OVERHEAD_MS);
-    std::printf("option name Learn type check default %s\n", learning_on ? "true" : "false");
-    std::printf("uciok\n");
-}
-
-// ---- Options ------------------------------------------------------------------------------------
-
-bool read_check_value(const char* value, bool& out) {
-    if (same_word_any_case(value, "true")) {
-        out = true;
-        return true;
-    }
-    if (same_word_any_case(value, "false")) {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-// "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
-void set_option(int first, int count) {
-    if (first >= count || !same_word_any_case(words[first], "name")) {
-        std::printf("info string setoption needs a name\n");
-        return;
-    }
-    char name[64] = "";
-    char value[64] = "";
-    char* field = name;
-    for (int i = first + 1; i < count; ++i) {
-        if (field == name && same_word_any_case(words[i], "value")) {
-            field = value;
-            continue;
+    // Splits a copy of text into words at runs of blanks (any white space, as the protocol allows).
+    // Returns the number of words; more than MAX_WORDS cannot fit a line.
+    int split_words(const char* text) {
+        std::snprintf(words_text, sizeof words_text, "%s", text);
+        int count = 0;
+        char* p = words_text;
+        for (;;) {
+            while (*p != '\0' && is_blank(*p)) *p++ = '\0';
+            if (*p == '\0' || count == MAX_WORDS) return count;
+            words[count++] = p;
+            while (*p != '\0' && !is_blank(*p)) ++p;
         }
-        // A name or value too long to hold is no option's: it cannot match.
-        if (!append_word(field, sizeof name, words[i])) field[0] = '?';
     }
-    const bool has_value = field == value;
 
-    bool* check = nullptr;
-    if (same_word_any_case(name, "Ponder")) check = &options.ponder;
-    if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
-    if (same_word_any_case(name, "Learn")) check = &learning_on;
-    if (check != nullptr) {
-        if (!has_value || !read_check_value(value, *check))
-            std::printf("info string option %s takes true or false\n", name);
-        if (check == &learning_on) set_learning(learning_on);
-    } else if (same_word_any_case(name, "Clear Hash")) {
-        tt_clear();
-        clear_ordering_tables();
-        make_tables_resident();
-    } else if (same_word_any_case(name, "Hash")) {
-        // The size is fixed when the engine is built: only that size is a value to accept.
-        long long mib = 0;
-        if (!has_value || !read_clamped_number(value, 0, INT_MAX, mib) || mib != table_mib())
-            std::printf("info string option Hash is fixed at %d MiB\n", table_mib());
-    } else if (same_word_any_case(name, "Threads")) {
-        long long threads = 0;
-        if (!has_value || !read_clamped_number(value, 0, INT_MAX, threads) || threads != 1)
-            std::printf("info string option Threads is fixed at 1\n");
-    } else if (same_word_any_case(name, "Move Overhead")) {
-        long long ms = 0;
-        if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
-            std::printf("info string option Move Overhead takes 0 to %lld milliseconds\n",
-                        MAX_MOVE_OVERHEAD_MS);
-        else
-            options.move_overhead_ms = ms;
-    } else {
-        std::printf("info string unknown option %s\n", name);
+    bool same_word(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+    // Appends word to text (of `size` bytes), after a blank unless text is empty; false, leaving text
+    // as it was, when it does not fit.
+    bool append_word(char* text, size_t size, const char* word) {
+        const size_t used = std::strlen(text);
+        const size_t gap = used > 0 ? 1 : 0;
+        const size_t n = std::strlen(word);
+        if (used + gap + n + 1 > size) return false;
+        if (gap != 0) text[used] = ' ';
+        std::memcpy(text + used + gap, word, n + 1);
+        return true;
     }
-}
 
-// ---- Positions ----------------------------------------------------------------------------------
-
-bool same_start(const GameLine& a, const GameLine& b) {
-    return a.startpos == b.startpos && (a.startpos || std::strcmp(a.fen, b.fen) == 0);
-}
-
-const char* set_up_start(const GameLine& game) {
-    return set_up_position(game.startpos ? START_FEN : game.fen);
-}
-
-// Plays the line's moves from `first` on; the index of the first that is not legal, or -1.
-int play_moves(const GameLine& game, int first) {
-    for (int i = first; i < game.plies; ++i)
-        if (!play_move(game.moves[i])) return i;
-    return -1;
-}
-
-// Reads "position startpos|fen FEN [moves M...]" into `wanted`; false, with a note, when the line
-// cannot be one. A word among the moves that cannot be a move ends them: `refused` names it.
-bool read_position(int first, int count, const char*& refused) {
-    refused = nullptr;
-    int i = first;
-    if (i < count && same_word(words[i], "startpos")) {
-        wanted.startpos = true;
-        wanted.fen[0] = '\0';
-        ++i;
-    } else if (i < count && same_word(words[i], "fen")) {
-        wanted.startpos = false;
-        wanted.fen[0] = '\0';
-        for (++i; i < count && !same_word(words[i], "moves"); ++i) {
-            if (!append_word(wanted.fen, sizeof wanted.fen, words[i])) {
-                std::printf("info string illegal position: the FEN is too long (position unchanged)\n");
+    bool same_word_any_case(const char* a, const char* b) {
+        for (; *a != '\0' && *b != '\0'; ++a, ++b)
+            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
                 return false;
-            }
-        }
-    } else {
-        std::printf("info string position needs startpos or fen (position unchanged)\n");
+        return *a == *b;
+    }
+
+    bool is_command_word(const char* word) {
+        for (const char* command : COMMANDS)
+            if (same_word(word, command)) return true;
         return false;
     }
-    wanted.plies = 0;
-    if (i < count && same_word(words[i], "moves")) {
-        for (++i; i < count; ++i) {
-            if (wanted.plies == MAX_GAME_PLIES || std::strlen(words[i]) >= MOVE_TEXT_SIZE) {
-                refused = words[i];
-                break;
-            }
-            std::snprintf(wanted.moves[wanted.plies++], MOVE_TEXT_SIZE, "%s", words[i]);
+
+    // Index of the command word of a line of `count` words: unknown words before it are ignored, as
+    // the protocol asks, each with a note. -1 when the line holds no command.
+    int find_command(int count) {
+        for (int i = 0; i < count; ++i) {
+            if (is_command_word(words[i])) return i;
+            std::printf("info string unknown command %s ignored\n", words[i]);
         }
-    } else if (i < count) {
-        std::printf("info string unknown word %s in position (position unchanged)\n", words[i]);
-        return false;
+        return -1;
     }
-    return true;
-}
 
-// Sets up the wanted line. A line that continues the one on the board only plays its new moves, so
-// the game keeps its search tables, learn table, repetition history and book state as a game
-// played move by move does. A faulty start leaves the position as it was; an illegal move ends the
-// line there, the moves before it kept (as the interface's game has them), and is named.
-void set_position(int first, int count) {
-    const char* refused = nullptr;
-    if (!read_position(first, count, refused)) return;
+    // ---- Output -------------------------------------------------------------------------------------
 
-    bool continues = same_start(wanted, on_board) && wanted.plies >= on_board.plies;
-    for (int i = 0; continues && i < on_board.plies; ++i)
-        continues = std::strcmp(wanted.moves[i], on_board.moves[i]) == 0;
+    void print_remark(const char* text) { std::printf("info string %s\n", text); }
 
-    int bad;
-    if (continues) {
-        bad = play_moves(wanted, on_board.plies);
-    } else {
-        if (const char* fault = set_up_start(wanted)) {
-            std::printf("info string illegal position: %s (position unchanged)\n", fault);
+    // "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
+    // which is the side to move.
+    void score_text(int score, char* out, size_t size) {
+        if (score > MATE_BOUND) {
+            const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2M + 1
+            const int moves = ply > 2 ? (ply - 1) / 2 : 1;
+            std::snprintf(out, size, "mate %d", moves);
+        } else if (score < -MATE_BOUND) {
+            const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
+            const int moves = ply > 3 ? (ply - 2) / 2 : 1;
+            std::snprintf(out, size, "mate -%d", moves);
+        } else {
+            std::snprintf(out, size, "cp %d", score);
+        }
+    }
+
+    // The thinking line's moves as a strict client accepts them: legal, with the promotion letter the
+    // protocol wants ("e7e8q"), and nothing after a mate.
+    char pv_text[MAX_PLY * 8];
+
+    // Keeps the first two moves of the PV text when it has both.
+    void remember_line_start() {
+        char first[MOVE_TEXT_SIZE] = "", second[MOVE_TEXT_SIZE] = "";
+        if (std::sscanf(pv_text, "%5s %5s", first, second) != 2) return;
+        std::memcpy(search.line_move, first, sizeof first);
+        std::memcpy(search.line_reply, second, sizeof second);
+    }
+
+    void print_info(const IterationReport& report) {
+        const long long ms = clock_ms() - search.start_ms;
+        const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
+        char score[24];
+        score_text(report.score, score, sizeof score);
+        legal_line(game, report.pv, pv_text, sizeof pv_text);
+        remember_line_start();
+        std::memcpy(search.last_line, pv_text, sizeof pv_text);
+        search.last_depth = report.iteration - 1;
+        search.last_score = report.score;
+        search.reported = true;
+        std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
+                    report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+    }
+
+    // The reply the search expects to the move it chose, as text in the position after that move
+    // (with a promotion letter when it promotes), or "" when there is none it could play.
+    void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
+        reply[0] = '\0';
+        if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to && game.pv_from[1][2] != 0) {
+            const int from = game.pv_from[1][2], to = game.pv_to[1][2];
+            const bool promotes = from < BORDER && game.board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
+            std::snprintf(reply, sizeof reply, "%s%s", game.move_to_text(from, to), promotes ? "q" : "");
+        } else if (std::strcmp(search.line_move, best) == 0) {
+            // The final line stops after the move (a table hit below it): an earlier line's reply.
+            std::memcpy(reply, search.line_reply, sizeof reply);
+        } else {
             return;
         }
-        bad = play_moves(wanted, 0);
+        // Only a reply that is legal after the move is worth offering.
+        if (!game.play_move(best)) {
+            reply[0] = '\0';
+            return;
+        }
+        if (game.play_move(reply))
+            game.take_back_move();
+        else
+            reply[0] = '\0';
+        game.take_back_move();
     }
-    if (bad >= 0) {
-        refused = wanted.moves[bad];
-        wanted.plies = bad;
-    }
-    if (refused != nullptr)
-        std::printf("info string illegal move %s: the position is the one before it\n", refused);
-    // Only the moves beyond those already on the board need copying.
-    const int kept = continues ? on_board.plies : 0;
-    on_board.startpos = wanted.startpos;
-    std::memcpy(on_board.fen, wanted.fen, sizeof on_board.fen);
-    std::memcpy(on_board.moves[kept], wanted.moves[kept], sizeof(wanted.moves[0]) * (wanted.plies - kept));
-    on_board.plies = wanted.plies;
-}
 
-void new_game() {
-    start_new_game(engine_colour);
-    make_tables_resident();
-    on_board.startpos = true;
-    on_board.fen[0] = '\0';
-    on_board.plies = 0;
-}
-
-// ---- Searching ----------------------------------------------------------------------------------
-
-// One number after the word at words[i]; saturated to [lo, hi]. False, with a note, when there is
-// none (the next word is then read as a word of its own).
-bool read_go_number(int& i, int count, long long lo, long long hi, long long& value) {
-    if (i + 1 < count && read_clamped_number(words[i + 1], lo, hi, value)) {
-        ++i;
-        return true;
-    }
-    std::printf("info string go %s needs a number\n", words[i]);
-    return false;
-}
-
-GoRequest read_go(int first, int count) {
-    GoRequest r;
-    long long n = 0;
-    for (int i = first; i < count; ++i) {
-        const char* w = words[i];
-        if (same_word(w, "wtime")) {
-            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[WHITE] = n;
-        } else if (same_word(w, "btime")) {
-            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[BLACK] = n;
-        } else if (same_word(w, "winc")) {
-            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[WHITE] = n;
-        } else if (same_word(w, "binc")) {
-            if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[BLACK] = n;
-        } else if (same_word(w, "movestogo")) {
-            if (read_go_number(i, count, 0, MAX_MOVES_TO_GO, n)) r.moves_to_go = n;
-        } else if (same_word(w, "depth")) {
-            if (read_go_number(i, count, 1, MAX_DEPTH, n)) r.depth = n;
-        } else if (same_word(w, "nodes")) {
-            if (read_go_number(i, count, 1, MAX_NODES, n)) r.nodes = n;
-        } else if (same_word(w, "movetime")) {
-            if (read_go_number(i, count, 1, MAX_MILLISECONDS, n)) r.move_ms = n;
-        } else if (same_word(w, "infinite")) {
-            r.infinite = true;
-        } else if (same_word(w, "ponder")) {
-            r.ponder = true;
-        } else if (same_word(w, "searchmoves")) {
-            while (i + 1 < count && std::strlen(words[i + 1]) >= 4 && words[i + 1][0] >= 'a' &&
-                   words[i + 1][0] <= 'h' && std::isdigit(static_cast<unsigned char>(words[i + 1][1]))) {
-                ++i;
-                if (r.search_moves < MAX_SEARCH_MOVES && std::strlen(words[i]) < MOVE_TEXT_SIZE)
-                    std::memcpy(r.search_move[r.search_moves++], words[i], std::strlen(words[i]) + 1);
-            }
-        } else if (same_word(w, "mate")) {
-            if (read_go_number(i, count, 1, MAX_MATE_MOVES, n)) r.mate = n;
+    // The search's totals, which the protocol wants right before the move; with a move, also the line
+    // of that move, so that the last line a client saw starts with the move played: the last reported
+    // line when it does, else the move and the expected reply (a book move, a forced move, a search
+    // stopped before its first line or one whose last iteration changed its mind).
+    void print_totals(const char* best = nullptr, const char* reply = nullptr) {
+        const long long ms = search.total_ms;
+        const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
+        std::printf("info nodes %d time %lld nps %lld", search.total_nodes, ms, nps);
+        if (best == nullptr) {
+            std::printf("\n");
+            return;
+        }
+        const size_t n = std::strlen(best);
+        const bool same_start = search.reported && std::strncmp(search.last_line, best, n) == 0 &&
+                                (search.last_line[n] == ' ' || search.last_line[n] == '\0');
+        char line[MAX_PLY * 8];
+        if (same_start) {
+            std::memcpy(line, search.last_line, sizeof line);
         } else {
-            std::printf("info string unknown word %s in go ignored\n", w);
+            char moves[2 * MOVE_TEXT_SIZE + 1];
+            std::snprintf(moves, sizeof moves, "%s %s", best, reply);
+            legal_line(game, moves, line, sizeof line);
+        }
+        // Clients take the score from the last line that has one, and compare its line with the move: the
+        // last iteration's; one that changed its mind before it ended, with the score it found so far;
+        // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
+        int depth = 1, value = 0;
+        if (same_start) {
+            depth = search.last_depth;
+            value = search.last_score;
+        } else if (search.reported) {
+            depth = search.last_depth + 1;
+            // A window bound is no score: then the last iteration's stands.
+            const bool real = game.root_score > -MATED_BASE && game.root_score <= MATE_BASE;
+            value = real ? game.root_score : search.last_score;
+        }
+        char score[24];
+        score_text(value, score, sizeof score);
+        std::printf(" depth %d score %s pv %s\n", depth, score, line);
+    }
+
+    void announce_best_move() {
+        // The last iteration of a lost position may leave no line, and with it no move; every legal
+        // move loses alike, so the first of the root list answers.
+        if (game.best_from == 0 && game.count_legal_moves(1) > 0) {
+            game.best_from = game.move_from[ROOT_FIRST_SLOT];
+            game.best_to = game.move_to[ROOT_FIRST_SLOT];
+        }
+        if (game.best_from == 0) {
+            // No legal move: mated or stalemated. The protocol's null move answers the "go".
+            std::printf("info depth 0 score %s\n", game.side_to_move_in_check() ? "mate 0" : "cp 0");
+            print_totals();
+            std::printf("bestmove 0000\n");
+            return;
+        }
+        char best[MOVE_TEXT_SIZE];
+        std::snprintf(best, sizeof best, "%s", game.engine_move_text(game.best_from, game.best_to));
+        char reply[MOVE_TEXT_SIZE];
+        expected_reply(best, reply);
+        print_totals(best, reply);
+        if (reply[0] != '\0')
+            std::printf("bestmove %s ponder %s\n", best, reply);
+        else
+            std::printf("bestmove %s\n", best);
+    }
+
+    // The transposition table's size in MiB, fixed when the engine is built.
+    int table_mib() {
+        return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
+    }
+
+    void say_who_we_are() {
+        std::printf("id name %s\n", ENGINE_NAME);
+        std::printf("id author %s\n", AUTHOR);
+        std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
+        std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
+        std::printf("option name Clear Hash type button\n");
+        std::printf("option name Hash type spin default %d min %d max %d\n", table_mib(), table_mib(),
+                    table_mib());
+        std::printf("option name Threads type spin default 1 min 1 max 1\n");
+        std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n", DEFAULT_MOVE_OVERHEAD_MS,
+                    MAX_MOVE_OVERHEAD_MS);
+        std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
+        std::printf("uciok\n");
+    }
+
+    // ---- Options ------------------------------------------------------------------------------------
+
+    bool read_check_value(const char* value, bool& out) {
+        if (same_word_any_case(value, "true")) {
+            out = true;
+            return true;
+        }
+        if (same_word_any_case(value, "false")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+
+    // "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
+    void set_option(int first, int count) {
+        if (first >= count || !same_word_any_case(words[first], "name")) {
+            std::printf("info string setoption needs a name\n");
+            return;
+        }
+        char name[64] = "";
+        char value[64] = "";
+        char* field = name;
+        for (int i = first + 1; i < count; ++i) {
+            if (field == name && same_word_any_case(words[i], "value")) {
+                field = value;
+                continue;
+            }
+            // A name or value too long to hold is no option's: it cannot match.
+            if (!append_word(field, sizeof name, words[i])) field[0] = '?';
+        }
+        const bool has_value = field == value;
+
+        bool* check = nullptr;
+        if (same_word_any_case(name, "Ponder")) check = &options.ponder;
+        if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
+        if (same_word_any_case(name, "Learn")) check = &game.learning_on;
+        if (check != nullptr) {
+            if (!has_value || !read_check_value(value, *check))
+                std::printf("info string option %s takes true or false\n", name);
+            if (check == &game.learning_on) game.set_learning(game.learning_on);
+        } else if (same_word_any_case(name, "Clear Hash")) {
+            game.tt->clear();
+            game.ordering->clear();
+            game.make_tables_resident();
+        } else if (same_word_any_case(name, "Hash")) {
+            // The size is fixed when the engine is built: only that size is a value to accept.
+            long long mib = 0;
+            if (!has_value || !read_clamped_number(value, 0, INT_MAX, mib) || mib != table_mib())
+                std::printf("info string option Hash is fixed at %d MiB\n", table_mib());
+        } else if (same_word_any_case(name, "Threads")) {
+            long long threads = 0;
+            if (!has_value || !read_clamped_number(value, 0, INT_MAX, threads) || threads != 1)
+                std::printf("info string option Threads is fixed at 1\n");
+        } else if (same_word_any_case(name, "Move Overhead")) {
+            long long ms = 0;
+            if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
+                std::printf("info string option Move Overhead takes 0 to %lld milliseconds\n",
+                            MAX_MOVE_OVERHEAD_MS);
+            else
+                options.move_overhead_ms = ms;
+        } else {
+            std::printf("info string unknown option %s\n", name);
         }
     }
-    return r;
-}
 
-// The interface's clock for the side to move, as the engine's budgets, less the move overhead.
-void feed_own_clock() {
-    const int own = real_game.side_to_move;
-    feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
-               static_cast<double>(search.request.increment_ms[own]) / 1000.0,
-               static_cast<int>(search.request.moves_to_go), options.ponder);
-    take_off_overhead(static_cast<double>(options.move_overhead_ms) / 1000.0);
-    if (debug_mode)
-        std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", soft_budget, time_budget,
-                    time_cap);
-}
+    // ---- Positions ----------------------------------------------------------------------------------
 
-// "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
-void ponder_hit() {
-    const int pondered_seconds = (clock_ms() - last_tick_ms) / 1000;
-    if (search.request.move_ms == 0 && search.request.clock_ms[real_game.side_to_move] >= 0) feed_own_clock();
-    ponder_hit_now();
-    search.start_ms = clock_ms();
-    // After a ponder longer than the whole budget the search is deep already: play at once.
-    if (search.timed && pondered_seconds > time_budget) search_aborted = 1;
-}
-
-// A command that must wait for the search to end: it is put back into the input and read again
-// once the search has stopped.
-void defer_and_stop(const char* text) {
-    put_back_input_line(text);
-    search.stop_requested = true;
-    search_aborted = 1;
-}
-
-// The input hook: a whole line is waiting while the engine searches.
-void search_input() {
-    if (put_back_line_waiting()) {
-        search_aborted = 1;
-        return;
+    bool same_start(const GameLine& a, const GameLine& b) {
+        return a.startpos == b.startpos && (a.startpos || std::strcmp(a.fen, b.fen) == 0);
     }
-    // End of input: nothing more will come, the process ends as at "quit".
-    if (!read_input_line(search_line, LINE_SIZE)) quit_program();
-    const int count = split_words(search_line);
-    const int at = find_command(count);
-    if (at < 0) return;
-    const char* command = words[at];
-    if (same_word(command, "isready")) {
-        std::printf("readyok\n");
-    } else if (same_word(command, "stop")) {
+
+    const char* set_up_start(const GameLine& line_of_game) {
+        return game.set_up_position(line_of_game.startpos ? START_FEN : line_of_game.fen);
+    }
+
+    // Plays the line's moves from `first` on; the index of the first that is not legal, or -1.
+    int play_moves(const GameLine& line_of_game, int first) {
+        for (int i = first; i < line_of_game.plies; ++i)
+            if (!game.play_move(line_of_game.moves[i])) return i;
+        return -1;
+    }
+
+    // Reads "position startpos|fen FEN [moves M...]" into `wanted`; false, with a note, when the line
+    // cannot be one. A word among the moves that cannot be a move ends them: `refused` names it.
+    bool read_position(int first, int count, const char*& refused) {
+        refused = nullptr;
+        int i = first;
+        if (i < count && same_word(words[i], "startpos")) {
+            wanted.startpos = true;
+            wanted.fen[0] = '\0';
+            ++i;
+        } else if (i < count && same_word(words[i], "fen")) {
+            wanted.startpos = false;
+            wanted.fen[0] = '\0';
+            for (++i; i < count && !same_word(words[i], "moves"); ++i) {
+                if (!append_word(wanted.fen, sizeof wanted.fen, words[i])) {
+                    std::printf("info string illegal position: the FEN is too long (position unchanged)\n");
+                    return false;
+                }
+            }
+        } else {
+            std::printf("info string position needs startpos or fen (position unchanged)\n");
+            return false;
+        }
+        wanted.plies = 0;
+        if (i < count && same_word(words[i], "moves")) {
+            for (++i; i < count; ++i) {
+                if (wanted.plies == MAX_GAME_PLIES || std::strlen(words[i]) >= MOVE_TEXT_SIZE) {
+                    refused = words[i];
+                    break;
+                }
+                std::snprintf(wanted.moves[wanted.plies++], MOVE_TEXT_SIZE, "%s", words[i]);
+            }
+        } else if (i < count) {
+            std::printf("info string unknown word %s in position (position unchanged)\n", words[i]);
+            return false;
+        }
+        return true;
+    }
+
+    // Sets up the wanted line. A line that continues the one on the board only plays its new moves, so
+    // the game keeps its search tables, learn table, repetition history and book state as a game
+    // played move by move does. A faulty start leaves the position as it was; an illegal move ends the
+    // line there, the moves before it kept (as the interface's game has them), and is named.
+    void set_position(int first, int count) {
+        const char* refused = nullptr;
+        if (!read_position(first, count, refused)) return;
+
+        bool continues = same_start(wanted, on_board) && wanted.plies >= on_board.plies;
+        for (int i = 0; continues && i < on_board.plies; ++i)
+            continues = std::strcmp(wanted.moves[i], on_board.moves[i]) == 0;
+
+        int bad;
+        if (continues) {
+            bad = play_moves(wanted, on_board.plies);
+        } else {
+            if (const char* fault = set_up_start(wanted)) {
+                std::printf("info string illegal position: %s (position unchanged)\n", fault);
+                return;
+            }
+            bad = play_moves(wanted, 0);
+        }
+        if (bad >= 0) {
+            refused = wanted.moves[bad];
+            wanted.plies = bad;
+        }
+        if (refused != nullptr)
+            std::printf("info string illegal move %s: the position is the one before it\n", refused);
+        // Only the moves beyond those already on the board need copying.
+        const int kept = continues ? on_board.plies : 0;
+        on_board.startpos = wanted.startpos;
+        std::memcpy(on_board.fen, wanted.fen, sizeof on_board.fen);
+        std::memcpy(on_board.moves[kept], wanted.moves[kept], sizeof(wanted.moves[0]) * (wanted.plies - kept));
+        on_board.plies = wanted.plies;
+    }
+
+    void new_game() {
+        game.start_new_game(game.engine_colour);
+        game.make_tables_resident();
+        on_board.startpos = true;
+        on_board.fen[0] = '\0';
+        on_board.plies = 0;
+    }
+
+    // ---- Searching ----------------------------------------------------------------------------------
+
+    // One number after the word at words[i]; saturated to [lo, hi]. False, with a note, when there is
+    // none (the next word is then read as a word of its own).
+    bool read_go_number(int& i, int count, long long lo, long long hi, long long& value) {
+        if (i + 1 < count && read_clamped_number(words[i + 1], lo, hi, value)) {
+            ++i;
+            return true;
+        }
+        std::printf("info string go %s needs a number\n", words[i]);
+        return false;
+    }
+
+    GoRequest read_go(int first, int count) {
+        GoRequest r;
+        long long n = 0;
+        for (int i = first; i < count; ++i) {
+            const char* w = words[i];
+            if (same_word(w, "wtime")) {
+                if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[WHITE] = n;
+            } else if (same_word(w, "btime")) {
+                if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.clock_ms[BLACK] = n;
+            } else if (same_word(w, "winc")) {
+                if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[WHITE] = n;
+            } else if (same_word(w, "binc")) {
+                if (read_go_number(i, count, 0, MAX_MILLISECONDS, n)) r.increment_ms[BLACK] = n;
+            } else if (same_word(w, "movestogo")) {
+                if (read_go_number(i, count, 0, MAX_MOVES_TO_GO, n)) r.moves_to_go = n;
+            } else if (same_word(w, "depth")) {
+                if (read_go_number(i, count, 1, MAX_DEPTH, n)) r.depth = n;
+            } else if (same_word(w, "nodes")) {
+                if (read_go_number(i, count, 1, MAX_NODES, n)) r.nodes = n;
+            } else if (same_word(w, "movetime")) {
+                if (read_go_number(i, count, 1, MAX_MILLISECONDS, n)) r.move_ms = n;
+            } else if (same_word(w, "infinite")) {
+                r.infinite = true;
+            } else if (same_word(w, "ponder")) {
+                r.ponder = true;
+            } else if (same_word(w, "searchmoves")) {
+                while (i + 1 < count && std::strlen(words[i + 1]) >= 4 && words[i + 1][0] >= 'a' &&
+                       words[i + 1][0] <= 'h' && std::isdigit(static_cast<unsigned char>(words[i + 1][1]))) {
+                    ++i;
+                    if (r.search_moves < MAX_SEARCH_MOVES && std::strlen(words[i]) < MOVE_TEXT_SIZE)
+                        std::memcpy(r.search_move[r.search_moves++], words[i], std::strlen(words[i]) + 1);
+                }
+            } else if (same_word(w, "mate")) {
+                if (read_go_number(i, count, 1, MAX_MATE_MOVES, n)) r.mate = n;
+            } else {
+                std::printf("info string unknown word %s in go ignored\n", w);
+            }
+        }
+        return r;
+    }
+
+    // The interface's clock for the side to move, as the engine's budgets, less the move overhead.
+    void feed_own_clock() {
+        const int own = game.real_game.side_to_move;
+        game.feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
+                   static_cast<double>(search.request.increment_ms[own]) / 1000.0,
+                   static_cast<int>(search.request.moves_to_go), options.ponder);
+        game.take_off_overhead(static_cast<double>(options.move_overhead_ms) / 1000.0);
+        if (debug_mode)
+            std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", game.soft_budget, game.time_budget,
+                        game.time_cap);
+    }
+
+    // "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
+    void ponder_hit() {
+        const int pondered_seconds = (clock_ms() - game.last_tick_ms) / 1000;
+        if (search.request.move_ms == 0 && search.request.clock_ms[game.real_game.side_to_move] >= 0) feed_own_clock();
+        game.ponder_hit_now();
+        search.start_ms = clock_ms();
+        // After a ponder longer than the whole budget the search is deep already: play at once.
+        if (search.timed && pondered_seconds > game.time_budget) game.search_aborted = SearchAborted::Stop;
+    }
+
+    // A command that must wait for the search to end: it is put back into the input and read again
+    // once the search has stopped.
+    void defer_and_stop(const char* text) {
+        put_back_input_line(text);
         search.stop_requested = true;
-        search_aborted = 1;
-    } else if (same_word(command, "ponderhit")) {
-        if (pondering == 1) ponder_hit();
-    } else if (same_word(command, "quit")) {
-        quit_program();
-    } else if (same_word(command, "debug")) {
-        debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
-    } else {
-        // Everything else waits for the search to end, and ends it.
-        defer_and_stop(search_line);
+        game.search_aborted = SearchAborted::Stop;
     }
-}
 
-// After a search that ended by itself where the protocol wants the engine to wait ("go infinite",
-// a ponder search before "ponderhit"): reads until "stop" or "ponderhit" releases the move.
-void wait_for_release(bool ponder_pending) {
-    for (;;) {
-        read_input_line_or_exit(search_line, LINE_SIZE);
+    // The input hook: a whole line is waiting while the engine searches.
+    void search_input() {
+        if (put_back_line_waiting()) {
+            game.search_aborted = SearchAborted::Stop;
+            return;
+        }
+        // End of input: nothing more will come, the process ends as at "quit".
+        if (!read_input_line(search_line, LINE_SIZE)) quit_program();
         const int count = split_words(search_line);
         const int at = find_command(count);
-        if (at < 0) continue;
+        if (at < 0) return;
         const char* command = words[at];
         if (same_word(command, "isready")) {
             std::printf("readyok\n");
-        } else if (same_word(command, "stop") || (ponder_pending && same_word(command, "ponderhit"))) {
-            return;
+        } else if (same_word(command, "stop")) {
+            search.stop_requested = true;
+            game.search_aborted = SearchAborted::Stop;
         } else if (same_word(command, "ponderhit")) {
-            // Not pondering: nothing to turn into a normal search.
+            if (game.pondering == 1) ponder_hit();
         } else if (same_word(command, "quit")) {
-            std::exit(0);
+            quit_program();
         } else if (same_word(command, "debug")) {
             debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
         } else {
-            put_back_input_line(search_line);
+            // Everything else waits for the search to end, and ends it.
+            defer_and_stop(search_line);
+        }
+    }
+
+    // After a search that ended by itself where the protocol wants the engine to wait ("go infinite",
+    // a ponder search before "ponderhit"): reads until "stop" or "ponderhit" releases the move.
+    void wait_for_release(bool ponder_pending) {
+        for (;;) {
+            read_input_line_or_exit(search_line, LINE_SIZE);
+            const int count = split_words(search_line);
+            const int at = find_command(count);
+            if (at < 0) continue;
+            const char* command = words[at];
+            if (same_word(command, "isready")) {
+                std::printf("readyok\n");
+            } else if (same_word(command, "stop") || (ponder_pending && same_word(command, "ponderhit"))) {
+                return;
+            } else if (same_word(command, "ponderhit")) {
+                // Not pondering: nothing to turn into a normal search.
+            } else if (same_word(command, "quit")) {
+                std::exit(0);
+            } else if (same_word(command, "debug")) {
+                debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
+            } else {
+                put_back_input_line(search_line);
+                return;
+            }
+        }
+    }
+
+    // "searchmoves": is the root move (from, to) one the interface listed? A promotion may be listed
+    // with or without its queen letter.
+    bool listed_root_move(int from, int to) {
+        const char* move = game.engine_move_text(from, to);
+        const size_t n = std::strlen(move);
+        for (int i = 0; i < search.request.search_moves; ++i) {
+            const char* listed = search.request.search_move[i];
+            if (std::strcmp(listed, move) == 0 ||
+                (n == 5 && std::strncmp(listed, move, 4) == 0 && listed[4] == '\0'))
+                return true;
+        }
+        return false;
+    }
+
+    void go(int first, int count) {
+        search = Search{};
+        search.request = read_go(first, count);
+        const GoRequest& r = search.request;
+        game.engine_plays(game.real_game.side_to_move);
+
+        // OwnBook off, or a mate to find: no book for this search, nor the book's generous share of the
+        // clock; the game's book state is kept for when it is on again.
+        const int kept_countdown = game.book_countdown;
+        const bool no_book = !options.own_book || r.mate > 0;
+        if (no_book) game.book_countdown = 0;
+
+        game.search_limits = SearchLimits{};
+        game.search_limits.depth = static_cast<int>(r.depth);
+        game.search_limits.nodes = static_cast<int>(r.nodes);
+        game.search_limits.exact_clock = true;
+        if (r.search_moves > 0) game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
+        search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
+        if (r.move_ms > 0) {
+            const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
+            game.search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
+        } else if (search.timed && !r.ponder) {
+            feed_own_clock();  // a ponder search takes its clock at the hit
+        }
+        // Without a clock only depth, nodes or "stop" end the search.
+        game.search_limits.infinite = r.infinite || !search.timed;
+        if (r.mate > 0) {
+            // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
+            // score, or when that depth is done without one. Time, when given, still limits it.
+            const int mate_depth = static_cast<int>(2 * r.mate + 1);
+            if (game.search_limits.depth == 0 || game.search_limits.depth > mate_depth) game.search_limits.depth = mate_depth;
+            if (!r.infinite && !search.timed) {
+                game.search_limits.infinite = false;
+                game.search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
+            }
+        }
+
+        game.pondering = r.ponder ? 1 : 0;
+        // No line of an earlier search may pass for this one's (a book or forced move leaves none).
+        game.pv_from[1][1] = game.pv_from[1][2] = 0;
+        search.start_ms = clock_ms();
+        // "quit" or the end of input read during the search ends the program here.
+        if (game.think() == ThinkOutcome::Quit) std::exit(0);
+        const bool still_pondering = game.pondering == 1;
+        game.pondering = 0;
+        if (no_book) game.book_countdown = kept_countdown;
+        search.total_ms = clock_ms() - search.start_ms;
+        search.total_nodes = game.node_count;
+
+        if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
+        announce_best_move();
+        if (!still_pondering) game.maybe_save_learn_table();
+    }
+
+    // ---- Commands between searches ------------------------------------------------------------------
+
+    void handle(const char* text) {
+        if (std::strlen(text) >= LINE_SIZE - 1) {
+            std::printf("info string line longer than %d characters ignored\n", LINE_SIZE - 2);
             return;
         }
-    }
-}
-
-// "searchmoves": is the root move (from, to) one the interface listed? A promotion may be listed
-// with or without its queen letter.
-bool listed_root_move(int from, int to) {
-    const char* move = engine_move_text(from, to);
-    const size_t n = std::strlen(move);
-    for (int i = 0; i < search.request.search_moves; ++i) {
-        const char* listed = search.request.search_move[i];
-        if (std::strcmp(listed, move) == 0 ||
-            (n == 5 && std::strncmp(listed, move, 4) == 0 && listed[4] == '\0'))
-            return true;
-    }
-    return false;
-}
-
-void go(int first, int count) {
-    search = Search{};
-    search.request = read_go(first, count);
-    const GoRequest& r = search.request;
-    engine_plays(real_game.side_to_move);
-
-    // OwnBook off, or a mate to find: no book for this search, nor the book's generous share of the
-    // clock; the game's book state is kept for when it is on again.
-    const int kept_countdown = book_countdown;
-    const bool no_book = !options.own_book || r.mate > 0;
-    if (no_book) book_countdown = 0;
-
-    search_limits = SearchLimits{};
-    search_limits.depth = static_cast<int>(r.depth);
-    search_limits.nodes = static_cast<int>(r.nodes);
-    search_limits.exact_clock = true;
-    if (r.search_moves > 0) search_limits.root_filter = listed_root_move;
-    search.timed = r.move_ms > 0 || r.clock_ms[real_game.side_to_move] >= 0;
-    if (r.move_ms > 0) {
-        const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
-        search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
-    } else if (search.timed && !r.ponder) {
-        feed_own_clock();  // a ponder search takes its clock at the hit
-    }
-    // Without a clock only depth, nodes or "stop" end the search.
-    search_limits.infinite = r.infinite || !search.timed;
-    if (r.mate > 0) {
-        // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
-        // score, or when that depth is done without one. Time, when given, still limits it.
-        const int mate_depth = static_cast<int>(2 * r.mate + 1);
-        if (search_limits.depth == 0 || search_limits.depth > mate_depth) search_limits.depth = mate_depth;
-        if (!r.infinite && !search.timed) {
-            search_limits.infinite = false;
-            search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
+        const int count = split_words(text);
+        const int at = find_command(count);
+        if (at < 0) return;
+        const char* command = words[at];
+        if (same_word(command, "uci")) {
+            say_who_we_are();
+        } else if (same_word(command, "debug")) {
+            debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
+        } else if (same_word(command, "isready")) {
+            std::printf("readyok\n");
+        } else if (same_word(command, "setoption")) {
+            set_option(at + 1, count);
+        } else if (same_word(command, "register")) {
+            // Nothing to register: every feature is there.
+        } else if (same_word(command, "ucinewgame")) {
+            new_game();
+        } else if (same_word(command, "position")) {
+            set_position(at + 1, count);
+        } else if (same_word(command, "go")) {
+            go(at + 1, count);
+        } else if (same_word(command, "quit")) {
+            std::exit(0);
         }
+        // "stop" and "ponderhit" with no search running: nothing to do.
     }
 
-    pondering = r.ponder ? 1 : 0;
-    // No line of an earlier search may pass for this one's (a book or forced move leaves none).
-    pv_from[1][1] = pv_from[1][2] = 0;
-    search.start_ms = clock_ms();
-    // "quit" or the end of input read during the search ends the program here.
-    if (think() == ThinkOutcome::Quit) std::exit(0);
-    const bool still_pondering = pondering == 1;
-    pondering = 0;
-    if (no_book) book_countdown = kept_countdown;
-    search.total_ms = clock_ms() - search.start_ms;
-    search.total_nodes = node_count;
-
-    if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
-    announce_best_move();
-    if (!still_pondering) maybe_save_learn_table();
-}
-
-// ---- Commands between searches ------------------------------------------------------------------
-
-void handle(const char* text) {
-    if (std::strlen(text) >= LINE_SIZE - 1) {
-        std::printf("info string line longer than %d characters ignored\n", LINE_SIZE - 2);
-        return;
+    // The next command (one that stopped a search comes back first).
+    void next_command() {
+        read_input_line_or_exit(line, LINE_SIZE);
+        handle(line);
     }
-    const int count = split_words(text);
-    const int at = find_command(count);
-    if (at < 0) return;
-    const char* command = words[at];
-    if (same_word(command, "uci")) {
+
+    [[noreturn]] void run_uci() {
+        options = Options{};
+        debug_mode = false;
+        game.learn_read_failure_once = true;
         say_who_we_are();
-    } else if (same_word(command, "debug")) {
-        debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
-    } else if (same_word(command, "isready")) {
-        std::printf("readyok\n");
-    } else if (same_word(command, "setoption")) {
-        set_option(at + 1, count);
-    } else if (same_word(command, "register")) {
-        // Nothing to register: every feature is there.
-    } else if (same_word(command, "ucinewgame")) {
-        new_game();
-    } else if (same_word(command, "position")) {
-        set_position(at + 1, count);
-    } else if (same_word(command, "go")) {
-        go(at + 1, count);
-    } else if (same_word(command, "quit")) {
-        std::exit(0);
+        game.make_tables_resident();
+        // Pondering happens only when the interface says "go ponder"; the poll must never wait.
+        game.ponder_enabled = 1;
+        game.search_input_hook = [this](Searcher&) { search_input(); };
+        game.iteration_report_hook = [this](const IterationReport& report) { print_info(report); };
+        game.think_remark_hook = [this](const char* text) { print_remark(text); };
+        // The game start has just prepared the tables, the learn table and the book.
+        game.set_up_position(START_FEN);
+        on_board.startpos = true;
+        on_board.plies = 0;
+        for (;;) next_command();
     }
-    // "stop" and "ponderhit" with no search running: nothing to do.
-}
-
-// The next command (one that stopped a search comes back first).
-void next_command() {
-    read_input_line_or_exit(line, LINE_SIZE);
-    handle(line);
-}
+};
 
 }  // namespace
 
-void run_uci() {
-    options = Options{};
-    debug_mode = false;
-    learn_read_failure_once = true;
-    say_who_we_are();
-    make_tables_resident();
-    // Pondering happens only when the interface says "go ponder"; the poll must never wait.
-    ponder_enabled = 1;
-    search_input_hook = search_input;
-    iteration_report_hook = print_info;
-    think_remark_hook = print_remark;
-    // The game start has just prepared the tables, the learn table and the book.
-    set_up_position(START_FEN);
-    on_board.startpos = true;
-    on_board.plies = 0;
-    for (;;) next_command();
+void run_uci(Game& game) {
+    // The conversation's buffers are large: they live beside the game, not on the stack.
+    const auto session = std::make_unique<UciSession>(game);
+    session->run_uci();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -30,7 +31,6 @@ constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
 constexpr int MAX_PENDING_PINGS = 16;
 constexpr int PING_TEXT_SIZE = 24;
-
 // The conversation's state; the position itself is the shared game state.
 struct Conversation {
     int engine_side = BLACK;  // colour the engine plays, NO_SIDE in force mode
@@ -48,434 +48,446 @@ struct Conversation {
     // The reply expected from the opponent after the engine's last move, for pondering and "hint".
     char expected[MOVE_TEXT_SIZE] = "";
 };
-Conversation talk;
 
-// A command that arrived during a search waits for it to end as a line put back into the input; the
-// search is stopped.
-bool move_now = false;          // "?" during the engine's own search: play the best move found
-bool ponder_hit = false;        // the opponent played the expected move during the ponder search
-bool search_under_way = false;  // think() is running
+struct XBoard2Session {
+    Game& game;
+    explicit XBoard2Session(Game& record) : game(record) {}
 
-char line[LINE_SIZE];
-char search_line[LINE_SIZE];
+    Conversation talk;
 
-// Pings that arrived while the engine thought on its own move: answered after the move, since
-// everything sent before a ping must have been dealt with first. Beyond the room here a ping is
-// answered at once rather than lost.
-char pending_pings[MAX_PENDING_PINGS][PING_TEXT_SIZE];
-int pending_ping_count = 0;
+    // A command that arrived during a search waits for it to end as a line put back into the input; the
+    // search is stopped.
+    bool move_now = false;          // "?" during the engine's own search: play the best move found
+    bool ponder_hit = false;        // the opponent played the expected move during the ponder search
+    bool search_under_way = false;  // think() is running
 
-void answer_pending_pings() {
-    for (int i = 0; i < pending_ping_count; ++i) std::printf("pong %s\n", pending_pings[i]);
-    pending_ping_count = 0;
-}
+    char line[LINE_SIZE];
+    char search_line[LINE_SIZE];
 
-// The command word matches `word` exactly: the line is the word alone or the word and a blank.
-bool is_command(const char* text, const char* word) {
-    const size_t n = std::strlen(word);
-    return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
-}
+    // Pings that arrived while the engine thought on its own move: answered after the move, since
+    // everything sent before a ping must have been dealt with first. Beyond the room here a ping is
+    // answered at once rather than lost.
+    char pending_pings[MAX_PENDING_PINGS][PING_TEXT_SIZE];
+    int pending_ping_count = 0;
 
-const char* argument(const char* text) {
-    const char* space = std::strchr(text, ' ');
-    if (space == nullptr) return text + std::strlen(text);
-    while (*space == ' ') ++space;
-    return space;
-}
+    void answer_pending_pings() {
+        for (int i = 0; i < pending_ping_count; ++i) std::printf("pong %s\n", pending_pings[i]);
+        pending_ping_count = 0;
+    }
 
-// Coordinates with an optional promotion letter: what a move looks like before it is checked.
-bool looks_like_move(const char* text) {
-    const size_t n = std::strlen(text);
-    return (n == 4 || n == 5) && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
-           text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
-}
+    // The command word matches `word` exactly: the line is the word alone or the word and a blank.
+    bool is_command(const char* text, const char* word) {
+        const size_t n = std::strlen(word);
+        return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
+    }
 
-void send_features() {
-    std::printf(
-        "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-        "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
-        ENGINE_NAME);
-    std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
-                MAX_MOVE_OVERHEAD_MS);
-    std::printf("feature option=\"Learn -check %d\"\n", learning_on ? 1 : 0);
-    std::printf("feature done=1\n");
-}
+    const char* argument(const char* text) {
+        const char* space = std::strchr(text, ' ');
+        if (space == nullptr) return text + std::strlen(text);
+        while (*space == ' ') ++space;
+        return space;
+    }
 
-// ---- Output hooks -------------------------------------------------------------------------------
+    // Coordinates with an optional promotion letter: what a move looks like before it is checked.
+    bool looks_like_move(const char* text) {
+        const size_t n = std::strlen(text);
+        return (n == 4 || n == 5) && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+               text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+    }
 
-// The line as a strict interface reads it: legal moves, promotions with their letter, nothing
-// after a mate.
-char line_text[MAX_PLY * 8];
+    void send_features() {
+        std::printf(
+            "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+            "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
+            ENGINE_NAME);
+        std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
+                    MAX_MOVE_OVERHEAD_MS);
+        std::printf("feature option=\"Learn -check %d\"\n", game.learning_on ? 1 : 0);
+        std::printf("feature done=1\n");
+    }
 
-void print_thinking(const IterationReport& report) {
-    if (!talk.post && !talk.analysing) return;
-    legal_line(report.pv, line_text, sizeof line_text);
-    std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100, report.nodes,
-                line_text);
-}
+    // ---- Output hooks -------------------------------------------------------------------------------
 
-// The budgets from the clock last reported, less the move overhead.
-void feed_own_clock() {
-    feed_clock(talk.own_seconds, time_control().increment_seconds, moves_to_go(talk.engine_moves));
-    take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
-}
+    // The line as a strict interface reads it: legal moves, promotions with their letter, nothing
+    // after a mate.
+    char line_text[MAX_PLY * 8];
 
-// "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn).
-void set_option(const char* text) {
-    constexpr const char* NAME = "Move Overhead=";
-    const char* value = argument(text);
-    long long ms = 0;
-    if (std::strncmp(value, NAME, std::strlen(NAME)) == 0 &&
-        read_clamped_number(value + std::strlen(NAME), 0, MAX_MOVE_OVERHEAD_MS, ms))
-        talk.move_overhead_ms = ms;
-    else if (std::strncmp(value, "Learn=", 6) == 0 && (value[6] == '0' || value[6] == '1'))
-        set_learning(value[6] == '1');
-    else
-        std::printf("Error (unknown option): %s\n", value);
-}
+    void print_thinking(const IterationReport& report) {
+        if (!talk.post && !talk.analysing) return;
+        legal_line(game, report.pv, line_text, sizeof line_text);
+        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100, report.nodes,
+                    line_text);
+    }
 
-// ---- Input during a search ------------------------------------------------------------------------
+    // The budgets from the clock last reported, less the move overhead.
+    void feed_own_clock() {
+        game.feed_clock(talk.own_seconds, game.time_control().increment_seconds, game.moves_to_go(talk.engine_moves));
+        game.take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
+    }
 
-// "level MPS BASE INC", BASE in minutes or minutes:seconds.
-void set_level(const char* text) {
-    long long moves = 0, minutes = 0, seconds = 0, increment = 0;
-    const char* p = argument(text);
-    if (!read_clamped_number(p, 0, MAX_MOVES_PER_PERIOD, moves, &p)) return;
-    if (!read_clamped_number(p, 0, MAX_SECONDS / 60, minutes, &p)) return;
-    if (*p == ':' && !read_clamped_number(p + 1, 0, 59, seconds, &p)) return;
-    // A fraction of a second in the increment is dropped.
-    if (read_clamped_number(p, 0, MAX_SECONDS, increment, &p) && *p == '.')
-        while (*p != '\0' && *p != ' ') ++p;
-    set_time_control(
-        {static_cast<int>(moves), static_cast<double>(minutes * 60 + seconds), static_cast<int>(increment)});
-    talk.own_seconds = time_control().base_seconds;
-    talk.move_seconds = 0;
-}
-
-// Commands answered at once, whatever the engine is doing; true when the line was one of them.
-bool answer_at_once(const char* text) {
-    long long number = 0;
-    if (is_command(text, "ping")) {
-        const bool own_move = search_under_way && pondering == 0 && !talk.analysing;
-        if (own_move && pending_ping_count < MAX_PENDING_PINGS &&
-            std::strlen(argument(text)) < PING_TEXT_SIZE)
-            std::snprintf(pending_pings[pending_ping_count++], PING_TEXT_SIZE, "%s", argument(text));
+    // "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn).
+    void set_option(const char* text) {
+        constexpr const char* NAME = "Move Overhead=";
+        const char* value = argument(text);
+        long long ms = 0;
+        if (std::strncmp(value, NAME, std::strlen(NAME)) == 0 &&
+            read_clamped_number(value + std::strlen(NAME), 0, MAX_MOVE_OVERHEAD_MS, ms))
+            talk.move_overhead_ms = ms;
+        else if (std::strncmp(value, "Learn=", 6) == 0 && (value[6] == '0' || value[6] == '1'))
+            game.set_learning(value[6] == '1');
         else
-            std::printf("pong %s\n", argument(text));
-    } else if (text[0] == '\0' || is_command(text, "variant normal")) {
-        // An empty line says nothing; the only variant is the one the engine plays.
-    } else if (is_command(text, "time")) {
-        if (read_clamped_number(argument(text), 0, MAX_CENTISECONDS, number))
-            talk.own_seconds = number * 0.01;
-    } else if (is_command(text, "otim") || is_command(text, "accepted") || is_command(text, "rejected") ||
-               is_command(text, "computer") || is_command(text, "random") || is_command(text, "name") ||
-               is_command(text, "rating") || is_command(text, "ics") || is_command(text, "xboard") ||
-               is_command(text, "protover") || is_command(text, "draw")) {
-        // Nothing to do: the engine neither offers nor judges draws and ignores its opponent's clock.
-    } else if (is_command(text, "post")) {
-        talk.post = true;
-    } else if (is_command(text, "nopost")) {
-        talk.post = false;
-    } else if (is_command(text, "hard")) {
-        talk.ponder = true;
-    } else if (is_command(text, "easy")) {
-        talk.ponder = false;
-    } else if (is_command(text, "hint")) {
-        if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
-    } else if (std::strcmp(text, ".") == 0) {
-        if (talk.analysing)
-            std::printf("stat01: %.0f %d %d 0 0\n", elapsed_seconds * 100, node_count, iteration_depth - 1);
-    } else {
-        return false;
+            std::printf("Error (unknown option): %s\n", value);
     }
-    return true;
-}
 
-// The move text of a usermove line, or the line itself when it is a bare move.
-const char* move_of(const char* text) { return is_command(text, "usermove") ? argument(text) : text; }
+    // ---- Input during a search ------------------------------------------------------------------------
 
-// Is `move` the expected reply? A promotion may come with or without its queen letter.
-bool is_expected(const char* move) {
-    const size_t n = std::strlen(talk.expected);
-    if (n == 0) return false;
-    if (std::strcmp(move, talk.expected) == 0) return true;
-    return std::strncmp(move, talk.expected, n) == 0 && std::strcmp(move + n, "q") == 0;
-}
-
-// The input hook: a whole line is waiting while the engine searches.
-void search_input() {
-    if (put_back_line_waiting()) {
-        search_aborted = 1;
-        return;
+    // "level MPS BASE INC", BASE in minutes or minutes:seconds.
+    void set_level(const char* text) {
+        long long moves = 0, minutes = 0, seconds = 0, increment = 0;
+        const char* p = argument(text);
+        if (!read_clamped_number(p, 0, MAX_MOVES_PER_PERIOD, moves, &p)) return;
+        if (!read_clamped_number(p, 0, MAX_SECONDS / 60, minutes, &p)) return;
+        if (*p == ':' && !read_clamped_number(p + 1, 0, 59, seconds, &p)) return;
+        // A fraction of a second in the increment is dropped.
+        if (read_clamped_number(p, 0, MAX_SECONDS, increment, &p) && *p == '.')
+            while (*p != '\0' && *p != ' ') ++p;
+        game.set_time_control(
+            {static_cast<int>(moves), static_cast<double>(minutes * 60 + seconds), static_cast<int>(increment)});
+        talk.own_seconds = game.time_control().base_seconds;
+        talk.move_seconds = 0;
     }
-    if (!read_input_line(search_line, LINE_SIZE)) {
-        // End of input: nothing more will come, the process ends as at "quit".
-        quit_program();
-    }
-    if (answer_at_once(search_line)) return;
-    if (is_command(search_line, "quit")) quit_program();
-    if (pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
-        is_expected(move_of(search_line))) {
-        // The prediction came true: the ponder search goes on as the engine's own.
-        ponder_hit = true;
-        // The budgets from the clock just reported; a fixed time per move keeps its own.
-        if (talk.move_seconds == 0) feed_own_clock();
-        ponder_hit_now();
-        return;
-    }
-    if (std::strcmp(search_line, "?") == 0) {
-        if (pondering == 0 && !talk.analysing) move_now = true;
-        search_aborted = 1;
-        return;
-    }
-    if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
-    // Everything else waits for the search to end, and ends it.
-    put_back_input_line(search_line);
-    search_aborted = 1;
-}
 
-// ---- Thinking -------------------------------------------------------------------------------------
-
-// Thinks; "quit" or the end of input read during the search ends the program here.
-void think_or_quit() {
-    if (think() == ThinkOutcome::Quit) std::exit(0);
-}
-
-// Reports a finished game once.
-bool announce_if_over() {
-    const char* result = game_result();
-    if (result == nullptr) return false;
-    std::printf("%s\n", result);
-    talk.game_over = true;
-    talk.think_now = false;
-    return true;
-}
-
-// The reply expected after the engine's move, just played (the board still stands as the search
-// saw it).
-void remember_expected_reply() {
-    talk.expected[0] = '\0';
-    predict_reply();
-    if (expected_from != 0)
-        std::snprintf(talk.expected, sizeof talk.expected, "%s", move_to_text(expected_from, expected_to));
-    expected_from = expected_to = 0;
-}
-
-// Plays and announces the move the search chose.
-void play_engine_move() {
-    talk.expected[0] = '\0';
-    if (best_from == 0) {
-        announce_if_over();
-        return;
-    }
-    char text[MOVE_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "%s", engine_move_text(best_from, best_to));
-    if (!play_move(text)) {
-        // The search's move is always legal; were it not, the game could not go on.
-        std::printf("tellusererror Internal error: %s\n", text);
-        talk.game_over = true;
-        return;
-    }
-    ++talk.engine_moves;
-    std::printf("move %s\n", text);
-    maybe_save_learn_table();
-    if (!announce_if_over()) remember_expected_reply();
-}
-
-void prepare_search() {
-    search_limits = SearchLimits{};
-    search_limits.depth = talk.depth_limit;
-    search_limits.exact_clock = true;
-    if (talk.move_seconds > 0) {
-        const double overhead = static_cast<double>(talk.move_overhead_ms) / 1000.0;
-        search_limits.move_seconds = less_overhead(talk.move_seconds, overhead);
-    }
-    move_now = false;
-    ponder_hit = false;
-}
-
-// The engine's own move; input that arrives meanwhile may stop it without a move.
-void engine_move() {
-    talk.think_now = false;
-    engine_plays(talk.engine_side);
-    prepare_search();
-    if (talk.move_seconds == 0) feed_own_clock();
-    pondering = 0;
-    search_under_way = true;
-    think_or_quit();
-    search_under_way = false;
-    if (!put_back_line_waiting() || move_now) play_engine_move();
-    answer_pending_pings();
-}
-
-// Thinks on the opponent's time about the expected reply; a hit plays the answer at once.
-// Returns true after a hit, when the engine may ponder again on its new expectation.
-bool ponder_on_expected_reply() {
-    if (!play_move(talk.expected)) return false;
-    engine_plays(talk.engine_side);
-    prepare_search();
-    pondering = 1;
-    think_or_quit();
-    pondering = 0;
-    if (ponder_hit && !put_back_line_waiting()) {
-        play_engine_move();
+    // Commands answered at once, whatever the engine is doing; true when the line was one of them.
+    bool answer_at_once(const char* text) {
+        long long number = 0;
+        if (is_command(text, "ping")) {
+            const bool own_move = search_under_way && game.pondering == 0 && !talk.analysing;
+            if (own_move && pending_ping_count < MAX_PENDING_PINGS &&
+                std::strlen(argument(text)) < PING_TEXT_SIZE)
+                std::snprintf(pending_pings[pending_ping_count++], PING_TEXT_SIZE, "%s", argument(text));
+            else
+                std::printf("pong %s\n", argument(text));
+        } else if (text[0] == '\0' || is_command(text, "variant normal")) {
+            // An empty line says nothing; the only variant is the one the engine plays.
+        } else if (is_command(text, "time")) {
+            if (read_clamped_number(argument(text), 0, MAX_CENTISECONDS, number))
+                talk.own_seconds = number * 0.01;
+        } else if (is_command(text, "otim") || is_command(text, "accepted") || is_command(text, "rejected") ||
+                   is_command(text, "computer") || is_command(text, "random") || is_command(text, "name") ||
+                   is_command(text, "rating") || is_command(text, "ics") || is_command(text, "xboard") ||
+                   is_command(text, "protover") || is_command(text, "draw")) {
+            // Nothing to do: the engine neither offers nor judges draws and ignores its opponent's clock.
+        } else if (is_command(text, "post")) {
+            talk.post = true;
+        } else if (is_command(text, "nopost")) {
+            talk.post = false;
+        } else if (is_command(text, "hard")) {
+            talk.ponder = true;
+        } else if (is_command(text, "easy")) {
+            talk.ponder = false;
+        } else if (is_command(text, "hint")) {
+            if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
+        } else if (std::strcmp(text, ".") == 0) {
+            if (talk.analysing)
+                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.node_count, game.iteration_depth - 1);
+        } else {
+            return false;
+        }
         return true;
     }
-    // A miss, a command or the depth limit: back to the real position, then the waiting input.
-    take_back_move();
-    engine_plays(talk.engine_side);
-    return false;
-}
 
-// Searches the position until input changes or ends the analysis.
-void analyse() {
-    engine_plays(real_game.side_to_move);
-    prepare_search();
-    search_limits.depth = 0;
-    search_limits.move_seconds = 0;
-    search_limits.infinite = true;
-    pondering = 0;
-    think_or_quit();
-    if (!put_back_line_waiting()) talk.analysis_done = true;
-}
+    // The move text of a usermove line, or the line itself when it is a bare move.
+    const char* move_of(const char* text) { return is_command(text, "usermove") ? argument(text) : text; }
 
-// ---- Commands between searches --------------------------------------------------------------------
-
-void new_position_state() {
-    talk.game_over = false;
-    talk.analysis_done = false;
-    talk.expected[0] = '\0';
-    talk.engine_moves = 0;
-}
-
-void user_move(const char* text) {
-    const char* move = move_of(text);
-    // An interface loads a whole game in force mode, or walks through one in analysis, past a
-    // repetition or the fifty-move limit: the moves go on being taken there.
-    const bool loading = talk.engine_side == NO_SIDE || talk.analysing;
-    const bool was_over = talk.game_over;
-    if ((was_over && !loading) || !play_move(move)) {
-        std::printf("Illegal move: %s\n", move);
-        return;
+    // Is `move` the expected reply? A promotion may come with or without its queen letter.
+    bool is_expected(const char* move) {
+        const size_t n = std::strlen(talk.expected);
+        if (n == 0) return false;
+        if (std::strcmp(move, talk.expected) == 0) return true;
+        return std::strncmp(move, talk.expected, n) == 0 && std::strcmp(move + n, "q") == 0;
     }
-    talk.analysis_done = false;
-    talk.expected[0] = '\0';
-    // A game already over is not claimed again at every move loaded after it.
-    if (was_over) {
-        talk.game_over = game_result() != nullptr;
-        return;
-    }
-    if (announce_if_over()) return;
-    if (talk.engine_side == real_game.side_to_move && !talk.analysing) talk.think_now = true;
-}
 
-void take_back(int plies) {
-    for (int i = 0; i < plies; ++i)
-        if (!take_back_move()) break;
-    talk.game_over = game_result() != nullptr;
-    talk.analysis_done = false;
-    talk.expected[0] = '\0';
-    talk.think_now = false;
-}
-
-void handle(char* text) {
-    if (answer_at_once(text)) return;
-    if (is_command(text, "quit")) std::exit(0);
-    if (is_command(text, "new")) {
-        start_new_game(BLACK);
-        make_tables_resident();
-        new_position_state();
-        talk.engine_side = BLACK;
-        talk.think_now = false;
-        talk.depth_limit = 0;
-        talk.own_seconds = time_control().base_seconds;
-    } else if (is_command(text, "setboard")) {
-        if (const char* fault = set_up_position(argument(text))) {
-            std::printf("tellusererror Illegal position: %s\n", fault);
+    // The input hook: a whole line is waiting while the engine searches.
+    void search_input() {
+        if (put_back_line_waiting()) {
+            game.search_aborted = SearchAborted::Stop;
             return;
         }
-        new_position_state();
-        talk.think_now = false;
-        talk.game_over = game_result() != nullptr;
-    } else if (is_command(text, "force")) {
-        talk.engine_side = NO_SIDE;
-        talk.think_now = false;
-    } else if (is_command(text, "go")) {
-        talk.engine_side = real_game.side_to_move;
-        talk.think_now = !talk.game_over;
-        // A finished game gets its result again rather than silence.
-        if (talk.game_over && game_result() != nullptr) std::printf("%s\n", game_result());
-    } else if (is_command(text, "playother")) {
-        talk.engine_side = real_game.side_to_move ^ 1;
-        talk.think_now = false;
-    } else if (is_command(text, "usermove") || looks_like_move(text)) {
-        user_move(text);
-    } else if (is_command(text, "option")) {
-        set_option(text);
-    } else if (is_command(text, "level")) {
-        set_level(text);
-    } else if (is_command(text, "st")) {
-        long long seconds = 0;
-        if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
-            talk.move_seconds = static_cast<double>(seconds);
-    } else if (is_command(text, "sd")) {
-        long long depth = 0;
-        if (read_clamped_number(argument(text), 1, MAX_DEPTH, depth))
-            talk.depth_limit = static_cast<int>(depth);
-    } else if (is_command(text, "result")) {
+        if (!read_input_line(search_line, LINE_SIZE)) {
+            // End of input: nothing more will come, the process ends as at "quit".
+            quit_program();
+        }
+        if (answer_at_once(search_line)) return;
+        if (is_command(search_line, "quit")) quit_program();
+        if (game.pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
+            is_expected(move_of(search_line))) {
+            // The prediction came true: the ponder search goes on as the engine's own.
+            ponder_hit = true;
+            // The budgets from the clock just reported; a fixed time per move keeps its own.
+            if (talk.move_seconds == 0) feed_own_clock();
+            game.ponder_hit_now();
+            return;
+        }
+        if (std::strcmp(search_line, "?") == 0) {
+            if (game.pondering == 0 && !talk.analysing) move_now = true;
+            game.search_aborted = SearchAborted::Stop;
+            return;
+        }
+        if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
+        // Everything else waits for the search to end, and ends it.
+        put_back_input_line(search_line);
+        game.search_aborted = SearchAborted::Stop;
+    }
+
+    // ---- Thinking -------------------------------------------------------------------------------------
+
+    // Thinks; "quit" or the end of input read during the search ends the program here.
+    void think_or_quit() {
+        if (game.think() == ThinkOutcome::Quit) std::exit(0);
+    }
+
+    // Reports a finished game once.
+    bool announce_if_over() {
+        const char* result = game.game_result();
+        if (result == nullptr) return false;
+        std::printf("%s\n", result);
         talk.game_over = true;
         talk.think_now = false;
-    } else if (is_command(text, "undo")) {
-        take_back(1);
-    } else if (is_command(text, "remove")) {
-        take_back(2);
-    } else if (is_command(text, "analyze")) {
-        talk.analysing = true;
-        talk.analysis_done = false;
-        talk.think_now = false;
-    } else if (is_command(text, "exit")) {
-        talk.analysing = false;
-    } else if (is_command(text, "white") || is_command(text, "black") || std::strcmp(text, "?") == 0) {
-        // Colours come from "go" and "playother"; "?" with nothing to stop needs no answer.
-    } else {
-        std::printf("Error (unknown command): %s\n", text);
+        return true;
     }
-}
 
-// The next command (one that stopped a search comes back first).
-void next_command() {
-    read_input_line_or_exit(line, LINE_SIZE);
-    handle(line);
-}
+    // The reply expected after the engine's move, just played (the board still stands as the search
+    // saw it).
+    void remember_expected_reply() {
+        talk.expected[0] = '\0';
+        game.predict_reply();
+        if (game.expected_from != 0)
+            std::snprintf(talk.expected, sizeof talk.expected, "%s", game.move_to_text(game.expected_from, game.expected_to));
+        game.expected_from = game.expected_to = 0;
+    }
+
+    // Plays and announces the move the search chose.
+    void play_engine_move() {
+        talk.expected[0] = '\0';
+        if (game.best_from == 0) {
+            announce_if_over();
+            return;
+        }
+        char text[MOVE_TEXT_SIZE];
+        std::snprintf(text, sizeof text, "%s", game.engine_move_text(game.best_from, game.best_to));
+        if (!game.play_move(text)) {
+            // The search's move is always legal; were it not, the game could not go on.
+            std::printf("tellusererror Internal error: %s\n", text);
+            talk.game_over = true;
+            return;
+        }
+        ++talk.engine_moves;
+        std::printf("move %s\n", text);
+        game.maybe_save_learn_table();
+        if (!announce_if_over()) remember_expected_reply();
+    }
+
+    void prepare_search() {
+        game.search_limits = SearchLimits{};
+        game.search_limits.depth = talk.depth_limit;
+        game.search_limits.exact_clock = true;
+        if (talk.move_seconds > 0) {
+            const double overhead = static_cast<double>(talk.move_overhead_ms) / 1000.0;
+            game.search_limits.move_seconds = less_overhead(talk.move_seconds, overhead);
+        }
+        move_now = false;
+        ponder_hit = false;
+    }
+
+    // The engine's own move; input that arrives meanwhile may stop it without a move.
+    void engine_move() {
+        talk.think_now = false;
+        game.engine_plays(talk.engine_side);
+        prepare_search();
+        if (talk.move_seconds == 0) feed_own_clock();
+        game.pondering = 0;
+        search_under_way = true;
+        think_or_quit();
+        search_under_way = false;
+        if (!put_back_line_waiting() || move_now) play_engine_move();
+        answer_pending_pings();
+    }
+
+    // Thinks on the opponent's time about the expected reply; a hit plays the answer at once.
+    // Returns true after a hit, when the engine may ponder again on its new expectation.
+    bool ponder_on_expected_reply() {
+        if (!game.play_move(talk.expected)) return false;
+        game.engine_plays(talk.engine_side);
+        prepare_search();
+        game.pondering = 1;
+        think_or_quit();
+        game.pondering = 0;
+        if (ponder_hit && !put_back_line_waiting()) {
+            play_engine_move();
+            return true;
+        }
+        // A miss, a command or the depth limit: back to the real position, then the waiting input.
+        game.take_back_move();
+        game.engine_plays(talk.engine_side);
+        return false;
+    }
+
+    // Searches the position until input changes or ends the analysis.
+    void analyse() {
+        game.engine_plays(game.real_game.side_to_move);
+        prepare_search();
+        game.search_limits.depth = 0;
+        game.search_limits.move_seconds = 0;
+        game.search_limits.infinite = true;
+        game.pondering = 0;
+        think_or_quit();
+        if (!put_back_line_waiting()) talk.analysis_done = true;
+    }
+
+    // ---- Commands between searches --------------------------------------------------------------------
+
+    void new_position_state() {
+        talk.game_over = false;
+        talk.analysis_done = false;
+        talk.expected[0] = '\0';
+        talk.engine_moves = 0;
+    }
+
+    void user_move(const char* text) {
+        const char* move = move_of(text);
+        // An interface loads a whole game in force mode, or walks through one in analysis, past a
+        // repetition or the fifty-move limit: the moves go on being taken there.
+        const bool loading = talk.engine_side == NO_SIDE || talk.analysing;
+        const bool was_over = talk.game_over;
+        if ((was_over && !loading) || !game.play_move(move)) {
+            std::printf("Illegal move: %s\n", move);
+            return;
+        }
+        talk.analysis_done = false;
+        talk.expected[0] = '\0';
+        // A game already over is not claimed again at every move loaded after it.
+        if (was_over) {
+            talk.game_over = game.game_result() != nullptr;
+            return;
+        }
+        if (announce_if_over()) return;
+        if (talk.engine_side == game.real_game.side_to_move && !talk.analysing) talk.think_now = true;
+    }
+
+    void take_back(int plies) {
+        for (int i = 0; i < plies; ++i)
+            if (!game.take_back_move()) break;
+        talk.game_over = game.game_result() != nullptr;
+        talk.analysis_done = false;
+        talk.expected[0] = '\0';
+        talk.think_now = false;
+    }
+
+    void handle(char* text) {
+        if (answer_at_once(text)) return;
+        if (is_command(text, "quit")) std::exit(0);
+        if (is_command(text, "new")) {
+            game.start_new_game(BLACK);
+            game.make_tables_resident();
+            new_position_state();
+            talk.engine_side = BLACK;
+            talk.think_now = false;
+            talk.depth_limit = 0;
+            talk.own_seconds = game.time_control().base_seconds;
+        } else if (is_command(text, "setboard")) {
+            if (const char* fault = game.set_up_position(argument(text))) {
+                std::printf("tellusererror Illegal position: %s\n", fault);
+                return;
+            }
+            new_position_state();
+            talk.think_now = false;
+            talk.game_over = game.game_result() != nullptr;
+        } else if (is_command(text, "force")) {
+            talk.engine_side = NO_SIDE;
+            talk.think_now = false;
+        } else if (is_command(text, "go")) {
+            talk.engine_side = game.real_game.side_to_move;
+            talk.think_now = !talk.game_over;
+            // A finished game gets its result again rather than silence.
+            if (talk.game_over && game.game_result() != nullptr) std::printf("%s\n", game.game_result());
+        } else if (is_command(text, "playother")) {
+            talk.engine_side = game.real_game.side_to_move ^ 1;
+            talk.think_now = false;
+        } else if (is_command(text, "usermove") || looks_like_move(text)) {
+            user_move(text);
+        } else if (is_command(text, "option")) {
+            set_option(text);
+        } else if (is_command(text, "level")) {
+            set_level(text);
+        } else if (is_command(text, "st")) {
+            long long seconds = 0;
+            if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
+                talk.move_seconds = static_cast<double>(seconds);
+        } else if (is_command(text, "sd")) {
+            long long depth = 0;
+            if (read_clamped_number(argument(text), 1, MAX_DEPTH, depth))
+                talk.depth_limit = static_cast<int>(depth);
+        } else if (is_command(text, "result")) {
+            talk.game_over = true;
+            talk.think_now = false;
+        } else if (is_command(text, "undo")) {
+            take_back(1);
+        } else if (is_command(text, "remove")) {
+            take_back(2);
+        } else if (is_command(text, "analyze")) {
+            talk.analysing = true;
+            talk.analysis_done = false;
+            talk.think_now = false;
+        } else if (is_command(text, "exit")) {
+            talk.analysing = false;
+        } else if (is_command(text, "white") || is_command(text, "black") || std::strcmp(text, "?") == 0) {
+            // Colours come from "go" and "playother"; "?" with nothing to stop needs no answer.
+        } else {
+            std::printf("Error (unknown command): %s\n", text);
+        }
+    }
+
+    // The next command (one that stopped a search comes back first).
+    void next_command() {
+        read_input_line_or_exit(line, LINE_SIZE);
+        handle(line);
+    }
+
+    [[noreturn]] void run_xboard2() {
+        // A fresh conversation, whatever ran before in this process.
+        talk = Conversation{};
+        move_now = ponder_hit = search_under_way = false;
+        pending_ping_count = 0;
+        game.learn_read_failure_once = true;
+        send_features();
+        game.make_tables_resident();
+        // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
+        game.ponder_enabled = 1;
+        game.search_input_hook = [this](Searcher&) { search_input(); };
+        game.iteration_report_hook = [this](const IterationReport& report) { print_thinking(report); };
+        // The game start before the hand-over has prepared the tables; "new" follows anyway.
+        game.set_initial_position(BLACK);
+        new_position_state();
+        for (;;) {
+            if (talk.analysing && !talk.analysis_done && !talk.game_over) {
+                analyse();
+            } else if (talk.think_now && !talk.game_over && talk.engine_side == game.real_game.side_to_move) {
+                engine_move();
+                // Ponder while the opponent thinks, unless a command is already waiting.
+                while (!put_back_line_waiting() && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
+                       talk.engine_side != NO_SIDE && game.real_game.side_to_move != talk.engine_side &&
+                       !input_line_ready())
+                    if (!ponder_on_expected_reply()) break;
+            }
+            next_command();
+        }
+    }
+};
 
 }  // namespace
 
-void run_xboard2() {
-    // A fresh conversation, whatever ran before in this process.
-    talk = Conversation{};
-    move_now = ponder_hit = search_under_way = false;
-    pending_ping_count = 0;
-    learn_read_failure_once = true;
-    send_features();
-    make_tables_resident();
-    // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
-    ponder_enabled = 1;
-    search_input_hook = search_input;
-    iteration_report_hook = print_thinking;
-    // The game start before the hand-over has prepared the tables; "new" follows anyway.
-    set_initial_position(BLACK);
-    new_position_state();
-    for (;;) {
-        if (talk.analysing && !talk.analysis_done && !talk.game_over) {
-            analyse();
-        } else if (talk.think_now && !talk.game_over && talk.engine_side == real_game.side_to_move) {
-            engine_move();
-            // Ponder while the opponent thinks, unless a command is already waiting.
-            while (!put_back_line_waiting() && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
-                   talk.engine_side != NO_SIDE && real_game.side_to_move != talk.engine_side &&
-                   !input_line_ready())
-                if (!ponder_on_expected_reply()) break;
-        }
-        next_command();
-    }
+void run_xboard2(Game& game) {
+    // The conversation's buffers are large: they live beside the game, not on the stack.
+    const auto session = std::make_unique<XBoard2Session>(game);
+    session->run_xboard2();
 }

@@ -3,7 +3,7 @@
 #include "eval/eval.h"
 #include "position/types.h"
 
-alignas(LARGE_PAGE_BYTES) uint32_t eval_cache[EVAL_CACHE_ENTRIES];
+
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int PHASE_STEPS = 10;
 // Blended static score. A cache hit returns the stored score and leaves game_phase and the piece
 // counts from the last full evaluation; otherwise game_phase is recomputed (not clamped: it goes
 // negative with more than 12 minor and major pieces) and the entry is overwritten.
-int evaluate(uint64_t key, uint64_t pawn_key) {
+int Evaluator::evaluate(uint64_t key, uint64_t pawn_key) {
     const uint32_t check = static_cast<uint32_t>(key >> 48);
     uint32_t* entry = &eval_cache[key & (EVAL_CACHE_ENTRIES - 1)];
     if (key != 0 && (*entry >> 16) == check) return static_cast<int16_t>(*entry & 0xFFFF);

@@ -5,12 +5,6 @@
 #include "position/board.h"
 #include "position/types.h"
 
-int game_phase;
-int engine_piece_count;
-int engine_queen_count;
-int opponent_piece_count;
-int opponent_queen_count;
-
 namespace {
 
 // Search values: {pawn, knight, bishop, rook, queen}, for the endgame (phase above 7) and before.
@@ -29,7 +23,7 @@ constexpr int OPPONENT_KING_VALUE = 10000;
 // raises (when the engine is ahead) or lowers the opponent's rook, knight, bishop, queen and king
 // values by about v x ((e + 1) / (o + 1) + 7) / 8 so that even trades gain when ahead. Reads the
 // board; returns the engine's material minus the opponent's, kings excluded, before the scaling.
-int set_search_piece_values() {
+int Evaluator::set_search_piece_values() {
     piece_value[ENGINE_KING] = ENGINE_KING_VALUE;
     piece_value[OPPONENT_KING] = OPPONENT_KING_VALUE;
     const int* values = game_phase > ENDGAME_PHASE ? ENDGAME_VALUES : MIDDLEGAME_VALUES;

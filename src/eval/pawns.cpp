@@ -7,7 +7,7 @@
 #include "position/board.h"
 #include "position/types.h"
 
-alignas(LARGE_PAGE_BYTES) uint32_t pawn_cache[PAWN_CACHE_ENTRIES];
+
 
 namespace {
 
@@ -33,7 +33,9 @@ constexpr int own_rank(int sq) {
 }
 
 // 1 if a pawn of code `pawn` stands on from, from + step, ... while the square is in 31..88.
-inline bool pawn_on_walk(int pawn, int from, int step) {
+}  // namespace
+
+inline bool Evaluator::pawn_on_walk(int pawn, int from, int step) {
     for (int sq = from; in_pawn_zone(sq); sq += step)
         if (board[sq] == pawn) return true;
     return false;
@@ -41,21 +43,21 @@ inline bool pawn_on_walk(int pawn, int from, int step) {
 
 // Number of pawns of code `pawn` on from, from + step, ... while keep(square) holds.
 template <typename Keep>
-inline int count_on_walk(int pawn, int from, int step, Keep keep) {
+inline int Evaluator::count_on_walk(int pawn, int from, int step, Keep keep) {
     int n = 0;
     for (int sq = from; keep(sq); sq += step) n += board[sq] == pawn;
     return n;
 }
 
 template <Side S>
-int pawn_isolated(int sq) {
+int Evaluator::pawn_isolated(int sq) {
     constexpr int Own = own_pawn<S>;
     const int file_base = sq % 10 + 20;  // square of this file on rank 1
     return !pawn_on_walk(Own, file_base - 1 + 10, 10) && !pawn_on_walk(Own, file_base + 1 + 10, 10);
 }
 
 template <Side S>
-int pawn_candidate(int sq) {
+int Evaluator::pawn_candidate(int sq) {
     constexpr Side Them = other(S);
     constexpr int Own = own_pawn<S>;
     constexpr int Enemy = own_pawn<Them>;
@@ -90,16 +92,9 @@ int pawn_candidate(int sq) {
     return attackers > defenders ? 0 : 1;
 }
 
-// Per-file tallies of one side's pawns while a file is scanned.
-struct FileTally {
-    int pawns = 0;
-    int isolated = 0;
-    int backward = 0;
-};
-
 // Score of one pawn of S on sq in twentieths, from S's point of view; updates S's file tally.
 template <Side S>
-int score_pawn(int sq, FileTally& tally) {
+int Evaluator::score_pawn(int sq, FileTally& tally) {
     constexpr Side Them = other(S);
     constexpr int Own = own_pawn<S>;
     constexpr int Enemy = own_pawn<Them>;
@@ -132,6 +127,8 @@ int score_pawn(int sq, FileTally& tally) {
     return c;
 }
 
+namespace {
+
 // File penalties of S's pawns (positive = bad for S); enemy_absent when the file has no enemy pawn.
 inline int file_penalty(const FileTally& tally, bool enemy_absent) {
     int p = 0;
@@ -144,14 +141,14 @@ inline int file_penalty(const FileTally& tally, bool enemy_absent) {
 
 }  // namespace
 
-int engine_pawn_isolated(int sq) { return pawn_isolated<Side::Engine>(sq); }
-int opponent_pawn_isolated(int sq) { return pawn_isolated<Side::Opponent>(sq); }
-int engine_pawn_candidate(int sq) { return pawn_candidate<Side::Engine>(sq); }
-int opponent_pawn_candidate(int sq) { return pawn_candidate<Side::Opponent>(sq); }
+int Evaluator::engine_pawn_isolated(int sq) { return pawn_isolated<Side::Engine>(sq); }
+int Evaluator::opponent_pawn_isolated(int sq) { return pawn_isolated<Side::Opponent>(sq); }
+int Evaluator::engine_pawn_candidate(int sq) { return pawn_candidate<Side::Engine>(sq); }
+int Evaluator::opponent_pawn_candidate(int sq) { return pawn_candidate<Side::Opponent>(sq); }
 
 // Scans the files a to h, each from rank 2 to rank 7; reads and writes pawn_cache unless the key
 // is 0. Returns twentieths, engine's view.
-int evaluate_pawns(uint64_t key) {
+int Evaluator::evaluate_pawns(uint64_t key) {
     const uint32_t check = static_cast<uint32_t>(key >> 48);
     uint32_t* entry = &pawn_cache[key & (PAWN_CACHE_ENTRIES - 1)];
     if (key != 0 && (*entry >> 16) == check) return static_cast<int16_t>(*entry & 0xFFFF);

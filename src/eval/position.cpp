@@ -14,15 +14,6 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 
-int engine_attackers;
-double engine_attack_weight;
-int opponent_attackers;
-double opponent_attack_weight;
-int engine_bishops;
-int opponent_bishops;
-int eval_mg;
-int eval_eg;
-
 namespace {
 
 // Weight a piece adds to its side's attack on the enemy king zone.
@@ -41,10 +32,6 @@ constexpr int DOUBLED_ROOK = 240;
 constexpr int KING_FILE_BONUS = 400;  // open or half-open file of the enemy king
 constexpr int BLOCKED_CENTRE_PAWN = 640;
 
-// File bonuses of a rook or a queen: open, half-open, seventh rank.
-struct FileWeights {
-    int open_mg, open_eg, half_mg, half_eg, seventh_mg, seventh_eg;
-};
 constexpr FileWeights ROOK_FILE{600, 300, 40, 160, 400, 800};
 constexpr FileWeights QUEEN_FILE{150, 75, 20, 80, 200, 400};
 
@@ -64,57 +51,66 @@ constexpr int code_of(int engine_code, int opponent_code) {
     return S == Side::Engine ? engine_code : opponent_code;
 }
 
+}  // namespace
+
 template <Side S>
-int& attackers_of() {
+int& Evaluator::attackers_of() {
     if constexpr (S == Side::Engine)
         return engine_attackers;
     else
         return opponent_attackers;
 }
+
 template <Side S>
-double& attack_weight_of() {
+double& Evaluator::attack_weight_of() {
     if constexpr (S == Side::Engine)
         return engine_attack_weight;
     else
         return opponent_attack_weight;
 }
+
 template <Side S>
-int& piece_count_of() {
+int& Evaluator::piece_count_of() {
     if constexpr (S == Side::Engine)
         return engine_piece_count;
     else
         return opponent_piece_count;
 }
+
 template <Side S>
-int& queen_count_of() {
+int& Evaluator::queen_count_of() {
     if constexpr (S == Side::Engine)
         return engine_queen_count;
     else
         return opponent_queen_count;
 }
+
 template <Side S>
-int& bishops_of() {
+int& Evaluator::bishops_of() {
     if constexpr (S == Side::Engine)
         return engine_bishops;
     else
         return opponent_bishops;
 }
+
 template <Side S>
-int king_sq_of() {
+int Evaluator::king_sq_of() {
     if constexpr (S == Side::Engine)
         return engine_king_sq;
     else
         return opponent_king_sq;
 }
+
 template <Side S>
-int* pieces_of() {
+int* Evaluator::pieces_of() {
     if constexpr (S == Side::Engine)
         return engine_pieces;
     else
         return opponent_pieces;
 }
+
 template <Side S>
-int* pieces_end_of() {
+int* Evaluator::pieces_end_of() {
     if constexpr (S == Side::Engine)
         return engine_pieces_end;
     else
@@ -123,31 +119,14 @@ int* pieces_end_of() {
 
 // Adds a term of S's piece to both scores (subtracts it for the opponent).
 template <Side S>
-inline void add(int mg_term, int eg_term) {
+inline void Evaluator::add(int mg_term, int eg_term) {
     eval_mg += sign<S> * mg_term;
     eval_eg += sign<S> * eg_term;
 }
 
-// What a piece of S learns from its move targets: how many are safe from enemy pawns, and whether
-// any touches the enemy king. Each target adds its weight from target_weight, so the sum holds
-// both: the safe count below NEAR_KING, and NEAR_KING or more once a target touches the king.
-constexpr int NEAR_KING = 32;  // a power of two above the largest target count (27, a queen)
-struct Targets {
-    int sum = 0;
-    int safe() const { return sum & (NEAR_KING - 1); }
-    bool near_king() const { return sum >= NEAR_KING; }
-};
+namespace {
 
-// Per evaluation and side, the weight of each square as a target of that side's pieces:
-// SAFE_TARGET (1) when no enemy pawn attacks it, plus NEAR_KING when it is one king step from
-// the enemy king. Border cells are never targets.
-uint8_t target_weight[2][SQUARE_SPAN];
 constexpr uint8_t SAFE_TARGET = 1;
-
-// A fixed set of board steps, carried in the type so that every walk along it is unrolled with
-// constant offsets.
-template <int... Steps>
-struct StepList {};
 
 constexpr StepList<1, -1, 9, -9, 10, -10, 11, -11> KING_STEPS{};
 constexpr StepList<8, -8, 12, -12, 19, -19, 21, -21> KNIGHT_STEPS{};
@@ -161,8 +140,10 @@ inline void add_king_zone(uint8_t* weight, int k, StepList<Steps...>) {
 }
 
 // Starts S's target weights: every square safe, the enemy king's neighbours marked.
+}  // namespace
+
 template <Side S>
-void prepare_target_weights() {
+void Evaluator::prepare_target_weights() {
     uint8_t* weight = target_weight[side_index<S>];
     std::memset(weight, SAFE_TARGET, SQUARE_SPAN);
     const int enemy_king = king_sq_of<other(S)>();
@@ -172,7 +153,7 @@ void prepare_target_weights() {
 
 // A pawn of S on p makes the two squares it attacks unsafe for the enemy's targets.
 template <Side S>
-inline void mark_pawn_attacks(int p) {
+inline void Evaluator::mark_pawn_attacks(int p) {
     constexpr int F = forward<S>;
     uint8_t* weight = target_weight[side_index<other(S)>];
     weight[p + F - 1] &= ~SAFE_TARGET;
@@ -181,7 +162,7 @@ inline void mark_pawn_attacks(int p) {
 
 // Marks the attacks of every pawn of S in S's list (stale entries are filtered by the board).
 template <Side S>
-void mark_listed_pawn_attacks() {
+void Evaluator::mark_listed_pawn_attacks() {
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     const int* end = pieces_end_of<S>();
     for (const int* p = pieces_of<S>(); p < end; ++p)
@@ -190,7 +171,7 @@ void mark_listed_pawn_attacks() {
 
 // One target t (empty or enemy-occupied) of a piece of S.
 template <Side S>
-inline void note_target(std::ptrdiff_t t, Targets& targets) {
+inline void Evaluator::note_target(std::ptrdiff_t t, Targets& targets) {
     targets.sum += target_weight[side_index<S>][t];
 }
 
@@ -198,7 +179,7 @@ inline void note_target(std::ptrdiff_t t, Targets& targets) {
 // which counts if it holds an enemy piece. Squares are pointer-wide here so that the constant
 // steps fold into the addressing of the board and weight reads.
 template <Side S, int Step>
-inline void ray_targets(std::ptrdiff_t s, Targets& targets) {
+inline void Evaluator::ray_targets(std::ptrdiff_t s, Targets& targets) {
     constexpr int EnemyBit = own_bit<other(S)>;
     std::ptrdiff_t t = s + Step;
     for (; board[t] == EMPTY; t += Step) note_target<S>(t, targets);
@@ -206,25 +187,25 @@ inline void ray_targets(std::ptrdiff_t s, Targets& targets) {
 }
 
 template <Side S, int... Steps>
-inline void slide_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
+inline void Evaluator::slide_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
     (ray_targets<S, Steps>(s, targets), ...);
 }
 
 // A knight's square t is a target when it is empty or enemy-occupied: neither an own piece nor
 // the border.
 template <Side S>
-inline void leap_target(std::ptrdiff_t t, Targets& targets) {
+inline void Evaluator::leap_target(std::ptrdiff_t t, Targets& targets) {
     if ((board[t] & (own_bit<S> | BORDER)) == 0) note_target<S>(t, targets);
 }
 
 template <Side S, int... Steps>
-inline void knight_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
+inline void Evaluator::knight_targets(std::ptrdiff_t s, StepList<Steps...>, Targets& targets) {
     (leap_target<S>(s + Steps, targets), ...);
 }
 
 // King-zone count and weight, then the mobility bonus for the safe-target count.
 template <Side S, int N>
-inline void score_targets(const Targets& targets, double weight, const int (&mobility_mg)[N],
+inline void Evaluator::score_targets(const Targets& targets, double weight, const int (&mobility_mg)[N],
                           const int (&mobility_eg)[N]) {
     const int safe = targets.safe();
     assert(safe < N);
@@ -238,7 +219,7 @@ inline void score_targets(const Targets& targets, double weight, const int (&mob
 // Outpost: the piece of S on s earns v x factor when no enemy pawn can attack s now or after one
 // or two advances.
 template <Side S>
-inline void outpost(int s, int factor) {
+inline void Evaluator::outpost(int s, int factor) {
     constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
     constexpr int F = forward<S>;
     const int v = outpost_table[side_index<S>][s];
@@ -250,7 +231,7 @@ inline void outpost(int s, int factor) {
 
 // Doubled rook, file state and seventh rank of a rook or queen of S on s.
 template <Side S>
-inline void file_terms(int s, const FileWeights& w, int enemy_king) {
+inline void Evaluator::file_terms(int s, const FileWeights& w, int enemy_king) {
     constexpr int OwnRook = code_of<S>(ENGINE_ROOK, OPPONENT_ROOK);
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     constexpr int EnemyPawn = code_of<S>(OPPONENT_PAWN, ENGINE_PAWN);
@@ -288,7 +269,7 @@ inline void file_terms(int s, const FileWeights& w, int enemy_king) {
 
 // All terms of the piece of S on s (a knight, bishop, rook or queen; anything else adds nothing).
 template <Side S>
-inline void score_piece(int s) {
+inline void Evaluator::score_piece(int s) {
     constexpr int Knight = code_of<S>(ENGINE_KNIGHT, OPPONENT_KNIGHT);
     constexpr int Bishop = code_of<S>(ENGINE_BISHOP, OPPONENT_BISHOP);
     constexpr int Rook = code_of<S>(ENGINE_ROOK, OPPONENT_ROOK);
@@ -353,7 +334,7 @@ inline void score_piece(int s) {
 
 // One pass over S's piece list, each square once (lists may repeat a square).
 template <Side S>
-void piece_pass() {
+void Evaluator::piece_pass() {
     const int* end = pieces_end_of<S>();
     for (const int* p = pieces_of<S>(); p < end; ++p) {
         const int s = *p;
@@ -367,7 +348,7 @@ void piece_pass() {
 // Shelter of S's king on k from S's pawns ahead of it on the file at offset `side` (0 own file,
 // -1 or +1 a neighbouring file), in twentieths; full weight on the own file, half beside it.
 template <Side S>
-inline int file_shelter(int k, int side) {
+inline int Evaluator::file_shelter(int k, int side) {
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     constexpr int F = forward<S>;
     int d = 7;  // no pawn found
@@ -383,7 +364,7 @@ inline int file_shelter(int k, int side) {
 // King terms of S: shelter and the enemy attack on its zone in the middlegame (only while the
 // enemy keeps a queen and another piece), square-table value in both scores.
 template <Side S>
-void king_terms() {
+void Evaluator::king_terms() {
     constexpr Side Them = other(S);
     constexpr int Me = side_index<S>;
     const int k = king_sq_of<S>();
@@ -403,7 +384,7 @@ void king_terms() {
 
 // A pawn of S on its d2 or e2 (own view) with a piece of S other than a pawn in front of it.
 template <Side S>
-inline int blocked_centre_pawns() {
+inline int Evaluator::blocked_centre_pawns() {
     constexpr int OwnPawn = code_of<S>(ENGINE_PAWN, OPPONENT_PAWN);
     int n = 0;
     for (int view : {34, 35}) {
@@ -413,9 +394,7 @@ inline int blocked_centre_pawns() {
     return n;
 }
 
-}  // namespace
-
-void evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
+void Evaluator::evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
     // 1. Counts, king-capture flags and working state start at zero.
     engine_piece_count = engine_queen_count = opponent_piece_count = opponent_queen_count = 0;
     engine_captures_king = opponent_captures_king = 0;

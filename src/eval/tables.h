@@ -180,5 +180,6 @@ inline constexpr int pawn_defended_bonus[9] = {0, 0, 0, 120, 100, 140, 300, 650,
 // b to a in twentieths, 160 on the square itself down to -320 far away.
 constexpr int PAIR_SPAN = 99;
 // Narrow elements keep both tables in the first-level cache of the evaluation.
+// Filled once at start-up (init_square_tables) and constant afterwards.
 extern uint8_t king_adjacent[PAIR_SPAN * PAIR_SPAN];
 extern int16_t king_tropism[PAIR_SPAN * PAIR_SPAN];

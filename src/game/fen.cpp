@@ -203,14 +203,14 @@ int engine_rights(int rights, int colour) {
 
 }  // namespace
 
-void sync_engine_castle_rights() { castle_rights = engine_rights(real_game.castling, engine_colour); }
+void Game::sync_engine_castle_rights() { castle_rights = engine_rights(real_game.castling, engine_colour); }
 
-const char* set_up_position(const char* fen) {
+const char* Game::set_up_position(const char* fen) {
     static ParsedFen parsed;
     if (const char* fault = parse_fen(fen, parsed)) return fault;
 
     // The board test needs the position in place: keep the old one to put back.
-    static int kept_board[BOARD_CELLS];
+    int kept_board[BOARD_CELLS];
     std::memcpy(kept_board, board, sizeof board);
     const int kept_rights = castle_rights;
 
@@ -240,14 +240,14 @@ const char* set_up_position(const char* fen) {
     return nullptr;
 }
 
-int fen_piece_code(char letter) {
+int Game::fen_piece_code(char letter) {
     const bool white = letter >= 'A' && letter <= 'Z';
     const bool lower = letter >= 'a' && letter <= 'z';
     if (!white && !lower) return EMPTY;
     return code_of(letter, white == (engine_colour == 0));
 }
 
-void clear_board(int colour) {
+void Game::clear_board(int colour) {
     engine_colour = colour;
     for (int& cell : board) cell = BORDER;
     for (int row = 20; row <= 90; row += 10)
@@ -257,7 +257,7 @@ void clear_board(int colour) {
     castle_rights = 0;
 }
 
-bool setup_position(const char* fen, int colour) {
+bool Game::setup_position(const char* fen, int colour) {
     clear_board(colour);
     static Fields fields;
     static ParsedFen parsed;

@@ -8,9 +8,11 @@
 // one history and the one result rule.
 #pragma once
 
-#include "position/game.h"
-#include "position/history.h"
+#include <memory>
 
+#include "control/control.h"
+#include "search/shared.h"
+#include "position/position.h"
 // Castling rights of both colours, as a FEN writes them.
 constexpr int WHITE_KING_SIDE = 1;
 constexpr int WHITE_QUEEN_SIDE = 2;
@@ -27,75 +29,6 @@ constexpr int FEN_MAX_LENGTH = 120;
 constexpr const char* BANNER = "Welcome to the chess playing program Tessaline KEL 0.24";
 constexpr const char* ENGINE_NAME = "Tessaline KEL 0.24";
 
-// The game start's preparation, for the engine_colour set now: counters, book and learn state,
-// cleared search tables, constant tables, the initial position (no lists or keys yet).
-void prepare_game();
-
-// Everything a new game needs (the tables, the learn table, the book), then the initial position
-// with the engine playing `colour`: white to move, all castling rights. Prints nothing.
-void start_new_game(int colour);
-// Touches every page of the transposition and move-ordering tables, so that the first search after
-// a clear does not pay for their first touches within its own clock (measured 0.1 to 0.4 s, a
-// bullet game's whole move).
-void make_tables_resident();
-// Only the initial position part of start_new_game: the tables stay as they are.
-void set_initial_position(int colour);
-
-// Board code of a FEN piece letter (upper case white, lower case black) for the engine playing
-// engine_colour; EMPTY for anything that is not a piece letter.
-int fen_piece_code(char letter);
-// Empties the playing area (border cells intact) for an engine playing `colour` (0 white, 1 black).
-void clear_board(int colour);
-// For the tools and the tests: puts a FEN placement on the board with the engine playing `colour`
-// (its pieces are that colour's, in its orientation), read as set_up_position reads it but without
-// the game's checks, and the engine's castling rights from the castling field when present (the
-// side-to-move field is skipped). Rebuilds the lists and keys. Returns false, leaving an empty
-// board, when the placement is malformed.
-bool setup_position(const char* fen, int colour);
-
-// Puts the FEN position on the board for the colour the engine plays now (engine_colour), with
-// lists, keys, castling rights and counters; the history starts afresh (start_game_history). Returns nullptr
-// on success; otherwise a one-line description of the first fault found, and the game is left exactly as it
-// was.
-const char* set_up_position(const char* fen);
-
-// Plays the move of the side to move written in coordinates ("e2e4", "e7e8q", "e1g1"), after
-// checking it fully: the mover's king is not left attacked, castling needs its right, empty and
-// unattacked squares, en passant its square. Updates every part of the game, stores a snapshot.
-// Returns false, changing nothing, for a text that is not a legal move.
-bool play_move(const char* text);
-
-// Turns the board so that the engine plays `colour` (its pieces at the bottom); keys and castling
-// rights follow. Nothing else changes.
-void engine_plays(int colour);
-
-// Takes the last move played with play_move back (the position, its rights, counters and snapshot
-// history as they were); false, changing nothing, at the position that was set up.
-bool take_back_move();
-
-// Bookkeeping shared by the routines above.
-// castle_rights (the engine's own) from the rights of both colours.
-void sync_engine_castle_rights();
-// Starts the game's history (take-backs and repetitions) at the position on the board: positions
-// of earlier games never count as repetitions.
-void start_game_history();
-
-// Text of the engine's move (best_from, best_to) as a front-end announces it: coordinates, with
-// "q" for a pawn reaching the last rank. Call before the move is played.
-const char* engine_move_text(int from, int to);
-
-// Number of legal moves of the side to move (castles and en passant included), up to `limit`.
-int count_legal_moves(int limit = 1000);
-// 1 if the side to move is in check.
-int side_to_move_in_check();
-
-// The result line if the game on the board is over ("1-0 {White mates}", "0-1 {Black mates}",
-// "1/2-1/2 {Stalemate}", a draw by the fifty-move rule, threefold repetition or insufficient
-// material: only where no sequence of legal moves can mate, that is bare kings, one minor piece,
-// or bishops all on squares of one colour), else nullptr. The console's own adjudication after an
-// engine move is the material draw test of the search.
-const char* game_result();
-
 // ---- The time control (time_control.cpp) ----
 
 // A time control as a front-end's "level" gives it: moves_per_period moves in base_seconds, or
@@ -105,43 +38,10 @@ struct TimeControl {
     double base_seconds;
     int increment_seconds;
 };
-// The time control in force (until a front-end sets one: the whole game in 5 minutes).
-TimeControl time_control();
-// Makes `control` the time control in force. The clock itself is the front-end's to restart.
-void set_time_control(const TimeControl& control);
-// Moves to the next control after `moves_made` of the engine's moves, the coming one included; 0
-// without a control ahead.
-int moves_to_go(int moves_made);
 
 // ---- The console's moves (notation.cpp, legal.cpp, history.cpp) ----
 
 constexpr int OPPONENT_MOVE_LIST_SIZE = 256;
-extern int opponent_move_list_from[OPPONENT_MOVE_LIST_SIZE];
-extern int opponent_move_list_to[OPPONENT_MOVE_LIST_SIZE];
-extern int opponent_move_list_last;  // index of the last entry, -1 when the opponent has no move
-
-// Interprets one input line (NUL-terminated, writable) as a move in the current orientation and
-// writes it to from/to (castle codes 1..4, (0, 0) for a line too short to be a move); sets
-// promotion_piece. Carries the in-game commands: "quit"/"exit" end the process, "new" restarts,
-// "help" prints the help text and yields (0, 0), "time N" sets the clock, "easy"/"hard" switch
-// pondering. A castle written as the king's squares is rewritten in place to "oo"/"ooo".
-void parse_move(char* line, int& from, int& to);
-
-// Fills the opponent move list for the current board: the moves of ply 0 plus the castles the
-// king's and rook's squares allow, without those that leave the opponent's king attacked (a castle
-// also in check or across an attacked square). Rebuilds the piece lists and leaves ply = 0.
-void build_opponent_move_list();
-
-// With the opponent move list of the current board: nullptr when the opponent has a move, else the
-// result line of the game ("1-0 {White mates}", "0-1 {Black mates}" or "1/2-1/2 {Stalemate}").
-const char* opponent_no_move_result();
-
-// 1 if (opponent_from, opponent_to) is in the opponent move list, a castle also when typed as the
-// king's two squares; else 0.
-int is_listed_opponent_move();
-
-// Prints the 10-line diagram of the mailbox, engine pieces upper case at the bottom.
-void print_board();
 
 // Prints the console help text.
 void print_help();
@@ -149,8 +49,149 @@ void print_help();
 // True for the exact take-back words "undo", "UNDO", "remove", "REMOVE".
 bool is_take_back_command(const char* line);
 
-// Takes back one full move: restores the snapshot before the newest (turned to the current
-// orientation when it was stored in the other one), prints the board, decrements move_number and
-// rebuilds the opponent move list; at the start of the history only prints
-// "couldn't undo a move - at start of game".
-void undo_full_move();
+// The mover's view for the span of one check; everything it touches is put back on close.
+struct MoverView {
+    bool turned = false;
+    int kept_ply = 0;
+    int kept_depth = 0;
+    int kept_promotion = OPPONENT_QUEEN;
+};
+
+// The real game, as every front-end plays it: the main search thread's record with the game's
+// rules, history and set-up around it. The engine's move is searched on this record's own board.
+struct Game : Searcher {
+    // Takes the shared tables (the transposition table of the compiled size) and points this
+    // record at them. Large: build it on the heap.
+    Game();
+
+    // The tables this game's searches share with every helper thread.
+    std::unique_ptr<SharedTables> shared;
+
+    // The game start's preparation, for the engine_colour set now: counters, book and learn state,
+    // cleared search tables, constant tables, the initial position (no lists or keys yet).
+    void prepare_game();
+
+    // Everything a new game needs (the tables, the learn table, the book), then the initial position
+    // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
+    void start_new_game(int colour);
+    // Touches every page of the transposition and move-ordering tables, so that the first search after
+    // a clear does not pay for their first touches within its own clock (measured 0.1 to 0.4 s, a
+    // bullet game's whole move).
+    void make_tables_resident();
+    // Only the initial position part of start_new_game: the tables stay as they are.
+    void set_initial_position(int colour);
+
+    // Board code of a FEN piece letter (upper case white, lower case black) for the engine playing
+    // engine_colour; EMPTY for anything that is not a piece letter.
+    int fen_piece_code(char letter);
+    // Empties the playing area (border cells intact) for an engine playing `colour` (0 white, 1 black).
+    void clear_board(int colour);
+    // For the tools and the tests: puts a FEN placement on the board with the engine playing `colour`
+    // (its pieces are that colour's, in its orientation), read as set_up_position reads it but without
+    // the game's checks, and the engine's castling rights from the castling field when present (the
+    // side-to-move field is skipped). Rebuilds the lists and keys. Returns false, leaving an empty
+    // board, when the placement is malformed.
+    bool setup_position(const char* fen, int colour);
+
+    // Puts the FEN position on the board for the colour the engine plays now (engine_colour), with
+    // lists, keys, castling rights and counters; the history starts afresh (start_game_history). Returns nullptr
+    // on success; otherwise a one-line description of the first fault found, and the game is left exactly as it
+    // was.
+    const char* set_up_position(const char* fen);
+
+    // Plays the move of the side to move written in coordinates ("e2e4", "e7e8q", "e1g1"), after
+    // checking it fully: the mover's king is not left attacked, castling needs its right, empty and
+    // unattacked squares, en passant its square. Updates every part of the game, stores a snapshot.
+    // Returns false, changing nothing, for a text that is not a legal move.
+    bool play_move(const char* text);
+
+    // Turns the board so that the engine plays `colour` (its pieces at the bottom); keys and castling
+    // rights follow. Nothing else changes.
+    void engine_plays(int colour);
+
+    // Takes the last move played with play_move back (the position, its rights, counters and snapshot
+    // history as they were); false, changing nothing, at the position that was set up.
+    bool take_back_move();
+
+    // Bookkeeping shared by the routines above.
+    // castle_rights (the engine's own) from the rights of both colours.
+    void sync_engine_castle_rights();
+    // Starts the game's history (take-backs and repetitions) at the position on the board: positions
+    // of earlier games never count as repetitions.
+    void start_game_history();
+
+    // Text of the engine's move (best_from, best_to) as a front-end announces it: coordinates, with
+    // "q" for a pawn reaching the last rank. Call before the move is played.
+    const char* engine_move_text(int from, int to);
+
+    // Number of legal moves of the side to move (castles and en passant included), up to `limit`.
+    int count_legal_moves(int limit = 1000);
+    // 1 if the side to move is in check.
+    int side_to_move_in_check();
+
+    // The result line if the game on the board is over ("1-0 {White mates}", "0-1 {Black mates}",
+    // "1/2-1/2 {Stalemate}", a draw by the fifty-move rule, threefold repetition or insufficient
+    // material: only where no sequence of legal moves can mate, that is bare kings, one minor piece,
+    // or bishops all on squares of one colour), else nullptr. The console's own adjudication after an
+    // engine move is the material draw test of the search.
+    const char* game_result();
+
+    // The time control in force (until a front-end sets one: the whole game in 5 minutes).
+    TimeControl time_control();
+    // Makes `control` the time control in force. The clock itself is the front-end's to restart.
+    void set_time_control(const TimeControl& control);
+    // Moves to the next control after `moves_made` of the engine's moves, the coming one included; 0
+    // without a control ahead.
+    int moves_to_go(int moves_made);
+
+    int opponent_move_list_from[OPPONENT_MOVE_LIST_SIZE] = {};
+    int opponent_move_list_to[OPPONENT_MOVE_LIST_SIZE] = {};
+    int opponent_move_list_last = -1;  // index of the last entry, -1 when the opponent has no move
+
+    // Interprets one input line (NUL-terminated, writable) as a move in the current orientation and
+    // writes it to from/to (castle codes 1..4, (0, 0) for a line too short to be a move); sets
+    // promotion_piece. Carries the in-game commands: "quit"/"exit" end the process, "new" restarts,
+    // "help" prints the help text and yields (0, 0), "time N" sets the clock, "easy"/"hard" switch
+    // pondering. A castle written as the king's squares is rewritten in place to "oo"/"ooo".
+    void parse_move(char* line, int& from, int& to);
+
+    // Fills the opponent move list for the current board: the moves of ply 0 plus the castles the
+    // king's and rook's squares allow, without those that leave the opponent's king attacked (a castle
+    // also in check or across an attacked square). Rebuilds the piece lists and leaves ply = 0.
+    void build_opponent_move_list();
+
+    // With the opponent move list of the current board: nullptr when the opponent has a move, else the
+    // result line of the game ("1-0 {White mates}", "0-1 {Black mates}" or "1/2-1/2 {Stalemate}").
+    const char* opponent_no_move_result();
+
+    // 1 if (opponent_from, opponent_to) is in the opponent move list, a castle also when typed as the
+    // king's two squares; else 0.
+    int is_listed_opponent_move();
+
+    // Prints the 10-line diagram of the mailbox, engine pieces upper case at the bottom.
+    void print_board();
+
+    // Takes back one full move: restores the snapshot before the newest (turned to the current
+    // orientation when it was stored in the other one), prints the board, decrements move_number and
+    // rebuilds the opponent move list; at the start of the history only prints
+    // "couldn't undo a move - at start of game".
+    void undo_full_move();
+
+    // ---- Inside the game --------------------------------------------------------------------
+    char engine_move_buffer[8] = {};
+    int board_square(int real);
+    void append_castle(int code);
+    void turn_board();
+    MoverView open_view();
+    void close_view(const MoverView& view);
+    bool opponent_king_attacked_on(int from, int to, int mover);
+    bool castle_squares_free(int code);
+    bool leaves_opponent_king_attacked(int from, int to);
+    bool en_passant_leaves_king_attacked(int from, int to);
+    int legal_castle_code(bool king_side);
+    void update_rights_and_counters(int from, int to, int mover, int victim);
+    void settle_position();
+    bool listed_from(int code);
+    void rewrite_castle(char* line, const char* king_move, bool king_at_home, int code, const char* castle);
+    bool mate_impossible();
+};

@@ -1,20 +1,19 @@
 // Taking moves back from the game's one history: the console's full moves and the protocols'
 // plies.
-#include "position/history.h"
+#include "position/position.h"
 
 #include <cstdio>
 
 #include "game/game.h"
 #include "position/board.h"
-#include "position/game.h"
 
-void start_game_history() {
+void Game::start_game_history() {
     // Repetitions count within this game only: a new position starts a new history.
     snapshot_count = 0;
     store_snapshot();
 }
 
-bool take_back_move() {
+bool Game::take_back_move() {
     // Slot 1 holds the position that was set up.
     if (snapshot_count < 2) return false;
     --snapshot_count;
@@ -24,7 +23,7 @@ bool take_back_move() {
     return true;
 }
 
-void undo_full_move() {
+void Game::undo_full_move() {
     // 1. The snapshot before the newest one must exist.
     if (snapshot_count - 1 < 1) {
         std::printf("couldn't undo a move - at start of game\n");

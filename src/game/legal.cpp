@@ -19,35 +19,22 @@
 #include "position/types.h"
 #include "search/state.h"
 
-int opponent_move_list_from[OPPONENT_MOVE_LIST_SIZE];
-int opponent_move_list_to[OPPONENT_MOVE_LIST_SIZE];
-int opponent_move_list_last = -1;
-
-namespace {
 
 // Board square of a real square (file + 8 * rank) in the current orientation.
-int board_square(int real) { return square_from_coordinates('a' + real % 8, '1' + real / 8); }
+int Game::board_square(int real) { return square_from_coordinates('a' + real % 8, '1' + real / 8); }
 
-void append_castle(int code) {
+void Game::append_castle(int code) {
     ++opponent_move_list_last;
     opponent_move_list_from[opponent_move_list_last] = code;
     opponent_move_list_to[opponent_move_list_last] = code;
 }
 
-void turn_board() {
+void Game::turn_board() {
     reorient_board();
     engine_colour ^= 1;
 }
 
-// The mover's view for the span of one check; everything it touches is put back on close.
-struct MoverView {
-    bool turned = false;
-    int kept_ply = 0;
-    int kept_depth = 0;
-    int kept_promotion = OPPONENT_QUEEN;
-};
-
-MoverView open_view() {
+MoverView Game::open_view() {
     MoverView view;
     view.turned = real_game.side_to_move == engine_colour;
     if (view.turned) turn_board();
@@ -62,13 +49,15 @@ MoverView open_view() {
     return view;
 }
 
-void close_view(const MoverView& view) {
+void Game::close_view(const MoverView& view) {
     if (view.turned) turn_board();
     ply = view.kept_ply;
     iteration_depth = view.kept_depth;
     promotion_piece = view.kept_promotion;
     rebuild_piece_lists();
 }
+
+namespace {
 
 // The opponent's game-level castle codes: 1, 2 when it plays black, 3, 4 when it plays white.
 constexpr int OPPONENT_CASTLE_BLACK_KING_SIDE = 1;   // 95 -> 97
@@ -78,7 +67,9 @@ constexpr int OPPONENT_CASTLE_WHITE_QUEEN_SIDE = 4;  // 94 -> 96
 
 // Is the opponent's king attacked with the piece moved from `from` to `to` (the board and the king
 // square are as before on return)? The cell left behind is empty, a piece on `to` is gone.
-bool opponent_king_attacked_on(int from, int to, int mover) {
+}  // namespace
+
+bool Game::opponent_king_attacked_on(int from, int to, int mover) {
     const int victim = board[to];
     const int king_sq = opponent_king_sq;
     board[from] = EMPTY;
@@ -90,6 +81,8 @@ bool opponent_king_attacked_on(int from, int to, int mover) {
     opponent_king_sq = king_sq;
     return attacked;
 }
+
+namespace {
 
 // Each opponent castle, code 1..4: the king's home, the square it crosses and its target, the
 // rook's corner and the squares between that must be empty (0 ends the list).
@@ -104,7 +97,9 @@ constexpr CastlePath OPPONENT_CASTLE_PATHS[4] = {{95, 96, 97, 98, {96, 97, 0}},
                                                  {94, 95, 96, 98, {97, 96, 95, 0}}};
 
 // The castle's king and rook stand at home with nothing between them (rights aside).
-bool castle_squares_free(int code) {
+}  // namespace
+
+bool Game::castle_squares_free(int code) {
     const CastlePath& c = OPPONENT_CASTLE_PATHS[code - 1];
     if (board[c.home] != OPPONENT_KING || board[c.rook] != OPPONENT_ROOK) return false;
     for (const int* sq = c.between; *sq != 0; ++sq)
@@ -114,7 +109,7 @@ bool castle_squares_free(int code) {
 
 // The generators are pseudo-legal: a move that leaves the opponent's own king attacked is no move
 // it may play. A castle may neither start in check nor cross or reach an attacked square.
-bool leaves_opponent_king_attacked(int from, int to) {
+bool Game::leaves_opponent_king_attacked(int from, int to) {
     if (from >= 1 && from <= 4) {
         const CastlePath& c = OPPONENT_CASTLE_PATHS[from - 1];
         return opponent_king_attacked() != 0 || opponent_king_attacked_on(c.home, c.crossed, OPPONENT_KING) ||
@@ -124,7 +119,7 @@ bool leaves_opponent_king_attacked(int from, int to) {
 }
 
 // En passant by the pawn on `from`: the pawn beside, on `to` + 10, is taken as well.
-bool en_passant_leaves_king_attacked(int from, int to) {
+bool Game::en_passant_leaves_king_attacked(int from, int to) {
     board[to + 10] = EMPTY;
     const bool attacked = leaves_opponent_king_attacked(from, to);
     board[to + 10] = ENGINE_PAWN;
@@ -132,7 +127,7 @@ bool en_passant_leaves_king_attacked(int from, int to) {
 }
 
 // In the view: the game-level code of the mover's castle to that side, 0 if it is not legal now.
-int legal_castle_code(bool king_side) {
+int Game::legal_castle_code(bool king_side) {
     const int colour = real_game.side_to_move;
     const int right = colour == WHITE ? (king_side ? WHITE_KING_SIDE : WHITE_QUEEN_SIDE)
                                       : (king_side ? BLACK_KING_SIDE : BLACK_QUEEN_SIDE);
@@ -142,6 +137,8 @@ int legal_castle_code(bool king_side) {
                          : (king_side ? OPPONENT_CASTLE_WHITE_KING_SIDE : OPPONENT_CASTLE_WHITE_QUEEN_SIDE);
     return castle_squares_free(code) && !leaves_opponent_king_attacked(code, code) ? code : 0;
 }
+
+namespace {
 
 int promotion_code(char letter) {
     switch (letter) {
@@ -163,7 +160,9 @@ bool is_rank(char c) { return c >= '1' && c <= '8'; }
 
 // Bookkeeping of a move of the side to move from real square `from` to `to`, made by `mover`
 // (code in the mover's view) over `victim` (EMPTY if none).
-void update_rights_and_counters(int from, int to, int mover, int victim) {
+}  // namespace
+
+void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     const int colour = real_game.side_to_move;
     // A king move gives up both rights; a rook leaving or taken on its corner gives up that one.
     if (mover == OPPONENT_KING)
@@ -185,15 +184,13 @@ void update_rights_and_counters(int from, int to, int mover, int victim) {
 }
 
 // After a move or a turn of the board: the engine's rights, lists and keys.
-void settle_position() {
+void Game::settle_position() {
     sync_engine_castle_rights();
     rebuild_piece_lists();
     compute_keys();
 }
 
-}  // namespace
-
-bool play_move(const char* text) {
+bool Game::play_move(const char* text) {
     // The text: two squares, and a promotion letter only where a pawn reaches the last rank.
     const size_t length = std::strlen(text);
     if (length != 4 && length != 5) return false;
@@ -245,7 +242,7 @@ bool play_move(const char* text) {
     return true;
 }
 
-int count_legal_moves(int limit) {
+int Game::count_legal_moves(int limit) {
     MoverView view = open_view();
     int count = 0;
     // Piece by piece and square by square: a whole-side list keeps 127 moves at most, and a
@@ -271,19 +268,19 @@ int count_legal_moves(int limit) {
     return count < limit ? count : limit;
 }
 
-int side_to_move_in_check() {
+int Game::side_to_move_in_check() {
     MoverView view = open_view();
     const int check = opponent_king_attacked();
     close_view(view);
     return check;
 }
 
-void engine_plays(int colour) {
+void Game::engine_plays(int colour) {
     if (engine_colour != colour) turn_board();
     settle_position();
 }
 
-void build_opponent_move_list() {
+void Game::build_opponent_move_list() {
     // 1. Pseudo-legal moves of the whole side into the block of ply 0.
     rebuild_piece_lists();
     ply = 0;
@@ -315,13 +312,13 @@ void build_opponent_move_list() {
     opponent_move_list_last = kept;
 }
 
-const char* opponent_no_move_result() {
+const char* Game::opponent_no_move_result() {
     if (opponent_move_list_last >= 0) return nullptr;
     if (opponent_king_attacked() == 0) return "1/2-1/2 {Stalemate}\n";
     return engine_colour == 0 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
 }
 
-int is_listed_opponent_move() {
+int Game::is_listed_opponent_move() {
     int found = 0;
     for (int i = 0; i <= opponent_move_list_last; ++i) {
         const int f = opponent_move_list_from[i];

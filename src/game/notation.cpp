@@ -11,7 +11,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/game.h"
+#include "position/position.h"
 #include "position/types.h"
 #include "search/state.h"
 
@@ -28,7 +28,9 @@ bool starts_with(const char* line, const char* word) {
 }
 
 // True if some entry of the opponent move list has this from (castle codes are stored as from).
-bool listed_from(int code) {
+}  // namespace
+
+bool Game::listed_from(int code) {
     for (int i = 0; i <= opponent_move_list_last; ++i)
         if (opponent_move_list_from[i] == code) return true;
     return false;
@@ -36,12 +38,10 @@ bool listed_from(int code) {
 
 // "e1c1"-style king moves mean castling when force mode shows the king at home or the list has the
 // castle; the rewrite is shorter than the text it replaces, so it fits the caller's buffer.
-void rewrite_castle(char* line, const char* king_move, bool king_at_home, int code, const char* castle) {
+void Game::rewrite_castle(char* line, const char* king_move, bool king_at_home, int code, const char* castle) {
     if (!starts_with(line, king_move)) return;
     if ((force_mode != 0 && king_at_home) || listed_from(code)) std::strcpy(line, castle);
 }
-
-}  // namespace
 
 bool is_take_back_command(const char* line) {
     return std::strcmp(line, "undo") == 0 || std::strcmp(line, "UNDO") == 0 ||
@@ -56,7 +56,7 @@ void print_help() {
     std::printf("current game into a file, \"chess.txt\", then exit\n");
 }
 
-void parse_move(char* line, int& from, int& to) {
+void Game::parse_move(char* line, int& from, int& to) {
     // 1. Leading spaces.
     while (*line == ' ') ++line;
 
@@ -131,7 +131,7 @@ void parse_move(char* line, int& from, int& to) {
     }
 }
 
-void print_board() {
+void Game::print_board() {
     // 10 rows of 10 cells, two characters each, plus the newlines.
     char diagram[10 * 21 + 1];
     int n = 0;

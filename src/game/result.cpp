@@ -2,7 +2,7 @@
 // repetition, and a position in which no sequence of legal moves can mate.
 #include "game/game.h"
 #include "position/board.h"
-#include "position/history.h"
+#include "position/position.h"
 #include "position/types.h"
 
 namespace {
@@ -13,7 +13,9 @@ constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
 // Neither side can ever mate: bare kings, a single minor piece, or bishops only, all on squares of
 // one colour. K+N+N v K, K+N v K+N or bishops on both colours can still mate with help, so an
 // interface would take a claim there for a draw the rules do not give.
-bool mate_impossible() {
+}  // namespace
+
+bool Game::mate_impossible() {
     int knights = 0, bishops = 0;
     int bishop_square_colours = 0;  // bit 0: a bishop on a square of one colour, bit 1: the other
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
@@ -43,9 +45,7 @@ bool mate_impossible() {
     return knights == 0 && bishop_square_colours != 3;
 }
 
-}  // namespace
-
-const char* game_result() {
+const char* Game::game_result() {
     if (count_legal_moves(1) == 0) {
         if (!side_to_move_in_check()) return "1/2-1/2 {Stalemate}";
         return real_game.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";

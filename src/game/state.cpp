@@ -20,17 +20,21 @@ namespace {
 
 constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
 
-char move_text[8];
 
 }  // namespace
 
-void prepare_game() {
+Game::Game() : shared(std::make_unique<SharedTables>()) {
+    shared->attach(*this);
+    advise_large_tables();
+}
+
+void Game::prepare_game() {
     move_number = 1;
     book_countdown = 2;
     castle_rights = 3;
     load_learn_table();
-    tt_clear();
-    clear_ordering_tables();
+    tt->clear();
+    ordering->clear();
     fill_constant_tables();
     new_game_setup();
     build_attack_tables();
@@ -38,18 +42,18 @@ void prepare_game() {
     castle_rights = 3;
 }
 
-void start_new_game(int colour) {
+void Game::start_new_game(int colour) {
     engine_colour = colour;
     prepare_game();
     set_initial_position(colour);
 }
 
-void make_tables_resident() {
-    tt_touch();
-    touch_ordering_tables();
+void Game::make_tables_resident() {
+    tt->touch();
+    ordering->touch();
 }
 
-void set_initial_position(int colour) {
+void Game::set_initial_position(int colour) {
     // A protocol's game has no console force mode, whose board stands in white's orientation.
     force_mode = 0;
     engine_colour = colour;
@@ -63,8 +67,8 @@ void set_initial_position(int colour) {
     start_game_history();
 }
 
-const char* engine_move_text(int from, int to) {
+const char* Game::engine_move_text(int from, int to) {
     const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
-    std::snprintf(move_text, sizeof move_text, "%s%s", move_to_text(from, to), promotes ? "q" : "");
-    return move_text;
+    std::snprintf(engine_move_buffer, sizeof engine_move_buffer, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    return engine_move_buffer;
 }

@@ -2,7 +2,7 @@
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
-#include "position/ply.h"
+#include "position/position.h"
 #include "position/types.h"
 
 namespace {
@@ -24,16 +24,16 @@ constexpr CastleRule CASTLE_RULES[4] = {
 
 // Runs the opponent's capture generator one ply up, so the caller's move list stays intact, and
 // reports whether it could take the engine king.
-bool opponent_could_take_king() {
+}  // namespace
+
+bool MoveGen::opponent_could_take_king() {
     ++ply;
     generate_opponent_captures();
     --ply;
     return opponent_captures_king != 0;
 }
 
-}  // namespace
-
-int engine_castle_legal(int code) {
+int MoveGen::engine_castle_legal(int code) {
     if (code < CASTLE_WHITE_KING_SIDE || code > CASTLE_BLACK_QUEEN_SIDE) return 0;
     const CastleRule& rule = CASTLE_RULES[code - CASTLE_WHITE_KING_SIDE];
 

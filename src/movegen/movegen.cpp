@@ -2,12 +2,11 @@
 
 #include <cassert>
 
-#include "movegen/generate.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "position/ply.h"
+#include "position/position.h"
 
 namespace {
 
@@ -40,8 +39,10 @@ constexpr int PAWN = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
 template <Side S>
 constexpr int FORWARD = S == Side::Engine ? 10 : -10;  // pawns of S move this way
 
+}  // namespace
+
 template <Side S>
-int& list_end() {
+int& MoveGen::list_end() {
     if constexpr (S == Side::Engine)
         return engine_list_end;
     else
@@ -49,7 +50,7 @@ int& list_end() {
 }
 
 template <Side S>
-int& captures_king() {
+int& MoveGen::captures_king() {
     if constexpr (S == Side::Engine)
         return engine_captures_king;
     else
@@ -57,7 +58,7 @@ int& captures_king() {
 }
 
 template <Side S>
-int enemy_king_sq() {
+int MoveGen::enemy_king_sq() {
     if constexpr (S == Side::Engine)
         return opponent_king_sq;
     else
@@ -65,7 +66,7 @@ int enemy_king_sq() {
 }
 
 template <Side S>
-int enemy_king_attacked() {
+int MoveGen::enemy_king_attacked() {
     if constexpr (S == Side::Engine)
         return opponent_king_attacked();
     else
@@ -73,7 +74,7 @@ int enemy_king_attacked() {
 }
 
 template <Side S>
-const int* pieces_begin() {
+const int* MoveGen::pieces_begin() {
     if constexpr (S == Side::Engine)
         return engine_pieces;
     else
@@ -81,7 +82,7 @@ const int* pieces_begin() {
 }
 
 template <Side S>
-const int* pieces_end() {
+const int* MoveGen::pieces_end() {
     if constexpr (S == Side::Engine)
         return engine_pieces_end;
     else
@@ -91,27 +92,27 @@ const int* pieces_end() {
 // The mover's row of the side's history, keyed by the move recorded at ply - 1. Before the root
 // (ply 0: the game-level list of opponent moves) no move is recorded; row [0][0] stands in.
 template <Side S>
-const int* history_row(int mover) {
+const int* MoveGen::history_row(int mover) {
     const int previous_piece = ply > 0 ? moved_piece[ply - 1] : 0;
     const int previous_to = ply > 0 ? moved_to[ply - 1] : 0;
     if constexpr (S == Side::Engine)
-        return engine_history[previous_piece][previous_to][mover];
+        return ordering->engine_history[previous_piece][previous_to][mover];
     else
-        return opponent_history[previous_piece][previous_to][mover];
+        return ordering->opponent_history[previous_piece][previous_to][mover];
 }
 
 template <Side S>
-const int* order_row(int mover) {
+const int* MoveGen::order_row(int mover) {
     if constexpr (S == Side::Engine)
-        return engine_piece_square_order[mover];
+        return ordering->engine_piece_square_order[mover];
     else
-        return opponent_piece_square_order[mover];
+        return ordering->opponent_piece_square_order[mover];
 }
 
 // Writes one move at slot n. The counter does not advance from a block's last slot: that slot is
 // the stop mark's, so a 128th move (and any after it) is overwritten there and dropped instead of
 // running into the next ply's block. The pass end notices the overflow (generate_side).
-inline void push_move(int& n, int from, int to, int score) {
+inline void MoveGen::push_move(int& n, int from, int to, int score) {
     move_from[n] = from;
     move_to[n] = to;
     move_score[n] = score;
@@ -123,7 +124,7 @@ inline void push_move(int& n, int from, int to, int score) {
 // Sliders: per direction, the empty squares nearest first, then a capture of the enemy piece that
 // ends the ray. In capture mode only the capture.
 template <Side S, bool Captures>
-void slide(int from, int mover, const int (&steps)[4], int& n) {
+void MoveGen::slide(int from, int mover, const int (&steps)[4], int& n) {
     const int* mvv = mvv_lva + mover * 32;
     const int* history = nullptr;
     const int* order = nullptr;
@@ -144,7 +145,7 @@ void slide(int from, int mover, const int (&steps)[4], int& n) {
 
 // Knights and kings: one step per direction.
 template <Side S, bool Captures>
-void leap(int from, int mover, const int (&steps)[8], int& n) {
+void MoveGen::leap(int from, int mover, const int (&steps)[8], int& n) {
     const int* mvv = mvv_lva + mover * 32;
     const int* history = nullptr;
     const int* order = nullptr;
@@ -166,7 +167,7 @@ void leap(int from, int mover, const int (&steps)[8], int& n) {
 }
 
 template <Side S, bool Captures>
-void pawn(int from, int mover, int& n) {
+void MoveGen::pawn(int from, int mover, int& n) {
     constexpr int F = FORWARD<S>;
     const int* mvv = mvv_lva + mover * 32;
     // Captures: engine s + 11 then s + 9, opponent s - 9 then s - 11.
@@ -202,7 +203,7 @@ void pawn(int from, int mover, int& n) {
 // Expands the piece on `from` by its board code; anything that is not a piece of S (a stale list
 // entry) gives nothing. Inlined into the pass loop: a call per piece cost about a tenth of a pass.
 template <Side S, bool Captures>
-[[gnu::always_inline]] inline void expand(int from, int& n) {
+[[gnu::always_inline]] inline void MoveGen::expand(int from, int& n) {
     const int code = board[from];
     switch (code) {
         case PAWN<S>:
@@ -231,7 +232,7 @@ template <Side S, bool Captures>
 
 // One whole-side pass at the current ply.
 template <Side S, bool Captures>
-void generate_side() {
+void MoveGen::generate_side() {
     assert(ply >= 0 && ply < MAX_PLY);
     const int first = ply * PLY_BLOCK;
     int n = first;
@@ -264,7 +265,7 @@ void generate_side() {
 }
 
 template <Side S>
-int check_move(int from, int to) {
+int MoveGen::check_move(int from, int to) {
     if (!(board[from] & OWN_BIT<S>) || (board[to] & OWN_BIT<S>)) return 0;
     assert(ply >= 0 && ply < MAX_PLY);
     captures_king<S>() = 0;
@@ -283,30 +284,28 @@ int check_move(int from, int to) {
 
 // The named building blocks work on the global counter and gen_from / gen_to.
 template <Side S>
-void add_quiet_at_counter() {
+void MoveGen::add_quiet_at_counter() {
     const int mover = board[gen_from];
     push_move(list_end<S>(), gen_from, gen_to, history_row<S>(mover)[gen_to] + order_row<S>(mover)[gen_to]);
 }
 
 template <Side S>
-void add_capture_at_counter() {
+void MoveGen::add_capture_at_counter() {
     const int victim = board[gen_to];
     if (victim & ENEMY_BIT<S>)
         push_move(list_end<S>(), gen_from, gen_to, mvv_lva[board[gen_from] * 32 + victim]);
 }
 
 template <Side S>
-void step_at_counter() {
+void MoveGen::step_at_counter() {
     if (board[gen_to] == EMPTY)
         add_quiet_at_counter<S>();
     else
         add_capture_at_counter<S>();
 }
 
-enum class Kind { Rook, Knight, Bishop, King, Pawn };
-
-template <Side S, bool Captures, Kind K>
-void piece_at_counter() {
+template <Side S, bool Captures, MoveGen::Kind K>
+void MoveGen::piece_at_counter() {
     const int from = gen_from;
     const int mover = board[from];
     int& n = list_end<S>();
@@ -322,59 +321,57 @@ void piece_at_counter() {
         pawn<S, Captures>(from, mover, n);
 }
 
-}  // namespace
-
 template <Side S>
-void generate_moves() {
+void MoveGen::generate_moves() {
     generate_side<S, false>();
 }
 
 template <Side S>
-void generate_captures() {
+void MoveGen::generate_captures() {
     generate_side<S, true>();
 }
 
-template void generate_moves<Side::Engine>();
-template void generate_moves<Side::Opponent>();
-template void generate_captures<Side::Engine>();
-template void generate_captures<Side::Opponent>();
+template void MoveGen::generate_moves<Side::Engine>();
+template void MoveGen::generate_moves<Side::Opponent>();
+template void MoveGen::generate_captures<Side::Engine>();
+template void MoveGen::generate_captures<Side::Opponent>();
 
-void generate_engine_moves() {
+void MoveGen::generate_engine_moves() {
     generate_moves<Side::Engine>();
     // Every full engine generation is also the search's chance to read input and the clock.
-    engine_moves_poll();
+    engine_moves_poll(*this);
 }
-void generate_engine_captures() { generate_captures<Side::Engine>(); }
-void generate_opponent_moves() { generate_moves<Side::Opponent>(); }
-void generate_opponent_captures() { generate_captures<Side::Opponent>(); }
+void MoveGen::generate_engine_captures() { generate_captures<Side::Engine>(); }
+void MoveGen::generate_opponent_moves() { generate_moves<Side::Opponent>(); }
+void MoveGen::generate_opponent_captures() { generate_captures<Side::Opponent>(); }
 
-int check_engine_move(int from, int to) { return check_move<Side::Engine>(from, to); }
-int check_opponent_move(int from, int to) { return check_move<Side::Opponent>(from, to); }
+int MoveGen::check_engine_move(int from, int to) { return check_move<Side::Engine>(from, to); }
+int MoveGen::check_opponent_move(int from, int to) { return check_move<Side::Opponent>(from, to); }
 
-void add_engine_quiet() { add_quiet_at_counter<Side::Engine>(); }
-void add_engine_capture() { add_capture_at_counter<Side::Engine>(); }
-void engine_step() { step_at_counter<Side::Engine>(); }
-void add_opponent_quiet() { add_quiet_at_counter<Side::Opponent>(); }
-void add_opponent_capture() { add_capture_at_counter<Side::Opponent>(); }
-void opponent_step() { step_at_counter<Side::Opponent>(); }
+void MoveGen::add_engine_quiet() { add_quiet_at_counter<Side::Engine>(); }
+void MoveGen::add_engine_capture() { add_capture_at_counter<Side::Engine>(); }
+void MoveGen::engine_step() { step_at_counter<Side::Engine>(); }
+void MoveGen::add_opponent_quiet() { add_quiet_at_counter<Side::Opponent>(); }
+void MoveGen::add_opponent_capture() { add_capture_at_counter<Side::Opponent>(); }
+void MoveGen::opponent_step() { step_at_counter<Side::Opponent>(); }
 
-void engine_rook_moves() { piece_at_counter<Side::Engine, false, Kind::Rook>(); }
-void engine_knight_moves() { piece_at_counter<Side::Engine, false, Kind::Knight>(); }
-void engine_bishop_moves() { piece_at_counter<Side::Engine, false, Kind::Bishop>(); }
-void engine_king_moves() { piece_at_counter<Side::Engine, false, Kind::King>(); }
-void engine_pawn_moves() { piece_at_counter<Side::Engine, false, Kind::Pawn>(); }
-void engine_rook_captures() { piece_at_counter<Side::Engine, true, Kind::Rook>(); }
-void engine_knight_captures() { piece_at_counter<Side::Engine, true, Kind::Knight>(); }
-void engine_bishop_captures() { piece_at_counter<Side::Engine, true, Kind::Bishop>(); }
-void engine_king_captures() { piece_at_counter<Side::Engine, true, Kind::King>(); }
-void engine_pawn_captures() { piece_at_counter<Side::Engine, true, Kind::Pawn>(); }
-void opponent_rook_moves() { piece_at_counter<Side::Opponent, false, Kind::Rook>(); }
-void opponent_knight_moves() { piece_at_counter<Side::Opponent, false, Kind::Knight>(); }
-void opponent_bishop_moves() { piece_at_counter<Side::Opponent, false, Kind::Bishop>(); }
-void opponent_king_moves() { piece_at_counter<Side::Opponent, false, Kind::King>(); }
-void opponent_pawn_moves() { piece_at_counter<Side::Opponent, false, Kind::Pawn>(); }
-void opponent_rook_captures() { piece_at_counter<Side::Opponent, true, Kind::Rook>(); }
-void opponent_knight_captures() { piece_at_counter<Side::Opponent, true, Kind::Knight>(); }
-void opponent_bishop_captures() { piece_at_counter<Side::Opponent, true, Kind::Bishop>(); }
-void opponent_king_captures() { piece_at_counter<Side::Opponent, true, Kind::King>(); }
-void opponent_pawn_captures() { piece_at_counter<Side::Opponent, true, Kind::Pawn>(); }
+void MoveGen::engine_rook_moves() { piece_at_counter<Side::Engine, false, Kind::Rook>(); }
+void MoveGen::engine_knight_moves() { piece_at_counter<Side::Engine, false, Kind::Knight>(); }
+void MoveGen::engine_bishop_moves() { piece_at_counter<Side::Engine, false, Kind::Bishop>(); }
+void MoveGen::engine_king_moves() { piece_at_counter<Side::Engine, false, Kind::King>(); }
+void MoveGen::engine_pawn_moves() { piece_at_counter<Side::Engine, false, Kind::Pawn>(); }
+void MoveGen::engine_rook_captures() { piece_at_counter<Side::Engine, true, Kind::Rook>(); }
+void MoveGen::engine_knight_captures() { piece_at_counter<Side::Engine, true, Kind::Knight>(); }
+void MoveGen::engine_bishop_captures() { piece_at_counter<Side::Engine, true, Kind::Bishop>(); }
+void MoveGen::engine_king_captures() { piece_at_counter<Side::Engine, true, Kind::King>(); }
+void MoveGen::engine_pawn_captures() { piece_at_counter<Side::Engine, true, Kind::Pawn>(); }
+void MoveGen::opponent_rook_moves() { piece_at_counter<Side::Opponent, false, Kind::Rook>(); }
+void MoveGen::opponent_knight_moves() { piece_at_counter<Side::Opponent, false, Kind::Knight>(); }
+void MoveGen::opponent_bishop_moves() { piece_at_counter<Side::Opponent, false, Kind::Bishop>(); }
+void MoveGen::opponent_king_moves() { piece_at_counter<Side::Opponent, false, Kind::King>(); }
+void MoveGen::opponent_pawn_moves() { piece_at_counter<Side::Opponent, false, Kind::Pawn>(); }
+void MoveGen::opponent_rook_captures() { piece_at_counter<Side::Opponent, true, Kind::Rook>(); }
+void MoveGen::opponent_knight_captures() { piece_at_counter<Side::Opponent, true, Kind::Knight>(); }
+void MoveGen::opponent_bishop_captures() { piece_at_counter<Side::Opponent, true, Kind::Bishop>(); }
+void MoveGen::opponent_king_captures() { piece_at_counter<Side::Opponent, true, Kind::King>(); }
+void MoveGen::opponent_pawn_captures() { piece_at_counter<Side::Opponent, true, Kind::Pawn>(); }

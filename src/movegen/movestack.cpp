@@ -2,26 +2,14 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
+#include "movegen/movegen.h"
 #include "position/make.h"
 #include "position/pages.h"
-#include "position/ply.h"
-
-int move_from[MOVE_STACK_SLOTS];
-int move_to[MOVE_STACK_SLOTS];
-int move_score[MOVE_STACK_SLOTS];
-int engine_list_end;
-int opponent_list_end;
-int gen_from;
-int gen_to;
-int engine_captures_king;
-int opponent_captures_king;
+#include "position/position.h"
 
 int mvv_lva[32 * 32];
-alignas(LARGE_PAGE_BYTES) int engine_history[32][128][32][128];
-alignas(LARGE_PAGE_BYTES) int opponent_history[32][128][32][128];
-int engine_piece_square_order[32][128];
-int opponent_piece_square_order[32][128];
 int history_weight[64];
 
 namespace {
@@ -40,26 +28,20 @@ constexpr int OPPONENT_KINDS[6] = {OPPONENT_QUEEN,  OPPONENT_ROOK, OPPONENT_BISH
 
 constexpr int HISTORY_WEIGHT_CAP = 400;
 
-// Set by every history update and cleared with the tables: 128 MiB that nothing was written to
-// since the last clear (or since program start) need no clearing.
-bool history_written_since_clear = false;
-// The history tables' pages are all in memory (touched since program start or the last clear).
-bool history_resident = false;
-
 template <Side S>
-auto& history_table() {
+auto& history_table(OrderingTables& tables) {
     if constexpr (S == Side::Engine)
-        return engine_history;
+        return tables.engine_history;
     else
-        return opponent_history;
+        return tables.opponent_history;
 }
 
 template <Side S>
-auto& piece_square_order_table() {
+auto& piece_square_order_table(OrderingTables& tables) {
     if constexpr (S == Side::Engine)
-        return engine_piece_square_order;
+        return tables.engine_piece_square_order;
     else
-        return opponent_piece_square_order;
+        return tables.opponent_piece_square_order;
 }
 
 // Reward: v + 32w - vw/512 pulls towards +16384. Penalty: v - vw/512 - 32w pulls towards
@@ -72,21 +54,21 @@ void update_entry(int& v, int w) {
         v = v - (v * w) / 512 - 32 * w;
 }
 
+}  // namespace
+
 template <Side S, bool Reward>
-void update_quiet_move(int piece, int to) {
+void MoveGen::update_quiet_move(int piece, int to) {
     const int depth = iteration_depth - ply;
     assert(depth >= 0 && depth < 64);
     const int w = history_weight[depth];
-    update_entry<Reward>(piece_square_order_table<S>()[piece][to], w);
+    update_entry<Reward>(piece_square_order_table<S>(*ordering)[piece][to], w);
     // No previous move before the root: the history is keyed by it, so only the
     // piece-square entry learns.
     if (ply >= 1 && moved_to[ply - 1] != 0) {
-        history_written_since_clear = true;
-        update_entry<Reward>(history_table<S>()[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to], w);
+        ordering->history_written_since_clear = true;
+        update_entry<Reward>(history_table<S>(*ordering)[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to], w);
     }
 }
-
-}  // namespace
 
 void init_mvv_lva() {
     std::memset(mvv_lva, 0, sizeof mvv_lva);
@@ -103,7 +85,17 @@ void init_history_weight() {
     for (int d = 0; d < 64; ++d) history_weight[d] = d * d < HISTORY_WEIGHT_CAP ? d * d : HISTORY_WEIGHT_CAP;
 }
 
-void clear_ordering_tables() {
+OrderingTables* take_ordering_tables() {
+    void* const storage = take_pages(sizeof(OrderingTables));
+    if (storage == nullptr) return nullptr;
+    // Default-initialised: the arrays keep the kernel's zero pages untouched.
+    auto* const tables = new (storage) OrderingTables;
+    tables->history_written_since_clear = false;
+    tables->history_resident = false;
+    return tables;
+}
+
+void OrderingTables::clear() {
     if (history_written_since_clear) {
         zero_static_table(engine_history, sizeof engine_history);
         zero_static_table(opponent_history, sizeof opponent_history);
@@ -114,21 +106,21 @@ void clear_ordering_tables() {
     std::memset(opponent_piece_square_order, 0, sizeof opponent_piece_square_order);
 }
 
-void touch_ordering_tables() {
+void OrderingTables::touch() {
     if (history_resident) return;
     touch_static_table(engine_history, sizeof engine_history);
     touch_static_table(opponent_history, sizeof opponent_history);
     history_resident = true;
 }
 
-void reward_quiet_move(Side side, int piece, int to) {
+void MoveGen::reward_quiet_move(Side side, int piece, int to) {
     if (side == Side::Engine)
         update_quiet_move<Side::Engine, true>(piece, to);
     else
         update_quiet_move<Side::Opponent, true>(piece, to);
 }
 
-void penalise_quiet_move(Side side, int piece, int to) {
+void MoveGen::penalise_quiet_move(Side side, int piece, int to) {
     if (side == Side::Engine)
         update_quiet_move<Side::Engine, false>(piece, to);
     else

@@ -1,30 +1,14 @@
-#include "movegen/walk.h"
+#include "movegen/movegen.h"
 
 #include <cassert>
 
-#include "movegen/generate.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "position/ply.h"
-
-namespace {
+#include "position/position.h"
 
 template <Side S>
-int list_end() {
-    if constexpr (S == Side::Engine) return engine_list_end;
-    else return opponent_list_end;
-}
-
-template <Side S>
-int captures_king() {
-    if constexpr (S == Side::Engine) return engine_captures_king;
-    else return opponent_captures_king;
-}
-
-// Side S is to move at the current ply; the move that led here is judged now.
-template <Side S>
-uint64_t walk(int depth) {
+uint64_t MoveGen::walk(int depth) {
     constexpr Side Them = other(S);
 
     // At a leaf only the king-capture flag matters, and the capture pass sets it alike.
@@ -54,9 +38,7 @@ uint64_t walk(int depth) {
     return count;
 }
 
-}  // namespace
-
-uint64_t walk_moves(Side to_move, int depth) {
+uint64_t MoveGen::walk_moves(Side to_move, int depth) {
     assert(depth >= 1 && depth <= 60);
     const int saved_ply = ply;
     ply = 1;

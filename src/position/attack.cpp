@@ -4,12 +4,11 @@
 #include <initializer_list>
 
 #include "position/board.h"
-#include "position/ply.h"
+#include "position/position.h"
 
 uint8_t can_attack[23][128][128];
 int ray_step_table[155];
 uint32_t reach_by_difference[155];
-int checker_sq[MAX_PLY];
 
 namespace {
 
@@ -20,7 +19,20 @@ constexpr int DIAGONAL_STEPS[4] = {9, -9, -11, 11};
 // Marks every square along the ray from `from` in direction `step` for the two sliders of that
 // direction on each side; the first square also for both kings and, on a diagonal, for the pawn
 // that captures that way.
-void mark_ray(int from, int step, int engine_slider, int opponent_slider, int first_step_pawn) {
+// The empty board: border cells around the 64 squares of the playing area.
+struct EmptyBoard {
+    int cells[BOARD_CELLS];
+    EmptyBoard() {
+        for (int sq = 0; sq < BOARD_CELLS; ++sq) {
+            const int file = sq % 10;
+            const int row = sq / 10;
+            cells[sq] = file >= 1 && file <= 8 && row >= 2 && row <= 9 ? EMPTY : BORDER;
+        }
+    }
+};
+
+void mark_ray(const int (&board)[BOARD_CELLS], int from, int step, int engine_slider, int opponent_slider,
+              int first_step_pawn) {
     for (int sq = from + step; sq >= FIRST_SQUARE && sq <= LAST_SQUARE && board[sq] != BORDER; sq += step) {
         can_attack[engine_slider][from][sq] = 1;
         can_attack[opponent_slider][from][sq] = 1;
@@ -36,8 +48,10 @@ void mark_ray(int from, int step, int engine_slider, int opponent_slider, int fi
 
 // Is the king of the side other than Attacker attacked by a piece of Attacker? Tries the piece
 // cached for this ply first, then scans Attacker's list; a hit from the list is cached.
+}  // namespace
+
 template <Side Attacker>
-int king_attacked() {
+int Position::king_attacked() {
     constexpr int AttackerBit = Attacker == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
     const int king = Attacker == Side::Engine ? opponent_king_sq : engine_king_sq;
 
@@ -60,9 +74,9 @@ int king_attacked() {
     return 0;
 }
 
-}  // namespace
-
 void build_attack_tables() {
+    const EmptyBoard empty;
+    const int(&board)[BOARD_CELLS] = empty.cells;
     std::memset(can_attack, 0, sizeof can_attack);
     // Off-board squares among 21..98 get entries too; nothing reads them.
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
@@ -71,11 +85,11 @@ void build_attack_tables() {
             can_attack[ENGINE_KNIGHT][sq][sq + step] = 1;
             can_attack[OPPONENT_KNIGHT][sq][sq + step] = 1;
         }
-        for (int step : STRAIGHT_STEPS) mark_ray(sq, step, ENGINE_ROOK, OPPONENT_ROOK, 0);
+        for (int step : STRAIGHT_STEPS) mark_ray(board, sq, step, ENGINE_ROOK, OPPONENT_ROOK, 0);
         for (int step : DIAGONAL_STEPS) {
             // Engine pawns capture upwards (+9, +11), opponent pawns downwards (-9, -11).
             const int pawn = step > 0 ? ENGINE_PAWN : OPPONENT_PAWN;
-            mark_ray(sq, step, ENGINE_BISHOP, OPPONENT_BISHOP, pawn);
+            mark_ray(board, sq, step, ENGINE_BISHOP, OPPONENT_BISHOP, pawn);
         }
     }
 
@@ -98,5 +112,5 @@ void build_attack_tables() {
     }
 }
 
-int opponent_king_attacked() { return king_attacked<Side::Engine>(); }
-int engine_king_attacked() { return king_attacked<Side::Opponent>(); }
+int Position::opponent_king_attacked() { return king_attacked<Side::Engine>(); }
+int Position::engine_king_attacked() { return king_attacked<Side::Opponent>(); }

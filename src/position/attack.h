@@ -6,13 +6,14 @@
 #include "position/board.h"
 #include "position/types.h"
 
+// Attack tables, filled once at start-up (build_attack_tables) and constant afterwards: every
+// thread reads them freely.
 // 1 if the piece code on the first square could reach the second on an empty board. Bytes keep
 // the table small enough to stay in the cache of the exchange and check tests.
 extern uint8_t can_attack[23][128][128];
 // Unit step of the straight line through two squares, indexed by (to - from) + 77; 0 if none.
 extern int ray_step_table[155];
 inline int ray_step(int difference) { return ray_step_table[difference + 77]; }
-extern int checker_sq[MAX_PLY];
 
 // The piece codes (one bit each) that reach a square lying `difference` away on an empty board,
 // indexed like ray_step. On the board's own squares this is exact for knights, kings and pawns; for
@@ -34,7 +35,7 @@ constexpr bool is_slider(int code) {
 
 // True if the piece `code` on `from` reaches `to` on the board as it stands (both on the board):
 // the difference table first, then for a slider every cell strictly between must be empty.
-inline bool piece_reaches(int code, int from, int to) {
+inline bool Position::piece_reaches(int code, int from, int to) const {
     if (!may_reach(code, from, to)) return false;
     if (!is_slider(code)) return true;
     const int step = ray_step(to - from);
@@ -45,8 +46,3 @@ inline bool piece_reaches(int code, int from, int to) {
 
 // Fills can_attack and ray_step from the border cells of the board (same tables on every call).
 void build_attack_tables();
-// 1 if an engine piece attacks opponent_king_sq (in a position with the engine to move: the
-// opponent's last move was illegal), else 0. Caches a found attacker in checker_sq[ply].
-int opponent_king_attacked();
-// 1 if an opponent piece attacks engine_king_sq (the engine is in check), else 0; same cache.
-int engine_king_attacked();

@@ -4,19 +4,6 @@
 
 #include "position/values.h"
 
-int board[BOARD_CELLS];
-int engine_pieces[20];
-int* engine_pieces_end = engine_pieces;
-int opponent_pieces[32];
-int* opponent_pieces_end = opponent_pieces;
-int engine_king_sq;
-int opponent_king_sq;
-int castle_rights;
-int engine_colour;
-int promotion_piece = OPPONENT_QUEEN;
-int expanded[BOARD_CELLS];
-int expansion_pass = 1;
-
 namespace {
 
 // Kind order of the rebuilt lists: generators walk the lists, so this order shapes the move order.
@@ -33,7 +20,7 @@ constexpr int OTHER_SIDE[23] = {0,  0,  0,  0, 0, 0,  0, 0,  0,  18, 19, 20,
 
 // Fills the board with the initial position for engine_colour, resets the piece values and the
 // castle-code cells. Piece lists, keys and castle_rights are left to the caller.
-void new_game_setup() {
+void Position::new_game_setup() {
     // 1. Everything off-board to start with.
     for (int& cell : board) cell = BORDER;
 
@@ -73,7 +60,7 @@ void new_game_setup() {
 // Rebuilds engine_pieces/opponent_pieces (with their end pointers) and both king squares from the
 // board: engine groups pawns, knights, bishops, rooks, queens, king in descending square order,
 // opponent groups in the same kind order with ascending squares.
-void rebuild_piece_lists() {
+void Position::rebuild_piece_lists() {
     int* entry = engine_pieces;
     for (int code : ENGINE_LIST_ORDER) {
         for (int sq = LAST_SQUARE; sq >= FIRST_SQUARE; --sq) {
@@ -109,7 +96,7 @@ void turn_cells(const int (&cells)[BOARD_CELLS], int (&turned)[BOARD_CELLS]) {
     }
 }
 
-void reorient_board() {
+void Position::reorient_board() {
     int copy[BOARD_CELLS];
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) copy[sq] = board[sq];
     turn_cells(copy, board);
@@ -117,14 +104,14 @@ void reorient_board() {
 
 // Square of the coordinate (file character 'a'..'h', rank character '1'..'8') in the current
 // orientation: the engine's side is always at the bottom.
-int square_from_coordinates(int file_char, int rank_char) {
+int Position::square_from_coordinates(int file_char, int rank_char) const {
     if (engine_colour == 0) return file_char + 10 * rank_char - 566;
     return 685 - 10 * rank_char - file_char;
 }
 
 // Game-level castling rights for the engine move (from, to) about to be played (the board still
 // shows the position before it). The search never calls this; its castles leave the rights alone.
-void update_castle_rights(int from, [[maybe_unused]] int to) {
+void Position::update_castle_rights(int from, [[maybe_unused]] int to) {
     // 1. Having castled, no right is left.
     if (from >= CASTLE_WHITE_KING_SIDE && from <= CASTLE_BLACK_QUEEN_SIDE) {
         castle_rights = 0;

@@ -1,12 +1,6 @@
 #include "position/keys.h"
 
-#include "position/board.h"
-#include "position/ply.h"
-
 uint64_t zobrist[23][128];
-uint64_t hash_key;
-uint64_t pawn_key;
-uint32_t rng_state[55];
 
 namespace {
 
@@ -26,6 +20,8 @@ constexpr uint32_t RNG_SEED[55] = {
     2017105031u, 3882325900u, 810735053u,  384606609u,  2393861397u,
 };
 
+// The generator's state while fill_zobrist runs (start-up only).
+uint32_t rng_state[55];
 int rng_j;
 int rng_k;
 
@@ -81,7 +77,7 @@ void fill_zobrist() {
 }
 
 // Sets hash_key (all pieces) and pawn_key (pawns only) from the board.
-void compute_keys() {
+void Position::compute_keys() {
     uint64_t key = 0;
     uint64_t pawns = 0;
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) {
@@ -97,11 +93,11 @@ void compute_keys() {
 // Material-only draw test of the current board, read with ply and iteration_depth: 0 nothing
 // concluded (always within the last four plies before quiescence), 1 draw, 2 the engine cannot
 // win, 3 the opponent cannot win. Deliberately asymmetric between the sides.
-int material_draw_class() {
-    // 1. Not worth a board scan this close to the horizon.
-    if (ply >= iteration_depth - 4) return 0;
+MaterialDraw Position::material_draw_class() const {
+    // Not worth a board scan this close to the horizon.
+    if (ply >= iteration_depth - 4) return MaterialDraw::Unclear;
 
-    // 2. Count, by code (empty and border cells land in count[0]).
+    // Count, by code (empty and border cells land in count[0]).
     int count[32] = {};
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq) ++count[board[sq] & 31];
     const Material e{count[ENGINE_PAWN], count[ENGINE_KNIGHT], count[ENGINE_BISHOP], count[ENGINE_ROOK],
@@ -109,35 +105,35 @@ int material_draw_class() {
     const Material o{count[OPPONENT_PAWN], count[OPPONENT_KNIGHT], count[OPPONENT_BISHOP],
                      count[OPPONENT_ROOK], count[OPPONENT_QUEEN]};
 
-    // 3. Classify.
+    // Classify each side's force.
     const Force ef = force_of(e);
     const Force of = force_of(o);
     const bool ep = e.pawns > 0;
     const bool op = o.pawns > 0;
 
-    // 4. Decide.
-    if (ef == Force::Bare && of == Force::Bare) return (!ep && !op) ? 1 : 0;
+    // Decide from the two forces and the pawns.
+    if (ef == Force::Bare && of == Force::Bare) return (!ep && !op) ? MaterialDraw::Draw : MaterialDraw::Unclear;
     if (ef == Force::Bare && of == Force::Minor) {
-        if (op) return 0;
-        return ep ? 3 : 1;
+        if (op) return MaterialDraw::Unclear;
+        return ep ? MaterialDraw::OpponentCannotWin : MaterialDraw::Draw;
     }
     if (ef == Force::Minor && of == Force::Bare) {
-        if (ep) return 0;
-        return op ? 2 : 1;
+        if (ep) return MaterialDraw::Unclear;
+        return op ? MaterialDraw::EngineCannotWin : MaterialDraw::Draw;
     }
     if (ef == Force::Minor && of == Force::Minor) {
         const bool same_kind = (e.bishops == 1) == (o.bishops == 1);
         if (same_kind) {
-            if (!ep && !op) return 1;
-            if (!ep) return 2;
-            if (!op) return 3;
-            return 0;
+            if (!ep && !op) return MaterialDraw::Draw;
+            if (!ep) return MaterialDraw::EngineCannotWin;
+            if (!op) return MaterialDraw::OpponentCannotWin;
+            return MaterialDraw::Unclear;
         }
-        if (!ep) return 2;
-        if (!op) return 3;
-        return 0;
+        if (!ep) return MaterialDraw::EngineCannotWin;
+        if (!op) return MaterialDraw::OpponentCannotWin;
+        return MaterialDraw::Unclear;
     }
-    if (ef == Force::Minor && of == Force::Strong) return ep ? 0 : 2;
-    if (ef == Force::Strong && of == Force::Minor) return op ? 0 : 3;
-    return 0;
+    if (ef == Force::Minor && of == Force::Strong) return ep ? MaterialDraw::Unclear : MaterialDraw::EngineCannotWin;
+    if (ef == Force::Strong && of == Force::Minor) return op ? MaterialDraw::Unclear : MaterialDraw::OpponentCannotWin;
+    return MaterialDraw::Unclear;
 }

@@ -1,12 +1,5 @@
 #include "position/make.h"
 
-int moved_to[128];
-int moved_piece[128];
-int expected_from;
-int expected_to;
-int expected_mover;
-int expected_victim;
-
 namespace {
 
 // King and rook squares of each castle.
@@ -32,7 +25,7 @@ bool is_engine_castle(int code) { return code >= CASTLE_WHITE_KING_SIDE && code 
 
 }  // namespace
 
-void make_engine_castle(int code) {
+void Position::make_engine_castle(int code) {
     if (!is_engine_castle(code)) return;
     const CastleSquares& c = ENGINE_CASTLES[code - CASTLE_WHITE_KING_SIDE];
     move_engine_entry(c.king_from, c.king_to);
@@ -43,7 +36,7 @@ void make_engine_castle(int code) {
     board[c.rook_to] = ENGINE_ROOK;
 }
 
-void unmake_engine_castle(int code) {
+void Position::unmake_engine_castle(int code) {
     if (!is_engine_castle(code)) return;
     const CastleSquares& c = ENGINE_CASTLES[code - CASTLE_WHITE_KING_SIDE];
     move_engine_entry(c.king_to, c.king_from);
@@ -54,7 +47,7 @@ void unmake_engine_castle(int code) {
     board[c.rook_from] = ENGINE_ROOK;
 }
 
-void apply_game_move(int from, int to) {
+void Position::apply_game_move(int from, int to) {
     // 1-2. Promotions: the opponent's to the piece its move text named, the engine's to a queen.
     if (board[from] == OPPONENT_PAWN && to < 29) board[from] = promotion_piece;
     if (board[from] == ENGINE_PAWN && to > 90) board[from] = ENGINE_QUEEN;
@@ -81,7 +74,7 @@ void apply_game_move(int from, int to) {
     board[from] = EMPTY;
 }
 
-void take_back_assumed_move() {
+void Position::take_back_assumed_move() {
     if (expected_from == 0) return;
     board[expected_from] = expected_mover;
     board[expected_to] = expected_victim;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "position/types.h"
+
 void zero_static_table(void* start, size_t bytes) {
     auto* const first = static_cast<unsigned char*>(start);
 #ifdef MADV_DONTNEED
@@ -31,4 +33,32 @@ void touch_static_table(void* start, size_t bytes) {
     const size_t page = queried > 0 ? static_cast<size_t>(queried) : 4096;
     volatile unsigned char* const first = static_cast<unsigned char*>(start);
     for (size_t at = 0; at < bytes; at += page) first[at] = first[at];
+}
+
+namespace {
+
+uint64_t whole_large_pages(uint64_t bytes) {
+    return (bytes + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
+}
+
+}  // namespace
+
+void* take_pages(uint64_t bytes) {
+    const uint64_t mapped = whole_large_pages(bytes);
+    void* const start = mmap(nullptr, mapped + LARGE_PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) return nullptr;
+    // Keep the part that starts on a large-page boundary and give the rest back.
+    const auto raw = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t aligned = (raw + LARGE_PAGE_BYTES - 1) & ~static_cast<uintptr_t>(LARGE_PAGE_BYTES - 1);
+    if (aligned > raw) munmap(start, aligned - raw);
+    const uintptr_t end = raw + mapped + LARGE_PAGE_BYTES;
+    if (end > aligned + mapped) munmap(reinterpret_cast<void*>(aligned + mapped), end - (aligned + mapped));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void give_back_pages(void* start, uint64_t bytes) {
+    if (start != nullptr) munmap(start, whole_large_pages(bytes));
 }

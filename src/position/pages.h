@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include <cstddef>
 
 // Zeroes [start, start + bytes), which must lie in zero-initialised static storage (or other
 // private anonymous memory). The whole pages inside the range go back to the kernel, which hands
@@ -14,3 +17,9 @@ void zero_static_table(void* start, size_t bytes);
 // value: the contents stay as they are, and the first search after a clear does not pay for the
 // kernel's zero-filling of hundreds of MiB within its clock.
 void touch_static_table(void* start, size_t bytes);
+
+// Takes `bytes` of zero-filled private memory from the kernel, starting on a large-page boundary
+// and advised for large pages (MADV_HUGEPAGE) where the kernel has them; nullptr when it cannot be
+// had. give_back_pages returns such memory (the same size).
+void* take_pages(uint64_t bytes);
+void give_back_pages(void* start, uint64_t bytes);

@@ -15,33 +15,43 @@ struct TTBucket {
 };
 static_assert(sizeof(TTBucket) == 36, "bucket layout is fixed");
 
-// Zero at program start; written only by the stores and the forgets below (tt_clear relies on it).
-extern TTBucket tt[];
-
-// Number of buckets of this build (2^23 in engine, 2^21 in engine-small).
+// Number of buckets of this build's compiled size (2^23 in engine, 2^21 in engine-small).
 extern const uint32_t tt_bucket_count;
 
-// Look up the current position (hash_key; remaining depth iteration_depth - ply) with the engine
-// (kind 0) or the opponent (kind 1) to move. Returns 0 nothing usable, 1 exact, 2 upper bound,
-// 3 lower bound, 4 a cutting bound from a search nearly deep enough; score is written with 1..4
-// (and with a near-miss bound that is too shallow). from/to get the slot's move whenever a slot
-// matches, even when the result is 0.
-int tt_probe_engine(int& score, int& from, int& to);
-int tt_probe_opponent(int& score, int& from, int& to);
-// Store the value `score` of the current position searched with the given window; nothing while
-// search_aborted is set or for scores beyond +-9000. from = 0 keeps the slot's old move. Note the
-// opponent's window order (upper first), the order in which its search holds it.
-void tt_store_engine(int from, int to, int lower, int upper, int score);
-void tt_store_opponent(int from, int to, int upper, int lower, int score);
-// Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
-// table's pages back to the kernel until the next store touches them.
-void tt_clear();
-// Makes the whole table resident without changing it (see touch_static_table).
-void tt_touch();
-// Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is that
-// of key, whatever the slot's kind.
-void tt_forget_engine(uint64_t key);
-void tt_forget_opponent(uint64_t key);
-// Learned-position table entry of the current position if it was learned at least as deep as the
-// remaining depth: writes score, from, to and returns 1; else 0.
-int learn_probe(int& score, int& from, int& to);
+// The transposition table all search threads share. Its storage is taken from the kernel at
+// set-up (and again when a front-end resizes it), zero-filled, aligned for large pages.
+struct TranspositionTable {
+    TTBucket* buckets = nullptr;
+    uint64_t bucket_count = 0;
+    uint64_t mask = 0;  // bucket_count - 1: the count is a power of two
+    // Set by every store and cleared with the table: a table nothing was stored in since its last
+    // clear needs no clearing, and clearing it anyway would only make the kernel hand out every
+    // page of it.
+    bool stored_since_clear = false;
+    // The table's pages are all in memory: touched since they were taken or since the clear that
+    // gave them back to the kernel. Touching them again would only cost time.
+    bool resident = false;
+
+    TranspositionTable() = default;
+    explicit TranspositionTable(uint64_t buckets_wanted) { allocate(buckets_wanted); }
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    ~TranspositionTable();
+
+    // Takes zeroed storage for `count` buckets (a power of two) in place of the present one; false,
+    // keeping the old table, when the memory cannot be had.
+    bool allocate(uint64_t count);
+    uint64_t bytes() const { return bucket_count * sizeof(TTBucket); }
+    // Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
+    // table's pages back to the kernel until the next store touches them.
+    void clear();
+    // Makes the whole table resident without changing it (see touch_static_table).
+    void touch();
+    // Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is
+    // that of key, whatever the slot's kind.
+    void forget_engine(uint64_t key);
+    void forget_opponent(uint64_t key);
+};
+
+// The largest power-of-two bucket count whose table fits in `mebibytes` MiB (at least one bucket).
+uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes);

@@ -2,12 +2,9 @@
 
 #include "position/types.h"
 
-int piece_value[32];
-int exchange_value[32];
-
 // New-game values: search values 100/400/400/600/1200 and exchange values 100/300/300/500/900 for
 // pawn, knight, bishop, rook and queen; kings 20000 (engine) and 10000 (opponent) in both.
-void reset_piece_values() {
+void Position::reset_piece_values() {
     struct Values {
         int pawn, knight, bishop, rook, queen;
     };

@@ -19,8 +19,10 @@ constexpr int MAX_EXCHANGE_PLY = 60;  // deeper than this the opponent's turn ju
 // Lists side S's captures onto sq into the move-stack block of block_ply, each scored by mvv_lva,
 // each square of S's list once. Closes the list the way a whole-side pass does (stop
 // mark after the last slot, S's counter on the last slot) and returns the number listed.
+}  // namespace
+
 template <Side S>
-int list_captures_to(int sq, int block_ply) {
+int SearchThread::list_captures_to(int sq, int block_ply) {
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
     int* const list = S == Side::Engine ? engine_pieces : opponent_pieces;
     int* const list_end = S == Side::Engine ? engine_pieces_end : opponent_pieces_end;
@@ -47,10 +49,8 @@ int list_captures_to(int sq, int block_ply) {
     return next - first;
 }
 
-}  // namespace
-
 // Engine captures onto sq at the current ply; flags a capture of the opponent king.
-void gen_engine_captures_to(int sq) {
+void SearchThread::gen_engine_captures_to(int sq) {
     engine_captures_king = 0;
     const int listed = list_captures_to<Side::Engine>(sq, ply);
     if (listed > 0 && sq == opponent_king_sq) engine_captures_king = 1;
@@ -61,7 +61,7 @@ int cannot_reach_king(int piece, int sq, int king) { return can_attack[piece][sq
 // The opponent to capture first on sq (which holds an engine piece or nothing); the result is the
 // engine-side balance, bounded to [lower, upper]. Writes its own list at ply + 1 and the engine's
 // recapture at ply + 2; leaves board, lists, king squares and ply as it found them.
-int exchange_opponent_first(int upper, int lower, int m, int sq) {
+int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
     // 1-2. Ply guard, then count the call.
     if (ply > MAX_EXCHANGE_PLY) return lower;
     ++node_count;
@@ -150,7 +150,7 @@ int exchange_opponent_first(int upper, int lower, int m, int sq) {
 // The engine to capture first on sq (which holds an opponent piece); bounded to [lower, upper].
 // Lists at ply + 1; the opponent's answers run above that. No ply guard of its own: the one of
 // exchange_opponent_first bounds the recursion.
-int exchange_engine_first(int lower, int upper, int m, int sq) {
+int SearchThread::exchange_engine_first(int lower, int upper, int m, int sq) {
     // 1-3. Count the call; stop early when the window already decides it.
     ++node_count;
     const int victim = board[sq];

@@ -8,17 +8,21 @@
 #include "search/sides.h"
 #include "search/state.h"
 
+using namespace search_side;
+
 namespace {
 
-using namespace search_side;
+
 
 constexpr int MAX_QUIESCE_PLY = 60;
 constexpr int LAZY_EVAL_MARGIN = 150;     // around material + the parent's evaluation
 constexpr int LAZY_EVAL_NO_PARENT = 500;  // around material when the parent skipped its evaluation
 constexpr int ALWAYS_EVAL_ABOVE = 150;  // a parent evaluation this far from 0 is never trusted as an estimate
 
+}  // namespace
+
 template <Side S>
-int quiesce_node(int alpha, int beta, int material) {
+int SearchThread::quiesce_node(int alpha, int beta, int material) {
     constexpr Side Them = other(S);
     constexpr int Pawn = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
     constexpr int Queen = S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN;
@@ -146,11 +150,9 @@ int quiesce_node(int alpha, int beta, int material) {
     return best;
 }
 
-}  // namespace
-
-int quiesce_engine(int alpha, int beta, int material) {
+int SearchThread::quiesce_engine(int alpha, int beta, int material) {
     return quiesce_node<Side::Engine>(alpha, beta, material);
 }
-int quiesce_opponent(int beta, int alpha, int material) {
+int SearchThread::quiesce_opponent(int beta, int alpha, int material) {
     return quiesce_node<Side::Opponent>(alpha, beta, material);
 }

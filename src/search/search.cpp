@@ -13,9 +13,11 @@
 #include "search/sides.h"
 #include "search/state.h"
 
+using namespace search_side;
+
 namespace {
 
-using namespace search_side;
+
 
 constexpr int MAX_SEARCH_PLY = 60;  // a node entered deeper than this returns its cut bound
 constexpr int OPEN_WINDOW = 32000;
@@ -45,8 +47,10 @@ constexpr int HISTORY_REDUCTION_UNIT = 16384;  // one ply less reduction per thi
 constexpr int PICKS_BEFORE_SORT = 2;           // most cut-offs come early; a node past them sorts the rest
 
 // S has a piece other than king and pawns, so a null move is no zugzwang risk.
+}  // namespace
+
 template <Side S>
-bool has_officer() {
+bool SearchThread::has_officer() {
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
     constexpr int Pawn = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
     constexpr int King = S == Side::Engine ? ENGINE_KING : OPPONENT_KING;
@@ -61,7 +65,7 @@ bool has_officer() {
 
 // Node search of side S in the window (alpha, beta), engine terms, lower bound first.
 template <Side S>
-int search_node(int alpha, int beta, int material) {
+int SearchThread::search_node(int alpha, int beta, int material) {
     constexpr Side Them = other(S);
     constexpr int Pawn = S == Side::Engine ? ENGINE_PAWN : OPPONENT_PAWN;
     constexpr int Queen = S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN;
@@ -99,11 +103,11 @@ int search_node(int alpha, int beta, int material) {
     for (int n = p - 4; n > 0; n -= 2) {
         if (key_history[n] != hash_key) continue;
         if constexpr (S == Side::Engine) {
-            tt_forget_engine(hash_key);
-            tt_forget_opponent(key_history[p - 1]);
+            tt->forget_engine(hash_key);
+            tt->forget_opponent(key_history[p - 1]);
         } else {
-            tt_forget_opponent(hash_key);
-            tt_forget_engine(key_history[p - 1]);
+            tt->forget_opponent(hash_key);
+            tt->forget_engine(key_history[p - 1]);
         }
         return leave(0);
     }
@@ -126,11 +130,11 @@ int search_node(int alpha, int beta, int material) {
 
     // 7. Material draw bounds (ignored when the parent's move was illegal).
     if (game_phase > ENDGAME_PHASE && !in_check[p]) {
-        const int draw_class = material_draw_class();
-        if (draw_class != 0 && !their_king_attacked<S>()) {
-            if (draw_class == 1) return leave(0);
-            if (draw_class == 2 && beta > 0) beta = 0;    // the engine cannot win
-            if (draw_class == 3 && alpha < 0) alpha = 0;  // the opponent cannot win
+        const MaterialDraw draw_class = material_draw_class();
+        if (draw_class != MaterialDraw::Unclear && !their_king_attacked<S>()) {
+            if (draw_class == MaterialDraw::Draw) return leave(0);
+            if (draw_class == MaterialDraw::EngineCannotWin && beta > 0) beta = 0;
+            if (draw_class == MaterialDraw::OpponentCannotWin && alpha < 0) alpha = 0;
         }
     }
 
@@ -495,10 +499,10 @@ int search_node(int alpha, int beta, int material) {
             const bool is_killer = (from == killer1_from[p] && to == killer1_to[p]) ||
                                    (from == killer2_from[p] && to == killer2_to[p]);
             const int history = S == Side::Engine
-                                    ? engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                                          engine_piece_square_order[mover][to]
-                                    : opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                                          opponent_piece_square_order[mover][to];
+                                    ? ordering->engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                                          ordering->engine_piece_square_order[mover][to]
+                                    : ordering->opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                                          ordering->opponent_piece_square_order[mover][to];
             int r = reduction + (pv_node ? 0 : 1) + (1 - improving) - (is_killer ? 1 : 0) -
                     history / HISTORY_REDUCTION_UNIT;
             if (r < 0) r = 0;
@@ -524,7 +528,7 @@ int search_node(int alpha, int beta, int material) {
         if (settle(slot, from, to, mover, quiet, v)) return leave(v);
 
         // 16.
-        if (search_aborted) break;
+        if (search_aborted != SearchAborted::Running) break;
     }
 
     // M6b. Pruning takes a skipped move to be no better than the node's score, which is false when
@@ -532,7 +536,7 @@ int search_node(int alpha, int beta, int material) {
     //      legal move is better than a mate that is not there. The skipped legal moves are then
     //      searched, at full depth and with the full window, until the score is no mate against S;
     //      a mate score thus stands only once no legal move is left unsearched.
-    for (int i = 0; i < pruned && !search_aborted && mated<S>(own); ++i) {
+    for (int i = 0; i < pruned && search_aborted == SearchAborted::Running && mated<S>(own); ++i) {
         const int slot = pruned_slots[p][i];
         const int from = move_from[slot];
         const int to = move_to[slot];
@@ -548,7 +552,7 @@ int search_node(int alpha, int beta, int material) {
 
     // M6c. The en-passant escape, when no searched or skipped move was legal.
     if constexpr (S == Side::Engine) {
-        if (en_passant_escape && stalemate && !search_aborted) {
+        if (en_passant_escape && stalemate && search_aborted == SearchAborted::Running) {
             const int passed = moved_to[p - 1];
             const int to = passed + 10;
             for (const int from : {passed - 1, passed + 1}) {
@@ -579,13 +583,11 @@ int search_node(int alpha, int beta, int material) {
     return leave(own);
 }
 
-}  // namespace
+int SearchThread::side_without_pieces() { return !has_officer<Side::Engine>() || !has_officer<Side::Opponent>() ? 1 : 0; }
 
-int side_without_pieces() { return !has_officer<Side::Engine>() || !has_officer<Side::Opponent>() ? 1 : 0; }
-
-int search_engine_node(int alpha, int beta, int material) {
+int SearchThread::search_engine_node(int alpha, int beta, int material) {
     return search_node<Side::Engine>(alpha, beta, material);
 }
-int search_opponent_node(int beta, int alpha, int material) {
+int SearchThread::search_opponent_node(int beta, int alpha, int material) {
     return search_node<Side::Opponent>(alpha, beta, material);
 }

@@ -7,7 +7,6 @@
 #include "position/attack.h"
 #include "position/tt.h"
 #include "position/types.h"
-#include "search/search.h"
 
 namespace search_side {
 
@@ -67,34 +66,37 @@ constexpr Window beats(int t) {
     return S == Side::Engine ? Window{t, t + 1} : Window{t - 1, t};
 }
 
+}  // namespace search_side
+
+// Side-selected forms of the record's routines, for the mirrored searches.
 template <Side S>
-inline int own_king_attacked() {
+inline int SearchThread::own_king_attacked() {
     return S == Side::Engine ? engine_king_attacked() : opponent_king_attacked();
 }
 template <Side S>
-inline int their_king_attacked() {
+inline int SearchThread::their_king_attacked() {
     return S == Side::Engine ? opponent_king_attacked() : engine_king_attacked();
 }
 template <Side S>
-inline int own_king_sq() {
+inline int SearchThread::own_king_sq() {
     return S == Side::Engine ? engine_king_sq : opponent_king_sq;
 }
 template <Side S>
-inline int& captures_king() {
+inline int& SearchThread::captures_king() {
     return S == Side::Engine ? engine_captures_king : opponent_captures_king;
 }
 template <Side S>
-inline int list_end() {
+inline int SearchThread::list_end() {
     return S == Side::Engine ? engine_list_end : opponent_list_end;
 }
 
 template <Side S>
-inline int tt_probe(int& score, int& from, int& to) {
+inline int SearchThread::tt_probe(int& score, int& from, int& to) {
     return S == Side::Engine ? tt_probe_engine(score, from, to) : tt_probe_opponent(score, from, to);
 }
 // Stores S's result for the window (lower, upper) in engine terms.
 template <Side S>
-inline void tt_store(int from, int to, Window w, int score) {
+inline void SearchThread::tt_store(int from, int to, search_side::Window w, int score) {
     if constexpr (S == Side::Engine)
         tt_store_engine(from, to, w.lower, w.upper, score);
     else
@@ -103,7 +105,7 @@ inline void tt_store(int from, int to, Window w, int score) {
 
 // Exchange on sq with S capturing first, bounded to the window w (engine terms).
 template <Side S>
-inline int exchange_first(Window w, int m, int sq) {
+inline int SearchThread::exchange_first(search_side::Window w, int m, int sq) {
     if constexpr (S == Side::Engine)
         return exchange_engine_first(w.lower, w.upper, m, sq);
     else
@@ -111,18 +113,16 @@ inline int exchange_first(Window w, int m, int sq) {
 }
 
 template <Side S>
-inline int quiesce(Window w, int material) {
+inline int SearchThread::quiesce(search_side::Window w, int material) {
     if constexpr (S == Side::Engine)
         return quiesce_engine(w.lower, w.upper, material);
     else
         return quiesce_opponent(w.upper, w.lower, material);
 }
 template <Side S>
-inline int search(Window w, int material) {
+inline int SearchThread::search(search_side::Window w, int material) {
     if constexpr (S == Side::Engine)
         return search_engine_node(w.lower, w.upper, material);
     else
         return search_opponent_node(w.upper, w.lower, material);
 }
-
-}  // namespace search_side

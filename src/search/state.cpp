@@ -12,22 +12,6 @@
 #include "position/make.h"
 #include "position/tt.h"
 
-int in_check[MAX_PLY];
-int null_move_active[MAX_PLY];
-uint64_t key_history[MAX_PLY];
-int static_eval[128];
-int killer1_from[MAX_PLY];
-int killer1_to[MAX_PLY];
-int killer2_from[MAX_PLY];
-int killer2_to[MAX_PLY];
-int pv_from[MAX_PLY][MAX_PLY];
-int pv_to[MAX_PLY][MAX_PLY];
-
-int node_count;
-int sel_depth;
-int stalemate_check;
-int pv_end;
-
 int futility_margin[64];
 int razor_margin[64];
 int lmr_reduction[256][256];
@@ -69,15 +53,12 @@ void advise_large_pages(void* start, uint64_t bytes) {
 
 }  // namespace
 
-void advise_large_tables() {
-    advise_large_pages(tt, static_cast<uint64_t>(tt_bucket_count) * sizeof(TTBucket));
-    advise_large_pages(engine_history, sizeof engine_history);
-    advise_large_pages(opponent_history, sizeof opponent_history);
+void SearchThread::advise_large_tables() {
     advise_large_pages(eval_cache, sizeof eval_cache);
     advise_large_pages(pawn_cache, sizeof pawn_cache);
 }
 
-void forget_search_memory() {
+void SearchThread::forget_search_memory() {
     std::memset(killer1_from, 0, sizeof killer1_from);
     std::memset(killer1_to, 0, sizeof killer1_to);
     std::memset(killer2_from, 0, sizeof killer2_from);
@@ -117,7 +98,7 @@ void init_search_tables() {
             lmp_limit[improving][p] = p < LMP_DEPTHS ? LMP_BUDGET[improving][p] : LMP_UNLIMITED;
 }
 
-int pick_best_move() {
+int SearchThread::pick_best_move() {
     const int first = ply * PLY_BLOCK;
     int best_slot = -1;
     int best_score = PICK_TAKEN;
@@ -132,10 +113,7 @@ int pick_best_move() {
     return best_slot;
 }
 
-int sorted_moves[MAX_PLY][PLY_BLOCK];
-int pruned_slots[MAX_PLY][PLY_BLOCK];
-
-int sort_untaken_moves() {
+int SearchThread::sort_untaken_moves() {
     const int first = ply * PLY_BLOCK;
     int* order = sorted_moves[ply];
     int count = 0;
@@ -151,7 +129,7 @@ int sort_untaken_moves() {
     return count;
 }
 
-void update_pv(int from, int to) {
+void SearchThread::update_pv(int from, int to) {
     const int p = ply;
     assert(p + 1 < MAX_PLY && pv_end < MAX_PLY);
     pv_from[p][p] = from;
@@ -162,7 +140,7 @@ void update_pv(int from, int to) {
     }
 }
 
-void update_killers(int from, int to) {
+void SearchThread::update_killers(int from, int to) {
     const int p = ply;
     if (from == killer1_from[p] && to == killer1_to[p]) return;
     killer2_from[p] = killer1_from[p];

@@ -18,12 +18,10 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/game.h"
-#include "position/history.h"
+#include "position/position.h"
 #include "position/keys.h"
-#include "position/learn.h"
+#include "position/learn_table.h"
 #include "position/make.h"
-#include "position/ply.h"
 #include "position/values.h"
 #include "search/state.h"
 
@@ -86,7 +84,7 @@ void list_kept_state() {
     keep(killer1_from), keep(killer1_to), keep(killer2_from), keep(killer2_to);
     keep(ply), keep(iteration_depth), keep(in_check), keep(null_move_active), keep(key_history);
     keep(static_eval), keep(pv_from), keep(pv_to), keep(pv_end), keep(sel_depth), keep(node_count);
-    keep(search_aborted), keep(stalemate_check), keep(engine_moves_poll);
+    keep(search_aborted != SearchAborted::Running), keep(stalemate_check), keep(engine_moves_poll);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void control_init() {
     last_book_move_number = 0;
     pondering = 0;
     choosing_expected_reply = 1;  // the poll reads no input
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     clock_seconds = 1000;
     increment_seconds = 0;
     time_budget = soft_budget = time_cap = 1e9;

@@ -44,7 +44,7 @@ void search_root_reset(int depth, int stalemate) {
     pv_end = depth + 1;
     node_count = 0;
     sel_depth = 0;
-    search_aborted = 0;
+    search_aborted = SearchAborted::Running;
     stalemate_check = stalemate >= 0 ? stalemate : (game_phase > 7 ? 1 : 0);
     last_tick_ms = clock_ms();
     elapsed_seconds = 0;

@@ -1,39 +1,18 @@
 // The game's one history as placement texts: repetition counts and take-backs both work on it,
 // since the game keeps no move list and cannot unmake moves.
-#include "position/history.h"
+#include "position/position.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
 #include "position/board.h"
-#include "position/game.h"
 #include "position/types.h"
-
-char position_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];
-int snapshot_count;
 
 namespace {
 
 // How far back a repetition is looked for.
 constexpr int REPETITION_WINDOW = 127;
-
-// What goes with each placement text. The orientation: force mode sets up with white as the engine
-// side whatever colour the engine later plays, a game may turn the board at "go", and a protocol
-// turns it to whichever side it searches for; a placement text means a position only with it.
-struct SnapshotInfo {
-    int orientation;
-    RealGame real;
-};
-SnapshotInfo snapshot_info[SNAPSHOT_HISTORY + 2];
-
-// The colour whose pieces hold the engine's codes on the board now.
-int board_orientation() { return force_mode != 0 ? WHITE : engine_colour; }
-
-// The history as keep_snapshots left it.
-char kept_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE];
-SnapshotInfo kept_info[SNAPSHOT_HISTORY + 2];
-int kept_count;
 
 void write_placement(const int (&cells)[BOARD_CELLS], char (&text)[SNAPSHOT_TEXT_SIZE]) {
     int n = 0;
@@ -54,21 +33,21 @@ void write_placement(const int (&cells)[BOARD_CELLS], char (&text)[SNAPSHOT_TEXT
 
 }  // namespace
 
-void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) { write_placement(board, text); }
+void Position::placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) const { write_placement(board, text); }
 
-void keep_snapshots() {
+void Position::keep_snapshots() {
     std::memcpy(kept_snapshots, position_snapshots, sizeof kept_snapshots);
     std::memcpy(kept_info, snapshot_info, sizeof kept_info);
     kept_count = snapshot_count;
 }
 
-void restore_snapshots() {
+void Position::restore_snapshots() {
     std::memcpy(position_snapshots, kept_snapshots, sizeof kept_snapshots);
     std::memcpy(snapshot_info, kept_info, sizeof kept_info);
     snapshot_count = kept_count;
 }
 
-void store_snapshot() {
+void Position::store_snapshot() {
     // 1-2. The newest placement goes behind the others.
     ++snapshot_count;
     placement_text(position_snapshots[snapshot_count]);
@@ -84,12 +63,12 @@ void store_snapshot() {
     }
 }
 
-int count_repetitions() {
+int Position::count_repetitions() const {
     // The placement as each orientation writes it: the same position, however it arrived.
     char current[2][SNAPSHOT_TEXT_SIZE];
     const int orientation = board_orientation();
     placement_text(current[orientation]);
-    static int turned[BOARD_CELLS];
+    int turned[BOARD_CELLS];
     turn_cells(board, turned);
     write_placement(turned, current[orientation ^ 1]);
     // The newest slot is not compared; slot 0 (always empty) is the lowest one looked at.
@@ -99,7 +78,7 @@ int count_repetitions() {
     return count;
 }
 
-const RealGame& restore_snapshot(int slot) {
+const RealGame& Position::restore_snapshot(int slot) {
     // Empty the playing area.
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq)
         if (board[sq] != BORDER) board[sq] = EMPTY;

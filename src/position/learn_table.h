@@ -1,0 +1,16 @@
+// The learned-position table. The book floor fills it (learn files, finished root passes); it sits
+// here because the transposition-table look-up probes it.
+#pragma once
+
+#include <cstdint>
+
+// The learned-position table: one entry per index (low 13 bits of the key), always replaced.
+constexpr int LEARN_ENTRIES = 8192;
+// One per program, shared by every search thread (only the main thread writes it).
+struct LearnTable {
+    int64_t learn_key[LEARN_ENTRIES] = {};  // low 32 bits of hash_key, sign-extended
+    int learn_score[LEARN_ENTRIES] = {};    // root score, engine's view, material included
+    int learn_depth[LEARN_ENTRIES] = {};    // iteration_depth - ply of the recorded search
+    int learn_from[LEARN_ENTRIES] = {};     // best root move, squares or castle code
+    int learn_to[LEARN_ENTRIES] = {};
+};

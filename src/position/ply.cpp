@@ -1,5 +1,0 @@
-#include "position/ply.h"
-
-int ply;
-int iteration_depth;
-int search_aborted;
