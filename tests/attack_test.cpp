@@ -12,6 +12,7 @@
 #include "position/keys.h"
 #include "search/state.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ class AttackTest : public ::testing::Test {
    protected:
     void SetUp() override {
         fill_zobrist();
-        engine_colour = 0;
-        new_game_setup();  // the tables read only the border
+        rec.engine_colour = 0;
+        rec.new_game_setup();  // the tables read only the border
         build_attack_tables();
-        ply = 3;
-        iteration_depth = 10;
-        for (int& sq : checker_sq) sq = 0;
+        rec.ply = 3;
+        rec.iteration_depth = 10;
+        for (int& sq : rec.checker_sq) sq = 0;
     }
 };
 
@@ -87,8 +88,8 @@ TEST_F(AttackTest, CanAttackGeometry) {
     for (int code = 0; code < 23; ++code)
         for (int from = 21; from <= 98; ++from)
             for (int to = 0; to < 128; ++to) {
-                if (board[from] == BORDER) continue;
-                const bool must_be_zero = board[to] == BORDER || code == 0 || code == 15 || code == 16;
+                if (rec.board[from] == BORDER) continue;
+                const bool must_be_zero = rec.board[to] == BORDER || code == 0 || code == 15 || code == 16;
                 if (must_be_zero && can_attack[code][from][to]) ++wrong;
             }
     EXPECT_EQ(wrong, 0);
@@ -99,14 +100,14 @@ TEST_F(AttackTest, CanAttackGeometry) {
 // exchange lists rely on it.
 TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
     for (int sq = 0; sq < BOARD_CELLS; ++sq)
-        if (board[sq] != BORDER) board[sq] = EMPTY;
+        if (rec.board[sq] != BORDER) rec.board[sq] = EMPTY;
     int checked = 0;
     int wrong = 0;
     for (int code = 0; code < 23; ++code)
         for (int from = 21; from <= 98; ++from)
             for (int to = 21; to <= 98; ++to) {
-                if (board[from] == BORDER || board[to] == BORDER || from == to) continue;
-                const bool reaches = piece_reaches(code, from, to);
+                if (rec.board[from] == BORDER || rec.board[to] == BORDER || from == to) continue;
+                const bool reaches = rec.piece_reaches(code, from, to);
                 ++checked;
                 if (reaches != (can_attack[code][from][to] != 0)) {
                     ++wrong;
@@ -123,8 +124,8 @@ TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
 TEST_F(AttackTest, NoKingAttackedInTheInitialPosition) {
     for (int colour : {0, 1}) {
         set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", colour);
-        EXPECT_EQ(engine_king_attacked(), 0);
-        EXPECT_EQ(opponent_king_attacked(), 0);
+        EXPECT_EQ(rec.engine_king_attacked(), 0);
+        EXPECT_EQ(rec.opponent_king_attacked(), 0);
     }
 }
 
@@ -135,32 +136,32 @@ TEST_F(AttackTest, BlockedLineAndTheCheckerCache) {
     put_piece(41, OPPONENT_PAWN);
     put_piece(91, OPPONENT_KING);
     finish_position();
-    EXPECT_EQ(opponent_king_attacked(), 0);
-    EXPECT_EQ(checker_sq[ply], 0);
+    EXPECT_EQ(rec.opponent_king_attacked(), 0);
+    EXPECT_EQ(rec.checker_sq[rec.ply], 0);
 
-    board[41] = EMPTY;
-    EXPECT_EQ(opponent_king_attacked(), 1);
-    EXPECT_EQ(checker_sq[ply], 21);
-    EXPECT_EQ(checker_sq[ply - 1], 0);  // each ply has its own entry
-    EXPECT_EQ(checker_sq[ply + 1], 0);
+    rec.board[41] = EMPTY;
+    EXPECT_EQ(rec.opponent_king_attacked(), 1);
+    EXPECT_EQ(rec.checker_sq[rec.ply], 21);
+    EXPECT_EQ(rec.checker_sq[rec.ply - 1], 0);  // each ply has its own entry
+    EXPECT_EQ(rec.checker_sq[rec.ply + 1], 0);
 
     // The cache is tried before the list: a knight that is in no list still counts through it ...
-    board[21] = EMPTY;
-    board[72] = ENGINE_KNIGHT;
-    checker_sq[ply] = 72;
-    EXPECT_EQ(opponent_king_attacked(), 1);
-    checker_sq[ply] = 0;
-    EXPECT_EQ(opponent_king_attacked(), 0);
+    rec.board[21] = EMPTY;
+    rec.board[72] = ENGINE_KNIGHT;
+    rec.checker_sq[rec.ply] = 72;
+    EXPECT_EQ(rec.opponent_king_attacked(), 1);
+    rec.checker_sq[rec.ply] = 0;
+    EXPECT_EQ(rec.opponent_king_attacked(), 0);
 
     // ... and a cached slider whose line is now blocked falls back to the list, which finds the
     // real attacker and caches it.
-    board[72] = EMPTY;
-    board[21] = ENGINE_ROOK;
-    board[56] = ENGINE_BISHOP;  // not listed: only reachable through the cache
-    board[73] = OPPONENT_PAWN;  // blocks the bishop's diagonal to 91
-    checker_sq[ply] = 56;
-    EXPECT_EQ(opponent_king_attacked(), 1);
-    EXPECT_EQ(checker_sq[ply], 21);
+    rec.board[72] = EMPTY;
+    rec.board[21] = ENGINE_ROOK;
+    rec.board[56] = ENGINE_BISHOP;  // not listed: only reachable through the cache
+    rec.board[73] = OPPONENT_PAWN;  // blocks the bishop's diagonal to 91
+    rec.checker_sq[rec.ply] = 56;
+    EXPECT_EQ(rec.opponent_king_attacked(), 1);
+    EXPECT_EQ(rec.checker_sq[rec.ply], 21);
 }
 
 TEST_F(AttackTest, DirectAttackers) {
@@ -188,11 +189,11 @@ TEST_F(AttackTest, DirectAttackers) {
         put_piece(engine_attacks ? 28 : 98, engine_attacks ? ENGINE_KING : OPPONENT_KING);
         put_piece(c.sq, c.code);
         finish_position();
-        checker_sq[ply] = 0;
-        const int result = engine_attacks ? opponent_king_attacked() : engine_king_attacked();
+        rec.checker_sq[rec.ply] = 0;
+        const int result = engine_attacks ? rec.opponent_king_attacked() : rec.engine_king_attacked();
         EXPECT_EQ(result, c.expected) << c.code << " on " << c.sq << " against " << c.king;
         if (c.expected) {
-            EXPECT_EQ(checker_sq[ply], c.sq);
+            EXPECT_EQ(rec.checker_sq[rec.ply], c.sq);
         }
     }
 }
@@ -205,9 +206,9 @@ TEST_F(AttackTest, StaleEntriesNeverAttack) {
     put_piece(41, ENGINE_ROOK);
     put_piece(91, OPPONENT_KING);
     finish_position();
-    board[41] = OPPONENT_ROOK;
-    checker_sq[ply] = 41;
-    EXPECT_EQ(opponent_king_attacked(), 0);
+    rec.board[41] = OPPONENT_ROOK;
+    rec.checker_sq[rec.ply] = 41;
+    EXPECT_EQ(rec.opponent_king_attacked(), 0);
 
     // The same the other way round: an opponent knight's entry now holding an engine knight.
     clear_position(0);
@@ -215,9 +216,9 @@ TEST_F(AttackTest, StaleEntriesNeverAttack) {
     put_piece(46, OPPONENT_KNIGHT);
     put_piece(98, OPPONENT_KING);
     finish_position();
-    board[46] = ENGINE_KNIGHT;
-    checker_sq[ply] = 46;
-    EXPECT_EQ(engine_king_attacked(), 0);
+    rec.board[46] = ENGINE_KNIGHT;
+    rec.checker_sq[rec.ply] = 46;
+    EXPECT_EQ(rec.engine_king_attacked(), 0);
 }
 
 // ---- Castle legality (runs the opponent's real capture generator) ----
@@ -262,26 +263,26 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
     for (const CastleCase& c : cases) {
         set_position(c.fen, c.colour);
         // Fill the caller's own block so that any write into it shows.
-        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot) move_from[slot] = 7;
+        for (int slot = rec.ply * PLY_BLOCK; slot < (rec.ply + 1) * PLY_BLOCK; ++slot) rec.move_from[slot] = 7;
         std::array<int, BOARD_CELLS> cells;
-        std::copy(board, board + BOARD_CELLS, cells.begin());
-        const int king = engine_king_sq;
-        const int caller_ply = ply;
+        std::copy(rec.board, rec.board + BOARD_CELLS, cells.begin());
+        const int king = rec.engine_king_sq;
+        const int caller_ply = rec.ply;
 
-        EXPECT_EQ(engine_castle_legal(c.code), c.expected) << c.fen << " code " << c.code;
+        EXPECT_EQ(rec.engine_castle_legal(c.code), c.expected) << c.fen << " code " << c.code;
 
-        EXPECT_TRUE(std::equal(cells.begin(), cells.end(), board)) << c.fen;
-        EXPECT_EQ(engine_king_sq, king);
-        EXPECT_EQ(ply, caller_ply);
+        EXPECT_TRUE(std::equal(cells.begin(), cells.end(), rec.board)) << c.fen;
+        EXPECT_EQ(rec.engine_king_sq, king);
+        EXPECT_EQ(rec.ply, caller_ply);
         int touched = 0;
-        for (int slot = ply * PLY_BLOCK; slot < (ply + 1) * PLY_BLOCK; ++slot)
-            touched += move_from[slot] != 7;
+        for (int slot = rec.ply * PLY_BLOCK; slot < (rec.ply + 1) * PLY_BLOCK; ++slot)
+            touched += rec.move_from[slot] != 7;
         EXPECT_EQ(touched, 0) << c.fen;
     }
 
     // Codes other than 129..132 are never legal.
     set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
-    for (int code : {0, 1, 128, 133}) EXPECT_EQ(engine_castle_legal(code), 0) << code;
+    for (int code : {0, 1, 128, 133}) EXPECT_EQ(rec.engine_castle_legal(code), 0) << code;
 }
 
 }  // namespace

@@ -11,21 +11,22 @@
 #include "position/make.h"
 #include "search/state.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
 std::vector<int> list_of(const int* first, const int* end) { return std::vector<int>(first, end); }
-std::vector<int> engine_list() { return list_of(engine_pieces, engine_pieces_end); }
-std::vector<int> opponent_list() { return list_of(opponent_pieces, opponent_pieces_end); }
+std::vector<int> engine_list() { return list_of(rec.engine_pieces, rec.engine_pieces_end); }
+std::vector<int> opponent_list() { return list_of(rec.opponent_pieces, rec.opponent_pieces_end); }
 std::vector<int> sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
 std::array<int, BOARD_CELLS> board_copy() {
     std::array<int, BOARD_CELLS> b;
-    std::copy(board, board + BOARD_CELLS, b.begin());
+    std::copy(rec.board, rec.board + BOARD_CELLS, b.begin());
     return b;
 }
 
@@ -33,33 +34,33 @@ class BoardTest : public ::testing::Test {
    protected:
     void SetUp() override {
         fill_zobrist();
-        ply = 1;
-        iteration_depth = 10;
+        rec.ply = 1;
+        rec.iteration_depth = 10;
     }
 };
 
 TEST_F(BoardTest, NewGameSetUpInBothOrientations) {
-    engine_colour = 0;
-    new_game_setup();
-    rebuild_piece_lists();
+    rec.engine_colour = 0;
+    rec.new_game_setup();
+    rec.rebuild_piece_lists();
     EXPECT_EQ(engine_list(),
               (std::vector<int>{38, 37, 36, 35, 34, 33, 32, 31, 27, 22, 26, 23, 28, 21, 24, 25}));
     EXPECT_EQ(opponent_list(),
               (std::vector<int>{81, 82, 83, 84, 85, 86, 87, 88, 92, 97, 93, 96, 91, 98, 94, 95}));
-    EXPECT_EQ(*engine_pieces_end, -1);
-    EXPECT_EQ(*opponent_pieces_end, -1);
-    EXPECT_EQ(engine_king_sq, 25);
-    EXPECT_EQ(opponent_king_sq, 95);
-    EXPECT_EQ(board[24], ENGINE_QUEEN);
-    EXPECT_EQ(board[94], OPPONENT_QUEEN);
+    EXPECT_EQ(*rec.engine_pieces_end, -1);
+    EXPECT_EQ(*rec.opponent_pieces_end, -1);
+    EXPECT_EQ(rec.engine_king_sq, 25);
+    EXPECT_EQ(rec.opponent_king_sq, 95);
+    EXPECT_EQ(rec.board[24], ENGINE_QUEEN);
+    EXPECT_EQ(rec.board[94], OPPONENT_QUEEN);
 
-    engine_colour = 1;
-    new_game_setup();
-    rebuild_piece_lists();
-    EXPECT_EQ(engine_king_sq, 24);
-    EXPECT_EQ(board[25], ENGINE_QUEEN);
-    EXPECT_EQ(opponent_king_sq, 94);
-    EXPECT_EQ(board[95], OPPONENT_QUEEN);
+    rec.engine_colour = 1;
+    rec.new_game_setup();
+    rec.rebuild_piece_lists();
+    EXPECT_EQ(rec.engine_king_sq, 24);
+    EXPECT_EQ(rec.board[25], ENGINE_QUEEN);
+    EXPECT_EQ(rec.opponent_king_sq, 94);
+    EXPECT_EQ(rec.board[95], OPPONENT_QUEEN);
     EXPECT_EQ(engine_list().size(), 16u);
     EXPECT_EQ(opponent_list().size(), 16u);
 
@@ -67,7 +68,7 @@ TEST_F(BoardTest, NewGameSetUpInBothOrientations) {
     for (int sq = 0; sq < BOARD_CELLS; ++sq) {
         const bool playing = sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8;
         if (playing) continue;
-        EXPECT_EQ(board[sq], sq == 129 || sq == 131 ? 0 : BORDER) << "cell " << sq;
+        EXPECT_EQ(rec.board[sq], sq == 129 || sq == 131 ? 0 : BORDER) << "cell " << sq;
     }
 }
 
@@ -80,8 +81,8 @@ TEST_F(BoardTest, SquareFromCoordinates) {
     const Case cases[] = {{0, "a1", 21}, {0, "h1", 28}, {0, "e1", 25}, {0, "a8", 91}, {0, "h8", 98},
                           {1, "a1", 98}, {1, "h8", 21}, {1, "e1", 94}, {1, "e8", 24}, {1, "d8", 25}};
     for (const Case& c : cases) {
-        engine_colour = c.colour;
-        EXPECT_EQ(square_from_coordinates(c.coordinate[0], c.coordinate[1]), c.square)
+        rec.engine_colour = c.colour;
+        EXPECT_EQ(rec.square_from_coordinates(c.coordinate[0], c.coordinate[1]), c.square)
             << c.coordinate << " colour " << c.colour;
     }
 }
@@ -89,8 +90,8 @@ TEST_F(BoardTest, SquareFromCoordinates) {
 // The fixture must give the same board as the real set-up, in both orientations.
 TEST_F(BoardTest, FixtureMatchesNewGameSetUp) {
     for (int colour : {0, 1}) {
-        engine_colour = colour;
-        new_game_setup();
+        rec.engine_colour = colour;
+        rec.new_game_setup();
         const auto expected = board_copy();
         set_position(START, colour);
         EXPECT_EQ(board_copy(), expected) << "colour " << colour;
@@ -104,23 +105,23 @@ TEST_F(BoardTest, ListOrderGroupsByKindThenSquare) {
     EXPECT_EQ(engine_list(), (std::vector<int>{37, 36, 31, 54, 42, 24, 22, 27}));
     // Opponent: pawns 81 82, knight 86, bishop 73, rook 94, king 92 (ascending squares).
     EXPECT_EQ(opponent_list(), (std::vector<int>{81, 82, 86, 73, 94, 92}));
-    EXPECT_EQ(engine_king_sq, 27);
-    EXPECT_EQ(opponent_king_sq, 92);
+    EXPECT_EQ(rec.engine_king_sq, 27);
+    EXPECT_EQ(rec.opponent_king_sq, 92);
 }
 
 TEST_F(BoardTest, ReorientTurnsAndSwapsSides) {
     // Once: the position seen by the engine playing the other colour.
     const char* fen = "r3k2r/ppq2ppp/2n1b3/3p4/1P6/2N2N2/P1P1QPPP/R3K2R";
     set_position(fen, 0);
-    reorient_board();
+    rec.reorient_board();
     const auto turned = board_copy();
     set_position(fen, 1);
     EXPECT_EQ(turned, board_copy());
 
     // Twice: back where it started, border included.
     const auto before = board_copy();
-    reorient_board();
-    reorient_board();
+    rec.reorient_board();
+    rec.reorient_board();
     EXPECT_EQ(board_copy(), before);
 }
 
@@ -141,20 +142,20 @@ TEST_F(BoardTest, CastlingRightsRule) {
     };
     for (const Case& c : cases) {
         set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
-        castle_rights = c.rights_before;
-        update_castle_rights(c.from, c.from + 10);
-        EXPECT_EQ(castle_rights, c.rights_after) << "colour " << c.colour << " from " << c.from;
+        rec.castle_rights = c.rights_before;
+        rec.update_castle_rights(c.from, c.from + 10);
+        EXPECT_EQ(rec.castle_rights, c.rights_after) << "colour " << c.colour << " from " << c.from;
     }
 
     // A rook that leaves, comes back and leaves again does not regain its right.
     set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
-    castle_rights = 3;
-    update_castle_rights(28, 38);
-    apply_game_move(28, 38);
-    update_castle_rights(38, 28);
-    apply_game_move(38, 28);
-    EXPECT_EQ(castle_rights, 2);
-    EXPECT_EQ(board[28], ENGINE_ROOK);
+    rec.castle_rights = 3;
+    rec.update_castle_rights(28, 38);
+    rec.apply_game_move(28, 38);
+    rec.update_castle_rights(38, 28);
+    rec.apply_game_move(38, 28);
+    EXPECT_EQ(rec.castle_rights, 2);
+    EXPECT_EQ(rec.board[28], ENGINE_ROOK);
 }
 
 // ---- Making and unmaking ordinary moves ----
@@ -167,8 +168,8 @@ struct Snapshot {
 };
 Snapshot snapshot() {
     return {board_copy(),   sorted(engine_list()), sorted(opponent_list()),
-            engine_king_sq, opponent_king_sq,      hash_key,
-            pawn_key};
+            rec.engine_king_sq, rec.opponent_king_sq,      rec.hash_key,
+            rec.pawn_key};
 }
 void expect_same(const Snapshot& a, const Snapshot& b, const char* what) {
     EXPECT_EQ(a.cells, b.cells) << what;
@@ -190,30 +191,30 @@ int check_every_move() {
     const Snapshot before = snapshot();
     int tried = 0;
     for (int from : list) {
-        const int mover = board[from];
+        const int mover = rec.board[from];
         if (!(mover & Own)) continue;  // stale entry
         for (int to = FIRST_SQUARE; to <= LAST_SQUARE; ++to) {
-            const int victim = board[to];
+            const int victim = rec.board[to];
             if (victim == BORDER || (victim & Own) || to == from) continue;
             ++tried;
-            const int promoted = S == Side::Engine ? make_engine_move(from, to, mover, victim)
-                                                   : make_opponent_move(from, to, mover, victim);
+            const int promoted = S == Side::Engine ? rec.make_engine_move(from, to, mover, victim)
+                                                   : rec.make_opponent_move(from, to, mover, victim);
             const bool promotes =
                 S == Side::Engine ? mover == ENGINE_PAWN && to > 90 : mover == OPPONENT_PAWN && to < 29;
             EXPECT_EQ(promoted, promotes ? 1 : 0);
-            EXPECT_EQ(board[from], EMPTY);
-            EXPECT_EQ(board[to], promotes ? (S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN) : mover);
-            EXPECT_EQ(moved_to[ply], to);
-            EXPECT_EQ(moved_piece[ply], mover);
+            EXPECT_EQ(rec.board[from], EMPTY);
+            EXPECT_EQ(rec.board[to], promotes ? (S == Side::Engine ? ENGINE_QUEEN : OPPONENT_QUEEN) : mover);
+            EXPECT_EQ(rec.moved_to[rec.ply], to);
+            EXPECT_EQ(rec.moved_piece[rec.ply], mover);
             // Incremental keys against keys from scratch.
-            const uint64_t key = hash_key, pawns = pawn_key;
-            compute_keys();
-            EXPECT_EQ(key, hash_key) << "move " << from << "-" << to;
-            EXPECT_EQ(pawns, pawn_key) << "move " << from << "-" << to;
+            const uint64_t key = rec.hash_key, pawns = rec.pawn_key;
+            rec.compute_keys();
+            EXPECT_EQ(key, rec.hash_key) << "move " << from << "-" << to;
+            EXPECT_EQ(pawns, rec.pawn_key) << "move " << from << "-" << to;
             if (S == Side::Engine)
-                unmake_engine_move(from, to, mover, victim, before.key, before.pawns);
+                rec.unmake_engine_move(from, to, mover, victim, before.key, before.pawns);
             else
-                unmake_opponent_move(from, to, mover, victim, before.key, before.pawns);
+                rec.unmake_opponent_move(from, to, mover, victim, before.key, before.pawns);
             const Snapshot after = snapshot();
             expect_same(before, after, "after unmake");
             if (::testing::Test::HasFailure()) return tried;
@@ -243,20 +244,20 @@ TEST_F(BoardTest, MakeUnmakeWithStaleAndDoubledEntries) {
     // every opponent move is tried, including the recapture on 64, which lists 64 twice.
     set_position("4k3/8/8/3p4/8/4N3/8/4K3", 0);
     const auto opponent_before = opponent_list();
-    ASSERT_EQ(board[64], OPPONENT_PAWN);
-    make_engine_move(45, 64, ENGINE_KNIGHT, OPPONENT_PAWN);
+    ASSERT_EQ(rec.board[64], OPPONENT_PAWN);
+    rec.make_engine_move(45, 64, ENGINE_KNIGHT, OPPONENT_PAWN);
     EXPECT_EQ(opponent_list(), opponent_before);  // the captured pawn's entry stays
-    board[75] = OPPONENT_KING;                    // bring the king next to the knight ...
-    board[95] = EMPTY;
-    move_opponent_entry(95, 75);
-    compute_keys();
+    rec.board[75] = OPPONENT_KING;                    // bring the king next to the knight ...
+    rec.board[95] = EMPTY;
+    rec.move_opponent_entry(95, 75);
+    rec.compute_keys();
     const Snapshot middle = snapshot();
     check_every_move<Side::Opponent>();
     // ... and take the knight: the list now holds 64 twice.
-    make_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT);
-    EXPECT_EQ(std::count(opponent_pieces, opponent_pieces_end, 64), 2);
-    EXPECT_EQ(opponent_king_sq, 64);
-    unmake_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT, middle.key, middle.pawns);
+    rec.make_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT);
+    EXPECT_EQ(std::count(rec.opponent_pieces, rec.opponent_pieces_end, 64), 2);
+    EXPECT_EQ(rec.opponent_king_sq, 64);
+    rec.unmake_opponent_move(75, 64, OPPONENT_KING, ENGINE_KNIGHT, middle.key, middle.pawns);
     expect_same(middle, snapshot(), "after the recapture");
 }
 
@@ -275,25 +276,25 @@ TEST_F(BoardTest, EngineCastleMakeUnmake) {
         set_position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", c.colour);
         const auto cells = board_copy();
         const auto list = engine_list();
-        make_engine_castle(c.code);
-        EXPECT_EQ(board[c.king_to], ENGINE_KING);
-        EXPECT_EQ(board[c.rook_to], ENGINE_ROOK);
-        EXPECT_EQ(board[c.king_from], EMPTY);
-        EXPECT_EQ(board[c.rook_from], EMPTY);
-        EXPECT_EQ(engine_king_sq, c.king_to);
+        rec.make_engine_castle(c.code);
+        EXPECT_EQ(rec.board[c.king_to], ENGINE_KING);
+        EXPECT_EQ(rec.board[c.rook_to], ENGINE_ROOK);
+        EXPECT_EQ(rec.board[c.king_from], EMPTY);
+        EXPECT_EQ(rec.board[c.rook_from], EMPTY);
+        EXPECT_EQ(rec.engine_king_sq, c.king_to);
         for (int entry : engine_list()) {
             EXPECT_TRUE(entry < 129 || entry > 132) << "castle code in the list";
-            EXPECT_TRUE(is_engine_piece(board[entry])) << "entry " << entry;
+            EXPECT_TRUE(is_engine_piece(rec.board[entry])) << "entry " << entry;
         }
-        unmake_engine_castle(c.code);
+        rec.unmake_engine_castle(c.code);
         EXPECT_EQ(board_copy(), cells) << "code " << c.code;
         EXPECT_EQ(engine_list(), list) << "code " << c.code;  // exactly, order included
-        EXPECT_EQ(engine_king_sq, c.king_from);
+        EXPECT_EQ(rec.engine_king_sq, c.king_from);
     }
     // Other codes do nothing.
     const auto cells = board_copy();
-    make_engine_castle(1);
-    unmake_engine_castle(133);
+    rec.make_engine_castle(1);
+    rec.unmake_engine_castle(133);
     EXPECT_EQ(board_copy(), cells);
 }
 
@@ -323,27 +324,27 @@ TEST_F(BoardTest, ApplyGameMove) {
     };
     for (const Case& c : cases) {
         set_position(c.fen, c.colour);
-        promotion_piece = c.promotion;
+        rec.promotion_piece = c.promotion;
         const auto engine = engine_list();
         const auto opponent = opponent_list();
-        const uint64_t key = hash_key;
-        apply_game_move(c.from, c.to);
-        for (auto [sq, code] : c.cells) EXPECT_EQ(board[sq], code) << c.fen << " cell " << sq;
+        const uint64_t key = rec.hash_key;
+        rec.apply_game_move(c.from, c.to);
+        for (auto [sq, code] : c.cells) EXPECT_EQ(rec.board[sq], code) << c.fen << " cell " << sq;
         // Lists and keys are the callers' business.
         EXPECT_EQ(engine_list(), engine);
         EXPECT_EQ(opponent_list(), opponent);
-        EXPECT_EQ(hash_key, key);
+        EXPECT_EQ(rec.hash_key, key);
     }
-    promotion_piece = OPPONENT_QUEEN;
+    rec.promotion_piece = OPPONENT_QUEEN;
 
     // An engine castle goes through make_engine_castle and loses the rights.
     set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
-    castle_rights = 3;
-    apply_game_move(129, 129);
-    EXPECT_EQ(board[27], ENGINE_KING);
-    EXPECT_EQ(board[26], ENGINE_ROOK);
-    EXPECT_EQ(engine_king_sq, 27);
-    EXPECT_EQ(castle_rights, 0);
+    rec.castle_rights = 3;
+    rec.apply_game_move(129, 129);
+    EXPECT_EQ(rec.board[27], ENGINE_KING);
+    EXPECT_EQ(rec.board[26], ENGINE_ROOK);
+    EXPECT_EQ(rec.engine_king_sq, 27);
+    EXPECT_EQ(rec.castle_rights, 0);
 }
 
 TEST_F(BoardTest, TakeBackAssumedMove) {
@@ -356,21 +357,21 @@ TEST_F(BoardTest, TakeBackAssumedMove) {
     for (const Case& c : cases) {
         set_position(c.fen, 0);
         const auto cells = board_copy();
-        const int king = opponent_king_sq;
-        expected_from = c.from;
-        expected_to = c.to;
-        expected_mover = board[c.from];
-        expected_victim = board[c.to];
-        if (expected_mover == OPPONENT_KING) opponent_king_sq = c.to;
-        apply_game_move(c.from, c.to);
-        take_back_assumed_move();
+        const int king = rec.opponent_king_sq;
+        rec.expected_from = c.from;
+        rec.expected_to = c.to;
+        rec.expected_mover = rec.board[c.from];
+        rec.expected_victim = rec.board[c.to];
+        if (rec.expected_mover == OPPONENT_KING) rec.opponent_king_sq = c.to;
+        rec.apply_game_move(c.from, c.to);
+        rec.take_back_assumed_move();
         EXPECT_EQ(board_copy(), cells) << c.from << "-" << c.to;
-        EXPECT_EQ(opponent_king_sq, king);
+        EXPECT_EQ(rec.opponent_king_sq, king);
     }
     // Without a prediction nothing happens.
     const auto cells = board_copy();
-    expected_from = 0;
-    take_back_assumed_move();
+    rec.expected_from = 0;
+    rec.take_back_assumed_move();
     EXPECT_EQ(board_copy(), cells);
 }
 

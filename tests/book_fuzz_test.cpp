@@ -14,6 +14,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "support/book_scratch.h"
+#include "support/record.h"
 
 namespace {
 
@@ -107,33 +108,33 @@ TEST_F(BookFuzzTest, BookLookUpSurvivesDamagedFiles) {
     Generator gen(20261215);
     int answered = 0;
     for (int round = 0; round < ROUNDS; ++round) {
-        engine_colour = gen.below(2);
-        new_game_setup();
-        rebuild_piece_lists();
-        compute_keys();
-        const std::string key_line = std::to_string(static_cast<int32_t>(hash_key));
+        rec.engine_colour = gen.below(2);
+        rec.new_game_setup();
+        rec.rebuild_piece_lists();
+        rec.compute_keys();
+        const std::string key_line = std::to_string(static_cast<int32_t>(rec.hash_key));
         const std::string book =
             gen.below(4) == 0 ? gen.random_bytes(5000) : gen.records(key_line, 3, 1 + gen.below(40), true);
-        book_write_file(engine_colour ? "tessbook.b" : "tessbook.w", book);
+        book_write_file(rec.engine_colour ? "tessbook.b" : "tessbook.w", book);
 
         int before[BOARD_CELLS];
-        std::copy(board, board + BOARD_CELLS, before);
-        book_countdown = 2;
-        best_from = best_to = -1;
-        const int answer = book_probe_seeded(static_cast<unsigned>(round));
+        std::copy(rec.board, rec.board + BOARD_CELLS, before);
+        rec.book_countdown = 2;
+        rec.best_from = rec.best_to = -1;
+        const int answer = rec.book_probe_seeded(static_cast<unsigned>(round));
 
-        ASSERT_TRUE(std::equal(board, board + BOARD_CELLS, before)) << "round " << round;
+        ASSERT_TRUE(std::equal(rec.board, rec.board + BOARD_CELLS, before)) << "round " << round;
         if (answer == 1) {
             ++answered;
-            EXPECT_EQ(book_countdown, 2) << round;
+            EXPECT_EQ(rec.book_countdown, 2) << round;
             // Two real squares, an engine castle, or the marker of an unreadable move (128, 128):
             // nothing the caller could index the board with outside the array.
-            const bool squares = playing_square(best_from) && playing_square(best_to);
-            const bool castle = best_from == best_to && best_from >= 128 && best_from <= 132;
-            EXPECT_TRUE(squares || castle) << round << ": " << best_from << "," << best_to;
+            const bool squares = playing_square(rec.best_from) && playing_square(rec.best_to);
+            const bool castle = rec.best_from == rec.best_to && rec.best_from >= 128 && rec.best_from <= 132;
+            EXPECT_TRUE(squares || castle) << round << ": " << rec.best_from << "," << rec.best_to;
         } else {
             EXPECT_EQ(answer, 0) << round;
-            EXPECT_EQ(book_countdown, 1) << round;
+            EXPECT_EQ(rec.book_countdown, 1) << round;
         }
     }
     // The generator must reach the matching path often enough to mean something.
@@ -143,19 +144,19 @@ TEST_F(BookFuzzTest, BookLookUpSurvivesDamagedFiles) {
 TEST_F(BookFuzzTest, CompilerSurvivesDamagedSourceLines) {
     Generator gen(777);
     for (int round = 0; round < ROUNDS; ++round) {
-        engine_colour = gen.below(2);
-        new_game_setup();
+        rec.engine_colour = gen.below(2);
+        rec.new_game_setup();
         int before[BOARD_CELLS];
-        std::copy(board, board + BOARD_CELLS, before);
+        std::copy(rec.board, rec.board + BOARD_CELLS, before);
         std::remove("book.w");
         std::remove("book.b");
         book_write_file("book.txt",
                         gen.below(3) == 0 ? gen.random_bytes(3000) : gen.source_lines(1 + gen.below(30)));
-        compile_book();
-        ASSERT_TRUE(book_file_exists(engine_colour ? "book.b" : "book.w")) << round;
+        rec.compile_book();
+        ASSERT_TRUE(book_file_exists(rec.engine_colour ? "book.b" : "book.w")) << round;
         for (int cell = 0; cell < BOARD_CELLS; ++cell) {
             if (!playing_square(cell)) {
-                ASSERT_EQ(board[cell], before[cell]) << "round " << round << " cell " << cell;
+                ASSERT_EQ(rec.board[cell], before[cell]) << "round " << round << " cell " << cell;
             }
         }
     }
@@ -164,24 +165,24 @@ TEST_F(BookFuzzTest, CompilerSurvivesDamagedSourceLines) {
 TEST_F(BookFuzzTest, LearnLoadSurvivesDamagedFilesAndSavesWhatItRead) {
     Generator gen(4242);
     for (int round = 0; round < ROUNDS / 5; ++round) {
-        engine_colour = 0;
+        rec.engine_colour = 0;
         const std::string text = gen.below(3) == 0
                                      ? gen.random_bytes(20000)
                                      : gen.records(gen.number_line("5"), 5, 1 + gen.below(9000), false);
         book_write_file("learn.w", text);
-        load_learn_table();
+        rec.load_learn_table();
         for (int i = 0; i < LEARN_ENTRIES; ++i) {
-            ASSERT_GE(learn_score[i], -9000) << round << " " << i;
-            ASSERT_LE(learn_score[i], 9000) << round << " " << i;
-            ASSERT_GE(learn_key[i], INT32_MIN);
-            ASSERT_LE(learn_key[i], INT32_MAX);
+            ASSERT_GE(rec.learn->learn_score[i], -9000) << round << " " << i;
+            ASSERT_LE(rec.learn->learn_score[i], 9000) << round << " " << i;
+            ASSERT_GE(rec.learn->learn_key[i], INT32_MIN);
+            ASSERT_LE(rec.learn->learn_key[i], INT32_MAX);
         }
         // What was read saves as a well-formed file that reads back the same.
-        save_learn_table();
+        rec.save_learn_table();
         const std::string saved = book_read_file("learn.w");
         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 5 * LEARN_ENTRIES);
-        load_learn_table();
-        save_learn_table();
+        rec.load_learn_table();
+        rec.save_learn_table();
         EXPECT_EQ(book_read_file("learn.w"), saved) << round;
     }
 }

@@ -17,17 +17,18 @@
 #include "position/make.h"
 #include "support/book_scratch.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
 constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
-int sq(const char* coords) { return square_from_coordinates(coords[0], coords[1]); }
+int sq(const char* coords) { return rec.square_from_coordinates(coords[0], coords[1]); }
 
 // Key line of the position on the board, as book files write it.
 std::string key32() {
-    compute_keys();
-    return std::to_string(static_cast<int32_t>(hash_key));
+    rec.compute_keys();
+    return std::to_string(static_cast<int32_t>(rec.hash_key));
 }
 std::string key32_of(const char* placement, int colour) {
     set_position(placement, colour);
@@ -35,15 +36,15 @@ std::string key32_of(const char* placement, int colour) {
 }
 std::string key64_of(const char* placement, int colour) {
     set_position(placement, colour);
-    return std::to_string(static_cast<int64_t>(hash_key));
+    return std::to_string(static_cast<int64_t>(rec.hash_key));
 }
 
 // The real game start for `colour`: initial position, lists and keys.
 void start_game(int colour) {
-    engine_colour = colour;
-    new_game_setup();
-    rebuild_piece_lists();
-    compute_keys();
+    rec.engine_colour = colour;
+    rec.new_game_setup();
+    rec.rebuild_piece_lists();
+    rec.compute_keys();
 }
 
 class BookTest : public ::testing::Test {
@@ -52,10 +53,10 @@ class BookTest : public ::testing::Test {
     void SetUp() override {
         book_enter_scratch_dir();
         start_game(0);
-        book_countdown = 2;
-        move_number = 1;
-        last_book_move_number = 0;
-        best_from = best_to = 0;
+        rec.book_countdown = 2;
+        rec.move_number = 1;
+        rec.last_book_move_number = 0;
+        rec.best_from = rec.best_to = 0;
     }
     void TearDown() override { book_leave_scratch_dir(); }
 };
@@ -112,9 +113,9 @@ TEST(BookText, MoveWords) {
         {0, "", false, nullptr, 0, 0},
     };
     for (const Case& c : cases) {
-        engine_colour = c.colour;
+        rec.engine_colour = c.colour;
         int from = -1, to = -1, promotion = -1;
-        EXPECT_EQ(parse_book_move(c.text, from, to, promotion), c.ok) << c.text;
+        EXPECT_EQ(rec.parse_book_move(c.text, from, to, promotion), c.ok) << c.text;
         const int want_from = c.squares ? sq(c.squares) : c.code;
         const int want_to = c.squares ? sq(c.squares + 2) : c.code;
         EXPECT_EQ(from, want_from) << c.text;
@@ -123,17 +124,17 @@ TEST(BookText, MoveWords) {
             EXPECT_EQ(promotion, c.promotion) << c.text;
         }
     }
-    engine_colour = 0;
+    rec.engine_colour = 0;
 }
 
 TEST_F(BookTest, WhiteBookAnswersTheInitialPosition) {
     book_write_file("tessbook.w", "12345\nd2d4\n9\n" + key32() + "\ne2e4\n5\n");
-    move_number = 7;
-    ASSERT_EQ(book_probe_seeded(1), 1);
-    EXPECT_EQ(best_from, 35);  // e2
-    EXPECT_EQ(best_to, 55);    // e4
-    EXPECT_EQ(last_book_move_number, 7);
-    EXPECT_EQ(book_countdown, 2);  // a hit costs nothing
+    rec.move_number = 7;
+    ASSERT_EQ(rec.book_probe_seeded(1), 1);
+    EXPECT_EQ(rec.best_from, 35);  // e2
+    EXPECT_EQ(rec.best_to, 55);    // e4
+    EXPECT_EQ(rec.last_book_move_number, 7);
+    EXPECT_EQ(rec.book_countdown, 2);  // a hit costs nothing
 }
 
 TEST_F(BookTest, BlackBookUsesKeysOfTheTurnedBoard) {
@@ -145,19 +146,19 @@ TEST_F(BookTest, BlackBookUsesKeysOfTheTurnedBoard) {
     // The game's own route to the position: black's set-up, then white's e2e4 applied.
     auto play_e4_as_black = [] {
         start_game(1);
-        apply_game_move(sq("e2"), sq("e4"));
+        rec.apply_game_move(sq("e2"), sq("e4"));
     };
 
     book_write_file("tessbook.b", black_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    ASSERT_EQ(book_probe_seeded(5), 1);
-    EXPECT_EQ(best_from, 34);  // e7 seen from black
-    EXPECT_EQ(best_to, 54);
+    ASSERT_EQ(rec.book_probe_seeded(5), 1);
+    EXPECT_EQ(rec.best_from, 34);  // e7 seen from black
+    EXPECT_EQ(rec.best_to, 54);
     // A book keyed for the engine playing white does not know this position.
     book_write_file("tessbook.b", white_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    EXPECT_EQ(book_probe_seeded(5), 0);
-    EXPECT_EQ(book_countdown, 1);
+    EXPECT_EQ(rec.book_probe_seeded(5), 0);
+    EXPECT_EQ(rec.book_countdown, 1);
 }
 
 TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
@@ -180,12 +181,12 @@ TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
         }
         book_write_file("tessbook.w", book);
         for (unsigned seed = 0; seed < 20; ++seed) {
-            book_countdown = 2;
-            best_from = best_to = 0;
-            EXPECT_EQ(book_probe_seeded(seed), c.answer) << c.weights;
-            EXPECT_EQ(book_countdown, c.countdown_after) << c.weights;
+            rec.book_countdown = 2;
+            rec.best_from = rec.best_to = 0;
+            EXPECT_EQ(rec.book_probe_seeded(seed), c.answer) << c.weights;
+            EXPECT_EQ(rec.book_countdown, c.countdown_after) << c.weights;
             if (c.answer) {
-                EXPECT_EQ(best_from * 1000 + best_to, 35055) << c.weights;
+                EXPECT_EQ(rec.best_from * 1000 + rec.best_to, 35055) << c.weights;
             }
         }
     }
@@ -196,21 +197,21 @@ TEST_F(BookTest, MovesAreDrawnInProportionToTheirWeights) {
     int first = 0;
     constexpr int SEEDS = 2000;
     for (unsigned seed = 0; seed < SEEDS; ++seed) {
-        book_random_seed(seed);
-        const bool expect_first = book_random() % 4 == 0;  // candidates: d2d4, e2e4, e2e4, e2e4
-        ASSERT_EQ(book_probe_seeded(seed), 1);
-        EXPECT_EQ(best_from, expect_first ? sq("d2") : sq("e2")) << seed;
-        first += best_from == sq("d2");
+        rec.book_random_seed(seed);
+        const bool expect_first = rec.book_random() % 4 == 0;  // candidates: d2d4, e2e4, e2e4, e2e4
+        ASSERT_EQ(rec.book_probe_seeded(seed), 1);
+        EXPECT_EQ(rec.best_from, expect_first ? sq("d2") : sq("e2")) << seed;
+        first += rec.best_from == sq("d2");
     }
     EXPECT_GT(first, SEEDS / 4 - 100);
     EXPECT_LT(first, SEEDS / 4 + 100);
 }
 
 TEST_F(BookTest, RandomValuesStayInFifteenBits) {
-    book_random_seed(32760);
+    rec.book_random_seed(32760);
     bool high_bit_seen = false;
     for (int i = 0; i < 10000; ++i) {
-        const int r = book_random();
+        const int r = rec.book_random();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 32767);
         high_bit_seen |= r >= 16384;
@@ -220,16 +221,16 @@ TEST_F(BookTest, RandomValuesStayInFifteenBits) {
 
 TEST_F(BookTest, TwoMissesUseUpTheBookAndAMissingFileEndsItAtOnce) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n");
-    EXPECT_EQ(book_probe_seeded(1), 0);
-    EXPECT_EQ(book_countdown, 1);
-    EXPECT_EQ(book_probe_seeded(2), 0);
-    EXPECT_EQ(book_countdown, 0);
+    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_countdown, 1);
+    EXPECT_EQ(rec.book_probe_seeded(2), 0);
+    EXPECT_EQ(rec.book_countdown, 0);
 
-    book_countdown = 2;
+    rec.book_countdown = 2;
     std::remove("tessbook.w");
     book_write_file("tessbook.b", key32() + "\ne2e4\n5\n");  // the other colour's book is not read
-    EXPECT_EQ(book_probe_seeded(1), 0);
-    EXPECT_EQ(book_countdown, 0);
+    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_countdown, 0);
 }
 
 TEST_F(BookTest, KeysCompareAsSignedThirtyTwoBitNumbers) {
@@ -239,23 +240,23 @@ TEST_F(BookTest, KeysCompareAsSignedThirtyTwoBitNumbers) {
     bool found = false;
     for (const char* m : moves) {
         start_game(0);
-        apply_game_move(sq(m), sq(m + 2));
-        compute_keys();
-        if (hash_key & 0x80000000u) {
+        rec.apply_game_move(sq(m), sq(m + 2));
+        rec.compute_keys();
+        if (rec.hash_key & 0x80000000u) {
             found = true;
             break;
         }
     }
     ASSERT_TRUE(found);
-    const uint32_t low = static_cast<uint32_t>(hash_key);
+    const uint32_t low = static_cast<uint32_t>(rec.hash_key);
     book_write_file("tessbook.w", std::to_string(low) + "\ne7e5\n5\n");
-    EXPECT_EQ(book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_probe_seeded(1), 0);
     book_write_file("tessbook.w", std::to_string(static_cast<int32_t>(low)) + "\ne7e5\n5\n");
-    book_countdown = 2;
-    EXPECT_EQ(book_probe_seeded(1), 1);
+    rec.book_countdown = 2;
+    EXPECT_EQ(rec.book_probe_seeded(1), 1);
     // The whole 64-bit key is no key line either: it only agrees with the low bits by chance.
-    book_write_file("tessbook.w", std::to_string(static_cast<int64_t>(hash_key)) + "\ne7e5\n5\n");
-    EXPECT_EQ(book_probe_seeded(1), static_cast<int64_t>(hash_key) == static_cast<int32_t>(low));
+    book_write_file("tessbook.w", std::to_string(static_cast<int64_t>(rec.hash_key)) + "\ne7e5\n5\n");
+    EXPECT_EQ(rec.book_probe_seeded(1), static_cast<int64_t>(rec.hash_key) == static_cast<int32_t>(low));
 }
 
 TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
@@ -276,37 +277,37 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
     for (const Case& c : cases) {
         start_game(c.colour);
         book_write_file(c.colour ? "tessbook.b" : "tessbook.w", key32() + "\n" + c.move + "\n4\n");
-        book_countdown = 2;
-        ASSERT_EQ(book_probe_seeded(3), 1) << c.move;
-        EXPECT_EQ(best_from, c.from) << c.move;
-        EXPECT_EQ(best_to, c.to) << c.move;
+        rec.book_countdown = 2;
+        ASSERT_EQ(rec.book_probe_seeded(3), 1) << c.move;
+        EXPECT_EQ(rec.best_from, c.from) << c.move;
+        EXPECT_EQ(rec.best_to, c.to) << c.move;
     }
 }
 
 TEST_F(BookTest, RecordCutShortByTheEndOfTheFileIsDropped) {
     // Read as a repeat of the last line, the cut record would get weight 7 and an unreadable move.
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n" + key32() + "\n7\n");
-    EXPECT_EQ(book_probe_seeded(1), 0);
-    EXPECT_EQ(book_countdown, 1);
+    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_countdown, 1);
     book_write_file("tessbook.w", key32() + "\ne2e4\n3\n" + key32());
-    EXPECT_EQ(book_probe_seeded(1), 1);
-    EXPECT_EQ(best_from, 35);
+    EXPECT_EQ(rec.book_probe_seeded(1), 1);
+    EXPECT_EQ(rec.best_from, 35);
 }
 
 TEST_F(BookTest, LongLinesAreCutWithoutShiftingTheRecords) {
     const std::string tail(5000, 'x');
     book_write_file("tessbook.w", key32() + tail + "\ne2e4" + tail + "\n3" + tail + "\n");
-    ASSERT_EQ(book_probe_seeded(1), 1);
-    EXPECT_EQ(best_from, 35);
-    EXPECT_EQ(best_to, 55);
+    ASSERT_EQ(rec.book_probe_seeded(1), 1);
+    EXPECT_EQ(rec.best_from, 35);
+    EXPECT_EQ(rec.best_to, 55);
 }
 
 TEST_F(BookTest, HugeWeightsFillTheCandidateListAndStop) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n99999999999999999999999\n" + key32() + "\nd2d4\n5\n" +
                                       "99999999999999999999\nc2c4\n5\n");
     for (unsigned seed = 0; seed < 50; ++seed) {
-        ASSERT_EQ(book_probe_seeded(seed), 1);
-        EXPECT_EQ(best_from, 35) << seed;  // the list is full before d2d4 is read
+        ASSERT_EQ(rec.book_probe_seeded(seed), 1);
+        EXPECT_EQ(rec.best_from, 35) << seed;  // the list is full before d2d4 is read
     }
 }
 
@@ -330,7 +331,7 @@ TEST_F(BookTest, CompilesTheWhiteBook) {
         key32_of(INITIAL, 0) + "\nd2d4\n";
     start_game(0);
     book_write_file("book.txt", SOURCE_LINES);
-    compile_book();
+    rec.compile_book();
     EXPECT_EQ(book_read_file("book.w"), expected);
     EXPECT_FALSE(book_file_exists("book.b"));
 }
@@ -345,7 +346,7 @@ TEST_F(BookTest, CompilesTheBlackBook) {
         key64_of("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR", 1) + "\nd7d5 ; closed game\n";
     start_game(1);
     book_write_file("book.txt", SOURCE_LINES);
-    compile_book();
+    rec.compile_book();
     EXPECT_EQ(book_read_file("book.b"), expected);
     EXPECT_FALSE(book_file_exists("book.w"));
 }
@@ -360,7 +361,7 @@ TEST_F(BookTest, BlackBookLinesWithoutAReplyWriteNoRecord) {
         std::remove("book.b");
         start_game(1);
         book_write_file("book.txt", source);
-        compile_book();
+        rec.compile_book();
         EXPECT_EQ(book_read_file("book.b"), expected) << source;
     }
 }
@@ -375,12 +376,12 @@ TEST_F(BookTest, CarriageReturnsEndingSourceLinesChangeNothing) {
         const char* name = colour == 1 ? "book.b" : "book.w";
         start_game(colour);
         book_write_file("book.txt", std::string(SOURCE_LINES) + "e2e4\n");
-        compile_book();
+        rec.compile_book();
         const std::string plain = book_read_file(name);
         std::remove(name);
         start_game(colour);
         book_write_file("book.txt", crlf);
-        compile_book();
+        rec.compile_book();
         EXPECT_EQ(book_read_file(name), plain) << name;
         std::remove(name);
     }
@@ -404,22 +405,22 @@ TEST_F(BookTest, CarriageReturnsEndingBookLinesAreDropped) {
 }
 
 TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {
-    compile_book();  // no book.txt: nothing is created
+    rec.compile_book();  // no book.txt: nothing is created
     EXPECT_FALSE(book_file_exists("book.w"));
 
     // An output that cannot be created is silent and leaves no book behind.
     book_write_file("book.txt", SOURCE_LINES);
     ASSERT_EQ(mkdir("book.w.new", 0755), 0);
-    compile_book();
+    rec.compile_book();
     EXPECT_FALSE(book_file_exists("book.w"));
     ASSERT_EQ(rmdir("book.w.new"), 0);
 
-    compile_book();
+    rec.compile_book();
     EXPECT_TRUE(book_file_exists("book.w"));
     EXPECT_FALSE(book_file_exists("book.w.new"));
 
     book_write_file("book.w", "kept\n");
-    compile_book();
+    rec.compile_book();
     EXPECT_EQ(book_read_file("book.w"), "kept\n");
 }
 
@@ -428,20 +429,20 @@ TEST_F(BookTest, CompilingJunkLinesNeverTouchesCellsOffTheBoard) {
     book_write_file("book.txt", "quit now\nnew game\nz9z9 a0a0\nO-O O-O-O\nO-O-O O-O\n" +
                                     std::string(3000, 'e') + "\n\n e2e4\n!\ne1e2 e8e7\nO-O O-O\n");
     int before[BOARD_CELLS];
-    std::copy(board, board + BOARD_CELLS, before);
-    compile_book();  // must neither end the process nor restart the game
+    std::copy(rec.board, rec.board + BOARD_CELLS, before);
+    rec.compile_book();  // must neither end the process nor restart the game
     ASSERT_TRUE(book_file_exists("book.w"));
     for (int cell = 0; cell < BOARD_CELLS; ++cell) {
         const bool playing = cell >= FIRST_SQUARE && cell <= LAST_SQUARE && cell % 10 >= 1 && cell % 10 <= 8;
         if (!playing) {
-            EXPECT_EQ(board[cell], before[cell]) << cell;
+            EXPECT_EQ(rec.board[cell], before[cell]) << cell;
         }
     }
     // The king walked to e2 before the last castle, which is then skipped: the rook stays home.
     // Black's castle needs no such test: it writes its own back row.
-    EXPECT_EQ(board[sq("e2")], ENGINE_KING);
-    EXPECT_EQ(board[sq("h1")], ENGINE_ROOK);
-    EXPECT_EQ(board[sq("g8")], OPPONENT_KING);
+    EXPECT_EQ(rec.board[sq("e2")], ENGINE_KING);
+    EXPECT_EQ(rec.board[sq("h1")], ENGINE_ROOK);
+    EXPECT_EQ(rec.board[sq("g8")], OPPONENT_KING);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "search/state.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -65,38 +66,38 @@ std::string colours_exchanged(const char* placement) {
 
 // Number of the opponent's legal moves in the position on the board (as if it were to move).
 int opponent_mobility() {
-    build_opponent_move_list();
-    return opponent_move_list_last + 1;
+    rec.build_opponent_move_list();
+    return rec.opponent_move_list_last + 1;
 }
 
 // The defender's reply: a capture first, else the move after which its king keeps the most moves.
 void play_defender_move() {
-    build_opponent_move_list();
-    const int last = opponent_move_list_last;
+    rec.build_opponent_move_list();
+    const int last = rec.opponent_move_list_last;
     int list_from[OPPONENT_MOVE_LIST_SIZE], list_to[OPPONENT_MOVE_LIST_SIZE];
     for (int i = 0; i <= last; ++i) {
-        list_from[i] = opponent_move_list_from[i];
-        list_to[i] = opponent_move_list_to[i];
+        list_from[i] = rec.opponent_move_list_from[i];
+        list_to[i] = rec.opponent_move_list_to[i];
     }
     int best = -1, best_score = -1;
     for (int i = 0; i <= last; ++i) {
         const int from = list_from[i], to = list_to[i];
-        const int mover = board[from], victim = board[to];
-        board[from] = EMPTY;
-        board[to] = mover;
+        const int mover = rec.board[from], victim = rec.board[to];
+        rec.board[from] = EMPTY;
+        rec.board[to] = mover;
         const int score = (victim != EMPTY ? CAPTURE_BONUS : 0) + opponent_mobility();
-        board[to] = victim;
-        board[from] = mover;
+        rec.board[to] = victim;
+        rec.board[from] = mover;
         if (score > best_score) {
             best_score = score;
             best = i;
         }
     }
     ASSERT_GE(best, 0);
-    promotion_piece = OPPONENT_QUEEN;
-    opponent_from = list_from[best];
-    opponent_to = list_to[best];
-    apply_game_move(opponent_from, opponent_to);
+    rec.promotion_piece = OPPONENT_QUEEN;
+    rec.opponent_from = list_from[best];
+    rec.opponent_to = list_to[best];
+    rec.apply_game_move(rec.opponent_from, rec.opponent_to);
 }
 
 class WonEnding : public ::testing::TestWithParam<std::tuple<Ending, int>> {};
@@ -107,35 +108,35 @@ TEST_P(WonEnding, IsMatedWithoutStalemate) {
     control_init();
     set_position(placement.c_str(), colour);
     build_attack_tables();
-    castle_rights = 0;
-    snapshot_count = 0;
-    iteration_limit = DEPTH;
+    rec.castle_rights = 0;
+    rec.snapshot_count = 0;
+    rec.iteration_limit = DEPTH;
     std::string game;
     for (int n = 1; n <= MOVE_LIMIT; ++n) {
         // The engine's move, announced as the game does, and its snapshot for repetitions.
         testing::internal::CaptureStdout();
-        think();
+        rec.think();
         std::fflush(stdout);
         testing::internal::GetCapturedStdout();
-        ASSERT_NE(best_from, 0) << game;
-        game += std::string(move_to_text(best_from, best_to)) + " ";
-        apply_game_move(best_from, best_to);
-        rebuild_piece_lists();
-        store_snapshot();
+        ASSERT_NE(rec.best_from, 0) << game;
+        game += std::string(rec.move_to_text(rec.best_from, rec.best_to)) + " ";
+        rec.apply_game_move(rec.best_from, rec.best_to);
+        rec.rebuild_piece_lists();
+        rec.store_snapshot();
 
-        build_opponent_move_list();
-        if (const char* result = opponent_no_move_result()) {
+        rec.build_opponent_move_list();
+        if (const char* result = rec.opponent_no_move_result()) {
             EXPECT_STREQ(result, colour == 0 ? "1-0 {White mates}\n" : "0-1 {Black mates}\n") << game;
             if (std::getenv("SHOW_GAMES")) std::fprintf(stderr, "%d moves: %s\n", n, game.c_str());
-            iteration_limit = 50;
+            rec.iteration_limit = 50;
             return;
         }
         play_defender_move();
-        game += std::string(move_to_text(opponent_from, opponent_to)) + " ";
-        rebuild_piece_lists();
-        compute_keys();
+        game += std::string(rec.move_to_text(rec.opponent_from, rec.opponent_to)) + " ";
+        rec.rebuild_piece_lists();
+        rec.compute_keys();
     }
-    iteration_limit = 50;
+    rec.iteration_limit = 50;
     FAIL() << "no mate in " << MOVE_LIMIT << " moves: " << game;
 }
 

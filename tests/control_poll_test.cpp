@@ -1,6 +1,7 @@
 // The input poll inside the search: on the engine's own time (one call in sixteen, time charged in
 // steps over 100 ms, the hard limits, "new"/"result" end the game, other lines dropped), and while
 // pondering (hit, miss, take-back, the empty line, under-promotion, a late hit).
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,41 +16,61 @@
 #include "search/state.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
-int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
+int sq(const char* name) { return rec.square_from_coordinates(name[0], name[1]); }
 
 // The engine (white) has moved; black is to reply, and e7e5 is the expected reply.
 void start_pondering() {
     ASSERT_TRUE(use_input_pipe());
     control_init();
     set_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 0);
-    build_opponent_move_list();
-    pondering = 1;
-    ponder_enabled = 1;
-    choosing_expected_reply = 0;
-    search_aborted = SearchAborted::Running;
-    expected_from = sq("e7");
-    expected_to = sq("e5");
-    opponent_from = opponent_to = 0;
-    move_number = 10;
-    time_budget = 5;
-    last_tick_ms = clock_ms();
-    elapsed_seconds = 3;
-    node_count = 1234;
+    rec.build_opponent_move_list();
+    rec.pondering = 1;
+    rec.ponder_enabled = 1;
+    rec.choosing_expected_reply = 0;
+    rec.search_aborted = SearchAborted::Running;
+    rec.expected_from = sq("e7");
+    rec.expected_to = sq("e5");
+    rec.opponent_from = rec.opponent_to = 0;
+    rec.move_number = 10;
+    rec.time_budget = 5;
+    rec.last_tick_ms = clock_ms();
+    rec.elapsed_seconds = 3;
+    rec.node_count = 1234;
 }
 
 std::string poll_capturing() {
     testing::internal::CaptureStdout();
-    poll_input();
+    rec.poll_input();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
 
 // No set-up installs the poll: a program that has it polls from its start, so that no search can
 // run unwatched by the clock and the input.
-TEST(PollInstalled, EveryEngineGenerationPollsFromProgramStart) { EXPECT_EQ(engine_moves_poll, &poll_input); }
+TEST(PollInstalled, EveryEngineGenerationPollsFromProgramStart) {
+    // A record as built, nothing installed: its first engine generation polls, so a node limit
+    // already reached stops the search.
+    const auto fresh = std::make_unique<Game>();
+    fresh->new_game_setup();
+    build_attack_tables();
+    fresh->rebuild_piece_lists();
+    fresh->compute_keys();
+    fresh->ply = 1;
+    fresh->iteration_depth = 3;
+    fresh->search_limits.nodes = 10;
+    fresh->node_count = 10;
+    fresh->generate_engine_moves();
+    EXPECT_EQ(fresh->search_aborted, SearchAborted::Stop);
+    // Below the limit the same poll lets the search run.
+    fresh->search_aborted = SearchAborted::Running;
+    fresh->node_count = 9;
+    fresh->generate_engine_moves();
+    EXPECT_EQ(fresh->search_aborted, SearchAborted::Running);
+}
 
 // ---- While pondering ---------------------------------------------------------------------------
 
@@ -57,20 +78,20 @@ struct PonderCase {
     const char* name;
     const char* typed;
     const char* printed;
-    int search_aborted;
+    SearchAborted search_aborted;
     int pondering;     // 0 after a hit
     const char* from;  // the opponent's move as parsed ("" when none)
     const char* to;
 };
 
 const PonderCase PONDER_CASES[] = {
-    {"expected_move_is_a_hit", "e7e5\n", "0 0 0 0 ?\n", 0, 0, "e7", "e5"},
-    {"empty_line_plays_the_expected_move", "\n", "You're playing e7e5? Ok..\n0 0 0 0 ?\n", 0, 0, "e7", "e5"},
-    {"other_move_is_a_miss", "d7d5\n", "", 1, 1, "d7", "d5"},
-    {"junk_and_illegal_moves_are_skipped", "e7e4\nxyzzy\nd7d6\n", "", 1, 1, "d7", "d6"},
-    {"under_promotion_suffix_is_a_miss", "e7e5n\n", "", 1, 1, "e7", "e5"},
-    {"undo_stops_for_a_take_back", "undo\n", "", 2, 1, "", ""},
-    {"remove_stops_for_a_take_back", "REMOVE\n", "", 2, 1, "", ""},
+    {"expected_move_is_a_hit", "e7e5\n", "0 0 0 0 ?\n", SearchAborted::Running, 0, "e7", "e5"},
+    {"empty_line_plays_the_expected_move", "\n", "You're playing e7e5? Ok..\n0 0 0 0 ?\n", SearchAborted::Running, 0, "e7", "e5"},
+    {"other_move_is_a_miss", "d7d5\n", "", SearchAborted::Stop, 1, "d7", "d5"},
+    {"junk_and_illegal_moves_are_skipped", "e7e4\nxyzzy\nd7d6\n", "", SearchAborted::Stop, 1, "d7", "d6"},
+    {"under_promotion_suffix_is_a_miss", "e7e5n\n", "", SearchAborted::Stop, 1, "e7", "e5"},
+    {"undo_stops_for_a_take_back", "undo\n", "", SearchAborted::TakeBack, 1, "", ""},
+    {"remove_stops_for_a_take_back", "REMOVE\n", "", SearchAborted::TakeBack, 1, "", ""},
 };
 
 class PollWhilePondering : public ::testing::TestWithParam<PonderCase> {};
@@ -81,16 +102,16 @@ TEST_P(PollWhilePondering, JudgesTheTypedLine) {
     ASSERT_TRUE(type_lines(c.typed));
 
     EXPECT_EQ(poll_capturing(), c.printed);
-    EXPECT_EQ(search_aborted, c.search_aborted);
-    EXPECT_EQ(pondering, c.pondering);
-    EXPECT_EQ(opponent_from, *c.from ? sq(c.from) : 0);
-    EXPECT_EQ(opponent_to, *c.to ? sq(c.to) : 0);
+    EXPECT_EQ(rec.search_aborted, c.search_aborted);
+    EXPECT_EQ(rec.pondering, c.pondering);
+    EXPECT_EQ(rec.opponent_from, *c.from ? sq(c.from) : 0);
+    EXPECT_EQ(rec.opponent_to, *c.to ? sq(c.to) : 0);
     if (c.pondering == 0) {
-        EXPECT_EQ(move_number, 11);
-        EXPECT_EQ(elapsed_seconds, 0) << "the real search's time counts from the hit";
-        EXPECT_EQ(node_count, 0);
+        EXPECT_EQ(rec.move_number, 11);
+        EXPECT_EQ(rec.elapsed_seconds, 0) << "the real search's time counts from the hit";
+        EXPECT_EQ(rec.node_count, 0);
     } else {
-        EXPECT_EQ(move_number, 10);
+        EXPECT_EQ(rec.move_number, 10);
     }
 }
 
@@ -99,30 +120,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollWhilePondering, ::testing::ValuesIn(PONDER_C
 
 TEST(PollWhilePondering, HitAfterPonderingLongerThanTheBudgetMovesAtOnce) {
     start_pondering();
-    time_budget = 1;
-    last_tick_ms = clock_ms() - 2500;  // two whole seconds pondered
+    rec.time_budget = 1;
+    rec.last_tick_ms = clock_ms() - 2500;  // two whole seconds pondered
     ASSERT_TRUE(type_lines("e7e5\n"));
     EXPECT_EQ(poll_capturing(), "making move straight away..\n0 0 0 0 ?\n");
-    EXPECT_EQ(pondering, 0);
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
+    EXPECT_EQ(rec.pondering, 0);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
 }
 
 TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
     start_pondering();
     EXPECT_EQ(poll_capturing(), "");  // nothing typed: must not wait
-    EXPECT_EQ(pondering, 1);
+    EXPECT_EQ(rec.pondering, 1);
 
-    search_aborted = SearchAborted::Stop;
+    rec.search_aborted = SearchAborted::Stop;
     ASSERT_TRUE(type_lines("e7e5\n"));
-    poll_input();  // already stopping: the line stays for the driver
-    EXPECT_EQ(pondering, 1);
-    search_aborted = SearchAborted::Running;
-    choosing_expected_reply = 1;
-    poll_input();  // choosing the prediction: no input is read
-    EXPECT_EQ(pondering, 1);
-    choosing_expected_reply = 0;
-    poll_input();
-    EXPECT_EQ(pondering, 0) << "the line was still there";
+    rec.poll_input();  // already stopping: the line stays for the driver
+    EXPECT_EQ(rec.pondering, 1);
+    rec.search_aborted = SearchAborted::Running;
+    rec.choosing_expected_reply = 1;
+    rec.poll_input();  // choosing the prediction: no input is read
+    EXPECT_EQ(rec.pondering, 1);
+    rec.choosing_expected_reply = 0;
+    rec.poll_input();
+    EXPECT_EQ(rec.pondering, 0) << "the line was still there";
 }
 
 // ---- On the engine's own time ----------------------------------------------------------------
@@ -131,13 +152,13 @@ TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
 // returns how many calls that took, or -1 if the game was ended on that call.
 int poll_until_examined() {
     for (int calls = 1; calls <= 16; ++calls) {
-        const int before_tick = last_tick_ms;
+        const int before_tick = rec.last_tick_ms;
         try {
-            poll_input();
+            rec.poll_input();
         } catch (...) {
             return -1;
         }
-        if (last_tick_ms != before_tick) return calls;
+        if (rec.last_tick_ms != before_tick) return calls;
     }
     return 0;
 }
@@ -145,39 +166,39 @@ int poll_until_examined() {
 void start_thinking() {
     ASSERT_TRUE(use_input_pipe());
     control_init();
-    pondering = 0;
-    choosing_expected_reply = 0;
-    search_aborted = SearchAborted::Running;
-    time_cap = 10;
-    time_budget = 5;
-    elapsed_seconds = 0;
+    rec.pondering = 0;
+    rec.choosing_expected_reply = 0;
+    rec.search_aborted = SearchAborted::Running;
+    rec.time_cap = 10;
+    rec.time_budget = 5;
+    rec.elapsed_seconds = 0;
 }
 
 TEST(PollOnOwnTime, ChargesTimeInStepsOverATenthAndStopsAtTheHardLimits) {
     start_thinking();
     // Find the examining call: with 150 ms to charge, it moves last_tick_ms.
-    last_tick_ms = clock_ms() - 150;
+    rec.last_tick_ms = clock_ms() - 150;
     ASSERT_GT(poll_until_examined(), 0);
-    EXPECT_NEAR(elapsed_seconds, 0.15, 0.05);
-    EXPECT_EQ(search_aborted, SearchAborted::Running);
+    EXPECT_NEAR(rec.elapsed_seconds, 0.15, 0.05);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Running);
 
     // The next fifteen calls look at nothing, the sixteenth does.
-    last_tick_ms = clock_ms() - 400;
+    rec.last_tick_ms = clock_ms() - 400;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_NEAR(elapsed_seconds, 0.55, 0.1);
+    EXPECT_NEAR(rec.elapsed_seconds, 0.55, 0.1);
 
     // Past twice the main budget (or the cap) the search is stopped.
-    time_budget = 0.3;
-    last_tick_ms = clock_ms() - 200;
+    rec.time_budget = 0.3;
+    rec.last_tick_ms = clock_ms() - 200;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
 
-    search_aborted = SearchAborted::Running;
-    time_budget = 5;
-    time_cap = 0.9;
-    last_tick_ms = clock_ms() - 200;
+    rec.search_aborted = SearchAborted::Running;
+    rec.time_budget = 5;
+    rec.time_cap = 0.9;
+    rec.last_tick_ms = clock_ms() - 200;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
 }
 
 TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
@@ -199,50 +220,50 @@ TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
     };
     for (const Case& c : cases) {
         start_thinking();
-        last_tick_ms = clock_ms() - 150;
+        rec.last_tick_ms = clock_ms() - 150;
         ASSERT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
-        time_cap = c.cap;
-        time_budget = c.budget;
-        elapsed_seconds = 0;
-        search_aborted = SearchAborted::Running;
+        rec.time_cap = c.cap;
+        rec.time_budget = c.budget;
+        rec.elapsed_seconds = 0;
+        rec.search_aborted = SearchAborted::Running;
         const int tick = clock_ms() - c.waited_ms;
-        last_tick_ms = tick;
-        for (int i = 0; i < 16; ++i) poll_input();
-        EXPECT_EQ(last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
-        EXPECT_EQ(search_aborted, c.aborted ? 1 : 0) << c.cap << " " << c.waited_ms;
+        rec.last_tick_ms = tick;
+        for (int i = 0; i < 16; ++i) rec.poll_input();
+        EXPECT_EQ(rec.last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
+        EXPECT_EQ(rec.search_aborted, c.aborted ? SearchAborted::Stop : SearchAborted::Running) << c.cap << " " << c.waited_ms;
     }
 }
 
 TEST(PollOnOwnTime, ShortIntervalsAndABackwardClockChargeNothing) {
     start_thinking();
-    last_tick_ms = clock_ms() - 150;
+    rec.last_tick_ms = clock_ms() - 150;
     ASSERT_GT(poll_until_examined(), 0);  // in phase
-    const double charged = elapsed_seconds;
+    const double charged = rec.elapsed_seconds;
 
     // 50 ms: too short to charge; last_tick_ms keeps its value.
     const int tick = clock_ms() - 50;
-    last_tick_ms = tick;
-    for (int i = 0; i < 16; ++i) poll_input();
-    EXPECT_EQ(last_tick_ms, tick);
-    EXPECT_EQ(elapsed_seconds, charged);
+    rec.last_tick_ms = tick;
+    for (int i = 0; i < 16; ++i) rec.poll_input();
+    EXPECT_EQ(rec.last_tick_ms, tick);
+    EXPECT_EQ(rec.elapsed_seconds, charged);
 
     // A tick in the future (the clock went backwards): moved to now, nothing charged.
-    last_tick_ms = clock_ms() + 100000;
+    rec.last_tick_ms = clock_ms() + 100000;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_LE(last_tick_ms, clock_ms());
-    EXPECT_EQ(elapsed_seconds, charged);
+    EXPECT_LE(rec.last_tick_ms, clock_ms());
+    EXPECT_EQ(rec.elapsed_seconds, charged);
 }
 
 TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
     start_thinking();
-    last_tick_ms = clock_ms() - 150;
+    rec.last_tick_ms = clock_ms() - 150;
     ASSERT_GT(poll_until_examined(), 0);  // in phase: the next examining call is the 16th
 
-    clock_seconds = 42;
+    rec.clock_seconds = 42;
     ASSERT_TRUE(type_lines("time 500\n"));
-    last_tick_ms = clock_ms() - 150;
+    rec.last_tick_ms = clock_ms() - 150;
     EXPECT_EQ(poll_until_examined(), 16);
-    EXPECT_EQ(clock_seconds, 42) << "a time line while thinking is read and lost";
+    EXPECT_EQ(rec.clock_seconds, 42) << "a time line while thinking is read and lost";
 
     // The jump leaves the step counter where it was, so after "new" the very next call reads.
     const struct {
@@ -256,7 +277,7 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
         bool ended = false;
         for (; calls < 16 && !ended; ++calls) {
             try {
-                poll_input();
+                rec.poll_input();
             } catch (...) {
                 ended = true;
             }
@@ -269,23 +290,23 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
     }
 
     // Choosing the expected reply: nothing is read.
-    poll_input();  // the reading call, with nothing typed: the counter moves on
-    choosing_expected_reply = 1;
+    rec.poll_input();  // the reading call, with nothing typed: the counter moves on
+    rec.choosing_expected_reply = 1;
     ASSERT_TRUE(type_lines("new\n"));
     int ended = 0;
     for (int i = 0; i < 32; ++i) {
         try {
-            poll_input();
+            rec.poll_input();
         } catch (...) {
             ++ended;
         }
     }
     EXPECT_EQ(ended, 0);
-    choosing_expected_reply = 0;
+    rec.choosing_expected_reply = 0;
     ended = 0;
     for (int i = 0; i < 16; ++i) {
         try {
-            poll_input();
+            rec.poll_input();
         } catch (...) {
             ++ended;
         }

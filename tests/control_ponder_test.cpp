@@ -22,14 +22,15 @@
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
-int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
+int sq(const char* name) { return rec.square_from_coordinates(name[0], name[1]); }
 
 std::array<int, BOARD_CELLS> board_copy() {
     std::array<int, BOARD_CELLS> cells{};
-    for (int i = 0; i < BOARD_CELLS; ++i) cells[i] = board[i];
+    for (int i = 0; i < BOARD_CELLS; ++i) cells[i] = rec.board[i];
     return cells;
 }
 
@@ -43,24 +44,24 @@ void after_engine_move(const char* placement, const char* reply) {
     ASSERT_TRUE(use_input_pipe());
     control_init();
     set_position(placement, 0);
-    build_opponent_move_list();
-    pondering = 1;
-    choosing_expected_reply = 1;
-    ponder_enabled = 1;
-    book_countdown = 0;
-    promotion_piece = OPPONENT_KNIGHT;  // left over from an under-promotion typed earlier
-    iteration_depth = 17;               // left by the last search
+    rec.build_opponent_move_list();
+    rec.pondering = 1;
+    rec.choosing_expected_reply = 1;
+    rec.ponder_enabled = 1;
+    rec.book_countdown = 0;
+    rec.promotion_piece = OPPONENT_KNIGHT;  // left over from an under-promotion typed earlier
+    rec.iteration_depth = 17;               // left by the last search
     if (*reply != '\0') {
-        pv_from[1][1] = sq("a2");  // the engine's own move (never checked)
-        pv_to[1][1] = sq("a3");
-        pv_from[1][2] = sq(reply);
-        pv_to[1][2] = sq(reply + 2);
+        rec.pv_from[1][1] = sq("a2");  // the engine's own move (never checked)
+        rec.pv_to[1][1] = sq("a3");
+        rec.pv_from[1][2] = sq(reply);
+        rec.pv_to[1][2] = sq(reply + 2);
     }
 }
 
 std::string choose_capturing() {
     testing::internal::CaptureStdout();
-    choose_expected_reply();
+    rec.choose_expected_reply();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
@@ -90,23 +91,23 @@ TEST_P(ReplyFromTheLine, IsAssumedAndPlayedUntilTakenBack) {
     const AssumedCase& c = GetParam();
     after_engine_move(c.placement, c.reply);
     const auto before = board_copy();
-    const int king = opponent_king_sq;
+    const int king = rec.opponent_king_sq;
     const std::string move = c.reply;
 
     EXPECT_EQ(choose_capturing(), "picked (" + move + ") from PV\nAssumed " + move + "\n" + prompt(move));
-    EXPECT_EQ(expected_from, sq(c.reply));
-    EXPECT_EQ(expected_to, sq(c.reply + 2));
-    EXPECT_EQ(expected_mover, c.mover);
-    EXPECT_EQ(expected_victim, c.victim);
-    EXPECT_EQ(board[expected_from], EMPTY);
-    EXPECT_EQ(board[expected_to], c.lands);
-    EXPECT_EQ(opponent_king_sq, c.mover == OPPONENT_KING ? expected_to : king);
-    EXPECT_EQ(pondering, 1);
-    EXPECT_EQ(iteration_depth, 17) << "the line needs no search";
+    EXPECT_EQ(rec.expected_from, sq(c.reply));
+    EXPECT_EQ(rec.expected_to, sq(c.reply + 2));
+    EXPECT_EQ(rec.expected_mover, c.mover);
+    EXPECT_EQ(rec.expected_victim, c.victim);
+    EXPECT_EQ(rec.board[rec.expected_from], EMPTY);
+    EXPECT_EQ(rec.board[rec.expected_to], c.lands);
+    EXPECT_EQ(rec.opponent_king_sq, c.mover == OPPONENT_KING ? rec.expected_to : king);
+    EXPECT_EQ(rec.pondering, 1);
+    EXPECT_EQ(rec.iteration_depth, 17) << "the line needs no search";
 
-    take_back_assumed_move();
+    rec.take_back_assumed_move();
     EXPECT_EQ(board_copy(), before);
-    EXPECT_EQ(opponent_king_sq, king);
+    EXPECT_EQ(rec.opponent_king_sq, king);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplyFromTheLine, ::testing::ValuesIn(ASSUMED_CASES),
@@ -139,17 +140,17 @@ class DroppedPrediction : public ::testing::TestWithParam<DroppedCase> {};
 TEST_P(DroppedPrediction, LeavesTheBoardAsItWasAndPromptsWithoutAMove) {
     const DroppedCase& c = GetParam();
     after_engine_move(c.placement, c.reply);
-    book_countdown = c.book_countdown;
+    rec.book_countdown = c.book_countdown;
     const auto before = board_copy();
-    const int king = opponent_king_sq;
+    const int king = rec.opponent_king_sq;
 
     EXPECT_EQ(choose_capturing(),
               "picked (" + std::string(c.reply) + ") from PV\n" + c.printed + prompt("?"));
-    EXPECT_EQ(expected_from, 0);
-    EXPECT_EQ(expected_to, 0);
+    EXPECT_EQ(rec.expected_from, 0);
+    EXPECT_EQ(rec.expected_to, 0);
     EXPECT_EQ(board_copy(), before);
-    EXPECT_EQ(opponent_king_sq, king);
-    EXPECT_EQ(pondering, 1);
+    EXPECT_EQ(rec.opponent_king_sq, king);
+    EXPECT_EQ(rec.pondering, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DroppedPrediction, ::testing::ValuesIn(DROPPED_CASES),
@@ -157,13 +158,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DroppedPrediction, ::testing::ValuesIn(DROPPED_C
 
 TEST(ChooseExpectedReply, PrintsNothingWithPonderingSwitchedOff) {
     after_engine_move("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "e7e5");
-    ponder_enabled = 0;
-    expected_from = expected_to = 55;  // the previous turn's prediction
+    rec.ponder_enabled = 0;
+    rec.expected_from = rec.expected_to = 55;  // the previous turn's prediction
     const auto before = board_copy();
     EXPECT_EQ(choose_capturing(), "");
-    EXPECT_EQ(expected_from, 0);
-    EXPECT_EQ(expected_to, 0);
-    EXPECT_EQ(promotion_piece, OPPONENT_QUEEN) << "a typed under-promotion must not outlive the turn";
+    EXPECT_EQ(rec.expected_from, 0);
+    EXPECT_EQ(rec.expected_to, 0);
+    EXPECT_EQ(rec.promotion_piece, OPPONENT_QUEEN) << "a typed under-promotion must not outlive the turn";
     EXPECT_EQ(board_copy(), before);
 }
 
@@ -194,14 +195,14 @@ TEST_P(SmallSearch, FindsTheOpponentsBestReply) {
 
     EXPECT_EQ(choose_capturing(),
               std::string(c.picked) + "picked (a8a1) from small search\nAssumed a8a1\n" + prompt("a8a1"));
-    EXPECT_EQ(expected_from, sq("a8"));
-    EXPECT_EQ(expected_to, sq("a1"));
-    EXPECT_EQ(board[sq("a1")], OPPONENT_ROOK);
-    EXPECT_EQ(iteration_depth, 17) << "the search depth is put back";
-    EXPECT_EQ(pondering, 1);
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(rec.expected_from, sq("a8"));
+    EXPECT_EQ(rec.expected_to, sq("a1"));
+    EXPECT_EQ(rec.board[sq("a1")], OPPONENT_ROOK);
+    EXPECT_EQ(rec.iteration_depth, 17) << "the search depth is put back";
+    EXPECT_EQ(rec.pondering, 1);
+    EXPECT_EQ(rec.ply, 0);
 
-    take_back_assumed_move();
+    rec.take_back_assumed_move();
     EXPECT_EQ(board_copy(), before);
 }
 
@@ -214,25 +215,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmallSearch, ::testing::ValuesIn(SEARCHED_CASES)
 TEST(SmallSearch, SearchesAgainWithAnEmptyTableWhenTheTableLeavesNoMove) {
     after_engine_move("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "");
     choose_capturing();
-    ASSERT_NE(expected_from, 0);
-    take_back_assumed_move();
+    ASSERT_NE(rec.expected_from, 0);
+    rec.take_back_assumed_move();
 
     // The situation the retry exists for: the table answers at the root and no move comes back.
-    iteration_depth = 5;
-    null_move_active[ply] = 1;
-    search_opponent_node(32000, -32000, 0);
-    null_move_active[ply] = 0;
-    ASSERT_EQ(pv_from[1][1], 0)
+    rec.iteration_depth = 5;
+    rec.null_move_active[rec.ply] = 1;
+    rec.search_opponent_node(32000, -32000, 0);
+    rec.null_move_active[rec.ply] = 0;
+    ASSERT_EQ(rec.pv_from[1][1], 0)
         << "the table no longer answers at the root; this test needs another position";
-    iteration_depth = 17;
+    rec.iteration_depth = 17;
 
     const std::string out = choose_capturing();
-    ASSERT_NE(expected_from, 0) << out;
-    const std::string move = move_to_text(expected_from, expected_to);
+    ASSERT_NE(rec.expected_from, 0) << out;
+    const std::string move = rec.move_to_text(rec.expected_from, rec.expected_to);
     EXPECT_EQ(out, "picked (" + move + ") from small search\nAssumed " + move + "\n" + prompt(move));
-    opponent_from = expected_from;
-    opponent_to = expected_to;
-    EXPECT_EQ(is_listed_opponent_move(), 1) << move;
+    rec.opponent_from = rec.expected_from;
+    rec.opponent_to = rec.expected_to;
+    EXPECT_EQ(rec.is_listed_opponent_move(), 1) << move;
 }
 
 // ---- A ponder hit that stops the search at once --------------------------------------------
@@ -243,28 +244,28 @@ TEST(SmallSearch, SearchesAgainWithAnEmptyTableWhenTheTableLeavesNoMove) {
 TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     after_engine_move("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "e7e5");
     choose_capturing();
-    ASSERT_EQ(expected_from, sq("e7"));
-    compute_keys();
-    choosing_expected_reply = 0;
-    time_budget = -1;      // the clock has run out
-    best_from = sq("e2");  // the previous search's move: e2 is empty now
-    best_to = sq("e4");
+    ASSERT_EQ(rec.expected_from, sq("e7"));
+    rec.compute_keys();
+    rec.choosing_expected_reply = 0;
+    rec.time_budget = -1;      // the clock has run out
+    rec.best_from = sq("e2");  // the previous search's move: e2 is empty now
+    rec.best_to = sq("e4");
     ASSERT_TRUE(type_lines("e7e5\n"));
 
     testing::internal::CaptureStdout();
-    think();
+    rec.think();
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, "making move straight away..\n0 0 0 0 ?\n");
-    EXPECT_EQ(pondering, 0);
-    ASSERT_NE(best_from, 0);
-    ply = 1;
-    iteration_depth = 3;  // full moves, not captures only
-    EXPECT_EQ(check_engine_move(best_from, best_to), 1) << move_to_text(best_from, best_to);
-    apply_game_move(best_from, best_to);
-    rebuild_piece_lists();
-    EXPECT_EQ(engine_king_attacked(), 0) << move_to_text(best_from, best_to);
+    EXPECT_EQ(rec.pondering, 0);
+    ASSERT_NE(rec.best_from, 0);
+    rec.ply = 1;
+    rec.iteration_depth = 3;  // full moves, not captures only
+    EXPECT_EQ(rec.check_engine_move(rec.best_from, rec.best_to), 1) << rec.move_to_text(rec.best_from, rec.best_to);
+    rec.apply_game_move(rec.best_from, rec.best_to);
+    rec.rebuild_piece_lists();
+    EXPECT_EQ(rec.engine_king_attacked(), 0) << rec.move_to_text(rec.best_from, rec.best_to);
 }
 
 // ---- A ponder miss against a predicted mate -------------------------------------------------
@@ -277,24 +278,24 @@ TEST(PonderMiss, TheMoveReadWhileAMateWasPredictedIsKept) {
     // White (the engine) has just played; black's Ra1 would mate behind the pawns.
     after_engine_move("r5k1/8/8/8/8/8/6PP/7K", "a8a1");
     choose_capturing();
-    ASSERT_EQ(expected_from, sq("a8"));
-    ASSERT_EQ(expected_to, sq("a1"));
-    compute_keys();
-    choosing_expected_reply = 0;
+    ASSERT_EQ(rec.expected_from, sq("a8"));
+    ASSERT_EQ(rec.expected_to, sq("a1"));
+    rec.compute_keys();
+    rec.choosing_expected_reply = 0;
     ASSERT_TRUE(type_lines("g8f8\n"));
 
     testing::internal::CaptureStdout();
-    think();
+    rec.think();
     std::fflush(stdout);
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(pondering, 1);
-    EXPECT_EQ(best_from, 0) << "no move in the predicted position";
-    EXPECT_EQ(opponent_from, sq("g8"));
-    EXPECT_EQ(opponent_to, sq("f8"));
-    take_back_assumed_move();
-    rebuild_piece_lists();
-    EXPECT_EQ(is_listed_opponent_move(), 1);
+    EXPECT_EQ(rec.pondering, 1);
+    EXPECT_EQ(rec.best_from, 0) << "no move in the predicted position";
+    EXPECT_EQ(rec.opponent_from, sq("g8"));
+    EXPECT_EQ(rec.opponent_to, sq("f8"));
+    rec.take_back_assumed_move();
+    rec.rebuild_piece_lists();
+    EXPECT_EQ(rec.is_listed_opponent_move(), 1);
 }
 
 // ---- The ponder search ---------------------------------------------------------------------
@@ -305,34 +306,34 @@ TEST(PonderSearch, IgnoresTheBookAndTheClockUntilItsDepthLimit) {
     control_init();
     book_enter_scratch_dir();
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key));
     book_write_file("tessbook.w", std::to_string(key) + "\ne2e4\n3\n");
-    book_countdown = 2;
-    pondering = 1;
-    choosing_expected_reply = 0;
-    clock_seconds = 100;
-    soft_budget = time_budget = 0;
+    rec.book_countdown = 2;
+    rec.pondering = 1;
+    rec.choosing_expected_reply = 0;
+    rec.clock_seconds = 100;
+    rec.soft_budget = rec.time_budget = 0;
     use_scripted_child();
     static int deepest;
     deepest = 0;
     child_hook = [](int) {
-        elapsed_seconds = 1000;  // far past every budget
-        if (pv_end - 1 > deepest) deepest = pv_end - 1;
+        rec.elapsed_seconds = 1000;  // far past every budget
+        if (rec.pv_end - 1 > deepest) deepest = rec.pv_end - 1;
     };
     testing::internal::CaptureStdout();
-    think();
+    rec.think();
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     book_leave_scratch_dir();
 
-    EXPECT_EQ(book_countdown, 2) << "the book was asked";
-    EXPECT_EQ(last_book_move_number, 0) << "a book move was taken";
+    EXPECT_EQ(rec.book_countdown, 2) << "the book was asked";
+    EXPECT_EQ(rec.last_book_move_number, 0) << "a book move was taken";
     EXPECT_EQ(deepest, 49);
     const std::string tail = "Erk! Max search depth reached...\n";
     ASSERT_GE(out.size(), tail.size()) << out;
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-    EXPECT_EQ(clock_seconds, 100);
-    EXPECT_EQ(pondering, 1);
+    EXPECT_EQ(rec.clock_seconds, 100);
+    EXPECT_EQ(rec.pondering, 1);
 }
 
 }  // namespace

@@ -16,29 +16,30 @@
 #include "search/state.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
 using Move = std::pair<int, int>;
 
-int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
+int sq(const char* name) { return rec.square_from_coordinates(name[0], name[1]); }
 Move mv(const char* from, const char* to) { return {sq(from), sq(to)}; }
 
 void put_root_list(const std::vector<Move>& moves, int material = 0) {
     int s = ROOT_FIRST_SLOT;
     for (const Move& m : moves) {
-        move_from[s] = m.first;
-        move_to[s] = m.second;
-        move_score[s] = 0;
-        root_move_material[s] = material;
+        rec.move_from[s] = m.first;
+        rec.move_to[s] = m.second;
+        rec.move_score[s] = 0;
+        rec.root_move_material[s] = material;
         ++s;
     }
-    engine_list_end = s - 1;
+    rec.engine_list_end = s - 1;
 }
 
 std::vector<Move> root_list() {
     std::vector<Move> list;
-    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) list.emplace_back(move_from[s], move_to[s]);
+    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s) list.emplace_back(rec.move_from[s], rec.move_to[s]);
     return list;
 }
 
@@ -56,15 +57,15 @@ struct Snapshot {
 };
 Snapshot snapshot() {
     Snapshot s;
-    std::memcpy(s.cells, board, sizeof board);
-    s.hash = hash_key;
-    s.pawns = pawn_key;
+    std::memcpy(s.cells, rec.board, sizeof rec.board);
+    s.hash = rec.hash_key;
+    s.pawns = rec.pawn_key;
     return s;
 }
 void expect_unchanged(const Snapshot& before) {
-    EXPECT_EQ(0, std::memcmp(before.cells, board, sizeof board)) << "board not restored";
-    EXPECT_EQ(before.hash, hash_key);
-    EXPECT_EQ(before.pawns, pawn_key);
+    EXPECT_EQ(0, std::memcmp(before.cells, rec.board, sizeof rec.board)) << "board not restored";
+    EXPECT_EQ(before.hash, rec.hash_key);
+    EXPECT_EQ(before.pawns, rec.pawn_key);
 }
 
 // ---- Aspiration windows -------------------------------------------------------------------
@@ -157,12 +158,12 @@ TEST_P(RootWindows, SearchesTheWorkedWindowSequence) {
     set_position(ROOK_AND_KING, 0);
     const std::vector<Move> moves = rook_moves(c.moves);
     put_root_list(moves, 0);
-    iteration_depth = 3;
+    rec.iteration_depth = 3;
     const Snapshot before = snapshot();
     use_scripted_child();
     script_child(c.scores, -30000);
 
-    const int result = root_search(c.alpha, c.beta);
+    const int result = rec.root_search(c.alpha, c.beta);
 
     std::vector<Window> windows;
     for (int i = 0; i < child_call_count; ++i) {
@@ -171,12 +172,12 @@ TEST_P(RootWindows, SearchesTheWorkedWindowSequence) {
     }
     EXPECT_EQ(windows, c.windows);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(killer1_from[1], moves[c.best].first);
-    EXPECT_EQ(killer1_to[1], moves[c.best].second);
-    EXPECT_EQ(pv_from[1][1], moves[c.best].first);
-    EXPECT_EQ(move_from[ROOT_FIRST_SLOT], moves[c.best].first);
-    EXPECT_EQ(move_to[ROOT_FIRST_SLOT], moves[c.best].second);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT], BEST_ROOT_MOVE_SCORE);
+    EXPECT_EQ(rec.killer1_from[1], moves[c.best].first);
+    EXPECT_EQ(rec.killer1_to[1], moves[c.best].second);
+    EXPECT_EQ(rec.pv_from[1][1], moves[c.best].first);
+    EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT], moves[c.best].first);
+    EXPECT_EQ(rec.move_to[ROOT_FIRST_SLOT], moves[c.best].second);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT], BEST_ROOT_MOVE_SCORE);
     expect_unchanged(before);
 }
 
@@ -189,11 +190,11 @@ TEST(RootSearch, FirstMoveFailingLowAtTheAlphaFloorIsNotSearchedAgain) {
     control_init();
     set_position(ROOK_AND_KING, 0);
     put_root_list(rook_moves(2), 0);
-    iteration_depth = 3;
+    rec.iteration_depth = 3;
     use_scripted_child();
     script_child({}, -31999);
 
-    EXPECT_EQ(root_search(-31990, -31958), -31999);
+    EXPECT_EQ(rec.root_search(-31990, -31958), -31999);
     std::vector<Window> windows;
     for (int i = 0; i < child_call_count; ++i) windows.push_back({child_calls[i].beta, child_calls[i].alpha});
     const std::vector<Window> expected = {{-31958, -31990}, {-31974, -31999}, {-31998, -31999}};
@@ -205,19 +206,19 @@ TEST(RootSearch, AbortKeepsTheBestMoveFromBeforeAndStopsTheLoop) {
     set_position(ROOK_AND_KING, 0);
     const std::vector<Move> moves = rook_moves(4);
     put_root_list(moves);
-    iteration_depth = 5;
+    rec.iteration_depth = 5;
     use_scripted_child();
     script_child({10, 50, 60});  // the second move's 50 arrives after the abort: worth nothing
     child_hook = [](int call) {
-        if (call == 1) search_aborted = SearchAborted::Stop;
+        if (call == 1) rec.search_aborted = SearchAborted::Stop;
     };
-    const int learned_before = learn_key[static_cast<int32_t>(hash_key) & (LEARN_ENTRIES - 1)];
+    const int learned_before = rec.learn->learn_key[static_cast<int32_t>(rec.hash_key) & (LEARN_ENTRIES - 1)];
 
-    EXPECT_EQ(root_search(-32000, 32000), 10);
+    EXPECT_EQ(rec.root_search(-32000, 32000), 10);
     EXPECT_EQ(child_call_count, 2);
-    EXPECT_EQ(killer1_from[1], moves[0].first);
-    EXPECT_EQ(killer1_to[1], moves[0].second);
-    EXPECT_EQ(learn_key[static_cast<int32_t>(hash_key) & (LEARN_ENTRIES - 1)], learned_before)
+    EXPECT_EQ(rec.killer1_from[1], moves[0].first);
+    EXPECT_EQ(rec.killer1_to[1], moves[0].second);
+    EXPECT_EQ(rec.learn->learn_key[static_cast<int32_t>(rec.hash_key) & (LEARN_ENTRIES - 1)], learned_before)
         << "an aborted pass is not learned";
 }
 
@@ -228,18 +229,18 @@ TEST(RootSearch, OrdersByLastSubtreeSizeWithTheBestMoveFirst) {
     set_position(ROOK_AND_KING, 0);
     const std::vector<Move> moves = rook_moves(4);
     put_root_list(moves);
-    iteration_depth = 3;
+    rec.iteration_depth = 3;
     use_scripted_child();
     // Move 3 fails high on its zero window and is searched again; only the re-search's nodes
     // count as its subtree.
     script_child({10, 5, 30, 25, 5}, 0, {10, 40, 300, 2, 20});
 
-    EXPECT_EQ(root_search(-32000, 32000), 25);
+    EXPECT_EQ(rec.root_search(-32000, 32000), 25);
     EXPECT_EQ(root_list(), (std::vector<Move>{moves[2], moves[1], moves[3], moves[0]}));
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT], 1000);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT + 1], 40);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT + 2], 20);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT + 3], 10);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT], 1000);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 1], 40);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 2], 20);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 3], 10);
 }
 
 // ---- Late-move reductions ------------------------------------------------------------------
@@ -267,12 +268,12 @@ TEST_P(RootReductions, ReducesOnlyLateQuietMoves) {
     std::vector<Move> moves = rook_moves(5);
     moves.push_back(c.sixth);
     put_root_list(moves);
-    iteration_depth = 4;  // remaining depth 3: lmr_reduction[3][6] = 1, [3][5] = 0
+    rec.iteration_depth = 4;  // remaining depth 3: lmr_reduction[3][6] = 1, [3][5] = 0
     use_scripted_child();
     // First move sets alpha 0; moves 2-5 fail low; the sixth beats alpha (and is re-searched).
     script_child({0, -5, -5, -5, -5, 5, 3, 2});
 
-    root_search(-32000, 32000);
+    rec.root_search(-32000, 32000);
 
     ASSERT_GE(child_call_count, 6);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(child_calls[i].depth, 4) << "move " << i + 1;
@@ -296,31 +297,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, RootReductions, ::testing::ValuesIn(REDUCTION_CA
 TEST(RootSearch, ChildSeesKeysBoardAndMaterialOfPromotionsCapturesAndCastles) {
     control_init();
     set_position("r6k/1P6/8/8/8/8/8/4K2R", 0);
-    castle_rights = 1;
+    rec.castle_rights = 1;
     const int material = 777;
     // b7b8 promotes, b7xa8 promotes with a capture, the castle recomputes the keys.
     put_root_list({mv("b7", "b8"), mv("b7", "a8"), {CASTLE_WHITE_KING_SIDE, CASTLE_WHITE_KING_SIDE}},
                   material);
-    iteration_depth = 3;
+    rec.iteration_depth = 3;
     const Snapshot before = snapshot();
     use_scripted_child();
     static int seen_queen, seen_castle_king, seen_castle_rook;
     seen_queen = seen_castle_king = seen_castle_rook = 0;
     child_hook = [](int call) {
-        if (call == 0 && board[square_from_coordinates('b', '8')] == ENGINE_QUEEN) ++seen_queen;
+        if (call == 0 && rec.board[rec.square_from_coordinates('b', '8')] == ENGINE_QUEEN) ++seen_queen;
         if (call == 2) {
-            seen_castle_king = board[27];
-            seen_castle_rook = board[26];
+            seen_castle_king = rec.board[27];
+            seen_castle_rook = rec.board[26];
         }
     };
     script_child({0, -1, -1});
 
-    root_search(-32000, 32000);
+    rec.root_search(-32000, 32000);
 
     ASSERT_EQ(child_call_count, 3);
-    const int gain = piece_value[ENGINE_QUEEN] - piece_value[ENGINE_PAWN];
+    const int gain = rec.piece_value[ENGINE_QUEEN] - rec.piece_value[ENGINE_PAWN];
     EXPECT_EQ(child_calls[0].material, material + gain);
-    EXPECT_EQ(child_calls[1].material, material + gain + piece_value[OPPONENT_ROOK]);
+    EXPECT_EQ(child_calls[1].material, material + gain + rec.piece_value[OPPONENT_ROOK]);
     EXPECT_EQ(child_calls[2].material, material);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(child_calls[i].keys_match) << "call " << i;
     EXPECT_EQ(seen_queen, 1);
@@ -353,23 +354,23 @@ TEST_P(RootLearning, RecordsTheRootResult) {
     set_position(ROOK_AND_KING, 0);
     const std::vector<Move> moves = rook_moves(3);
     put_root_list(moves);
-    iteration_depth = c.depth;
+    rec.iteration_depth = c.depth;
     use_scripted_child();
     script_child({c.score}, -20000);  // the first move is the best
 
-    ASSERT_EQ(root_search(-32000, 32000), c.score);
+    ASSERT_EQ(rec.root_search(-32000, 32000), c.score);
 
-    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key));
     const int i = key & (LEARN_ENTRIES - 1);
     if (c.recorded) {
-        EXPECT_EQ(learn_key[i], key);
-        EXPECT_EQ(learn_score[i], c.score);
-        EXPECT_EQ(learn_depth[i], c.depth - 1);
-        EXPECT_EQ(learn_from[i], moves[0].first);
-        EXPECT_EQ(learn_to[i], moves[0].second);
+        EXPECT_EQ(rec.learn->learn_key[i], key);
+        EXPECT_EQ(rec.learn->learn_score[i], c.score);
+        EXPECT_EQ(rec.learn->learn_depth[i], c.depth - 1);
+        EXPECT_EQ(rec.learn->learn_from[i], moves[0].first);
+        EXPECT_EQ(rec.learn->learn_to[i], moves[0].second);
     } else {
-        EXPECT_EQ(learn_key[i], 0);
-        EXPECT_EQ(learn_score[i], 0);
+        EXPECT_EQ(rec.learn->learn_key[i], 0);
+        EXPECT_EQ(rec.learn->learn_score[i], 0);
     }
 }
 
@@ -382,55 +383,55 @@ TEST(SortRootMoves, OrdersByDescendingScoreMovingEveryColumn) {
     // Scores 5, 9, 9, 2 on moves a, b, c, d: the procedure gives b, c, a, d.
     const int scores[] = {5, 9, 9, 2};
     for (int i = 0; i < 4; ++i) {
-        move_from[ROOT_FIRST_SLOT + i] = 40 + i;
-        move_to[ROOT_FIRST_SLOT + i] = 50 + i;
-        move_score[ROOT_FIRST_SLOT + i] = scores[i];
-        root_move_material[ROOT_FIRST_SLOT + i] = 60 + i;
+        rec.move_from[ROOT_FIRST_SLOT + i] = 40 + i;
+        rec.move_to[ROOT_FIRST_SLOT + i] = 50 + i;
+        rec.move_score[ROOT_FIRST_SLOT + i] = scores[i];
+        rec.root_move_material[ROOT_FIRST_SLOT + i] = 60 + i;
     }
-    sort_root_moves(ROOT_FIRST_SLOT, ROOT_FIRST_SLOT + 3);
+    rec.sort_root_moves(ROOT_FIRST_SLOT, ROOT_FIRST_SLOT + 3);
     const int order[] = {1, 2, 0, 3};
     for (int i = 0; i < 4; ++i) {
         const int s = ROOT_FIRST_SLOT + i;
-        EXPECT_EQ(move_from[s], 40 + order[i]);
-        EXPECT_EQ(move_to[s], 50 + order[i]);
-        EXPECT_EQ(move_score[s], scores[order[i]]);
-        EXPECT_EQ(root_move_material[s], 60 + order[i]);
+        EXPECT_EQ(rec.move_from[s], 40 + order[i]);
+        EXPECT_EQ(rec.move_to[s], 50 + order[i]);
+        EXPECT_EQ(rec.move_score[s], scores[order[i]]);
+        EXPECT_EQ(rec.root_move_material[s], 60 + order[i]);
     }
 }
 
 TEST(SortRootMoves, SortsALongListWithDuplicates) {
     const int n = 100;
     for (int i = 0; i < n; ++i) {
-        move_score[ROOT_FIRST_SLOT + i] = (i * 37) % 23 - 11;
-        move_from[ROOT_FIRST_SLOT + i] = move_score[ROOT_FIRST_SLOT + i] + 1000;  // travels with its score
+        rec.move_score[ROOT_FIRST_SLOT + i] = (i * 37) % 23 - 11;
+        rec.move_from[ROOT_FIRST_SLOT + i] = rec.move_score[ROOT_FIRST_SLOT + i] + 1000;  // travels with its score
     }
-    sort_root_moves(ROOT_FIRST_SLOT, ROOT_FIRST_SLOT + n - 1);
+    rec.sort_root_moves(ROOT_FIRST_SLOT, ROOT_FIRST_SLOT + n - 1);
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(move_from[ROOT_FIRST_SLOT + i], move_score[ROOT_FIRST_SLOT + i] + 1000);
+        EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT + i], rec.move_score[ROOT_FIRST_SLOT + i] + 1000);
         if (i > 0) {
-            EXPECT_GE(move_score[ROOT_FIRST_SLOT + i - 1], move_score[ROOT_FIRST_SLOT + i]);
+            EXPECT_GE(rec.move_score[ROOT_FIRST_SLOT + i - 1], rec.move_score[ROOT_FIRST_SLOT + i]);
         }
     }
 }
 
 TEST(BringBestToFront, SwapsTheKillerMoveIntoSlot128WithScore1000) {
     for (int i = 0; i < 3; ++i) {
-        move_from[ROOT_FIRST_SLOT + i] = 40 + i;
-        move_to[ROOT_FIRST_SLOT + i] = 50 + i;
-        move_score[ROOT_FIRST_SLOT + i] = 300 - i;
-        root_move_material[ROOT_FIRST_SLOT + i] = 60 + i;
+        rec.move_from[ROOT_FIRST_SLOT + i] = 40 + i;
+        rec.move_to[ROOT_FIRST_SLOT + i] = 50 + i;
+        rec.move_score[ROOT_FIRST_SLOT + i] = 300 - i;
+        rec.root_move_material[ROOT_FIRST_SLOT + i] = 60 + i;
     }
-    killer1_from[1] = 42;
-    killer1_to[1] = 52;
-    bring_best_to_front(ROOT_FIRST_SLOT + 2);
-    EXPECT_EQ(move_from[ROOT_FIRST_SLOT], 42);
-    EXPECT_EQ(move_to[ROOT_FIRST_SLOT], 52);
-    EXPECT_EQ(root_move_material[ROOT_FIRST_SLOT], 62);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT], 1000);
-    EXPECT_EQ(move_from[ROOT_FIRST_SLOT + 2], 40);
-    EXPECT_EQ(root_move_material[ROOT_FIRST_SLOT + 2], 60);
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT + 2], 300) << "takes slot 128's old score";
-    EXPECT_EQ(move_from[ROOT_FIRST_SLOT + 1], 41);
+    rec.killer1_from[1] = 42;
+    rec.killer1_to[1] = 52;
+    rec.bring_best_to_front(ROOT_FIRST_SLOT + 2);
+    EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT], 42);
+    EXPECT_EQ(rec.move_to[ROOT_FIRST_SLOT], 52);
+    EXPECT_EQ(rec.root_move_material[ROOT_FIRST_SLOT], 62);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT], 1000);
+    EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT + 2], 40);
+    EXPECT_EQ(rec.root_move_material[ROOT_FIRST_SLOT + 2], 60);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 2], 300) << "takes slot 128's old score";
+    EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT + 1], 41);
 }
 
 // ---- Root list construction -----------------------------------------------------------------
@@ -474,28 +475,28 @@ TEST_P(RootList, HoldsExactlyTheLegalMoves) {
     const ListCase& c = GetParam();
     control_init();
     set_position(c.placement, c.colour);
-    castle_rights = c.castle_rights;
-    ply = 1;
-    iteration_depth = 11;
-    const int material = set_search_piece_values();
-    const uint64_t k = hash_key, q = pawn_key;
+    rec.castle_rights = c.castle_rights;
+    rec.ply = 1;
+    rec.iteration_depth = 11;
+    const int material = rec.set_search_piece_values();
+    const uint64_t k = rec.hash_key, q = rec.pawn_key;
     const Snapshot before = snapshot();
 
-    build_root_move_list(q, k, material);
+    rec.build_root_move_list(q, k, material);
 
-    EXPECT_EQ(iteration_depth, 1);
-    EXPECT_EQ(engine_list_end - ROOT_FIRST_SLOT + 1, c.legal_moves);
+    EXPECT_EQ(rec.iteration_depth, 1);
+    EXPECT_EQ(rec.engine_list_end - ROOT_FIRST_SLOT + 1, c.legal_moves);
     std::vector<int> castles;
-    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
-        EXPECT_EQ(root_move_material[s], material);
-        EXPECT_NE(move_score[s], ILLEGAL_ROOT_MOVE);
+    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s) {
+        EXPECT_EQ(rec.root_move_material[s], material);
+        EXPECT_NE(rec.move_score[s], ILLEGAL_ROOT_MOVE);
         if (s > ROOT_FIRST_SLOT) {
-            EXPECT_GE(move_score[s - 1], move_score[s]) << "sorted";
+            EXPECT_GE(rec.move_score[s - 1], rec.move_score[s]) << "sorted";
         }
-        if (move_from[s] > BORDER) {
-            castles.push_back(move_from[s]);
-            EXPECT_EQ(move_to[s], move_from[s]);
-            EXPECT_EQ(move_score[s], material);
+        if (rec.move_from[s] > BORDER) {
+            castles.push_back(rec.move_from[s]);
+            EXPECT_EQ(rec.move_to[s], rec.move_from[s]);
+            EXPECT_EQ(rec.move_score[s], material);
         }
     }
     std::sort(castles.begin(), castles.end());
@@ -511,23 +512,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, RootList, ::testing::ValuesIn(LIST_CASES),
 TEST(RootFirstPass, PrefersTheFreeQueenAndPutsItFirst) {
     control_init();
     set_position("4k3/8/8/3q4/8/8/8/3RK3", 0);  // Rd1 takes the undefended queen on d5
-    ply = 1;
-    iteration_depth = 11;
-    const int material = set_search_piece_values();
-    build_root_move_list(pawn_key, hash_key, material);
-    iteration_depth = 2;
-    pv_end = 3;
+    rec.ply = 1;
+    rec.iteration_depth = 11;
+    const int material = rec.set_search_piece_values();
+    rec.build_root_move_list(rec.pawn_key, rec.hash_key, material);
+    rec.iteration_depth = 2;
+    rec.pv_end = 3;
     const Snapshot before = snapshot();
 
-    const int best = root_first_pass();
+    const int best = rec.root_first_pass();
 
-    EXPECT_EQ(move_from[ROOT_FIRST_SLOT], sq("d1"));
-    EXPECT_EQ(move_to[ROOT_FIRST_SLOT], sq("d5"));
-    EXPECT_EQ(killer1_to[1], sq("d5"));
-    EXPECT_EQ(pv_to[1][1], sq("d5"));
-    EXPECT_EQ(move_score[ROOT_FIRST_SLOT], best + 1000);
-    EXPECT_GT(best, piece_value[OPPONENT_QUEEN] / 2);
-    for (int s = ROOT_FIRST_SLOT + 1; s <= engine_list_end; ++s) EXPECT_LT(move_score[s], best);
+    EXPECT_EQ(rec.move_from[ROOT_FIRST_SLOT], sq("d1"));
+    EXPECT_EQ(rec.move_to[ROOT_FIRST_SLOT], sq("d5"));
+    EXPECT_EQ(rec.killer1_to[1], sq("d5"));
+    EXPECT_EQ(rec.pv_to[1][1], sq("d5"));
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT], best + 1000);
+    EXPECT_GT(best, rec.piece_value[OPPONENT_QUEEN] / 2);
+    for (int s = ROOT_FIRST_SLOT + 1; s <= rec.engine_list_end; ++s) EXPECT_LT(rec.move_score[s], best);
     expect_unchanged(before);
 }
 

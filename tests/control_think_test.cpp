@@ -17,10 +17,11 @@
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
-int sq(const char* name) { return square_from_coordinates(name[0], name[1]); }
+int sq(const char* name) { return rec.square_from_coordinates(name[0], name[1]); }
 
 void start_capture() { testing::internal::CaptureStdout(); }
 std::string captured() {
@@ -28,33 +29,34 @@ std::string captured() {
     return testing::internal::GetCapturedStdout();
 }
 
-int iteration() { return pv_end - 1; }  // the running iteration, unchanged by reductions
+int iteration() { return rec.pv_end - 1; }  // the running iteration, unchanged by reductions
 
 // ---- What think reports ---------------------------------------------------------------------
 
 // A move found, or input inside the search ending the game or the program: think says which.
 TEST(ThinkOutcomes, SayHowTheSearchEnded) {
     struct Case {
-        void (*poll)();
+        void (*poll)(MoveGen& record);
         ThinkOutcome outcome;
     };
     const Case cases[] = {
-        {poll_input, ThinkOutcome::Moved},
-        {[] { jump_to_restart_point(); }, ThinkOutcome::NewGame},
-        {[] { quit_program(); }, ThinkOutcome::Quit},
+        {[](MoveGen& record) { static_cast<Searcher&>(record).poll_input(); }, ThinkOutcome::Moved},
+        {[](MoveGen&) { jump_to_restart_point(); }, ThinkOutcome::NewGame},
+        {[](MoveGen&) { quit_program(); }, ThinkOutcome::Quit},
     };
     for (const Case& c : cases) {
         control_init();
         set_position("6k1/5ppp/8/8/8/8/5PPP/R5K1", 0);  // a1a8 mates
-        iteration_limit = 6;
-        engine_moves_poll = c.poll;
+        rec.iteration_limit = 6;
+        const auto installed = rec.engine_moves_poll;
+        rec.engine_moves_poll = c.poll;
         start_capture();
-        const ThinkOutcome outcome = think();
+        const ThinkOutcome outcome = rec.think();
         captured();
-        engine_moves_poll = poll_input;
+        rec.engine_moves_poll = installed;
         EXPECT_EQ(outcome, c.outcome);
         if (outcome == ThinkOutcome::Moved) {
-            EXPECT_EQ(best_from, sq("a1"));
+            EXPECT_EQ(rec.best_from, sq("a1"));
         }
     }
 }
@@ -78,19 +80,19 @@ TEST_P(ThinkWithoutMove, ReturnsNoMoveAndLeavesTheClock) {
     const NoMoveCase& c = GetParam();
     control_init();
     set_position(c.placement, 1);  // the engine plays black and is to move
-    best_from = best_to = opponent_from = opponent_to = 55;
-    clock_seconds = 100;
-    increment_seconds = 5;
+    rec.best_from = rec.best_to = rec.opponent_from = rec.opponent_to = 55;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 5;
     start_capture();
-    const ThinkOutcome outcome = think();
+    const ThinkOutcome outcome = rec.think();
     EXPECT_EQ(captured(), "");
     EXPECT_EQ(outcome, ThinkOutcome::NoMove);
-    EXPECT_EQ(best_from, 0);
-    EXPECT_EQ(best_to, 0);
-    EXPECT_EQ(opponent_from, 0);
-    EXPECT_EQ(opponent_to, 0);
-    EXPECT_EQ(in_check[ply], c.in_check) << "the driver tells mate from stalemate by this";
-    EXPECT_EQ(clock_seconds, 100);
+    EXPECT_EQ(rec.best_from, 0);
+    EXPECT_EQ(rec.best_to, 0);
+    EXPECT_EQ(rec.opponent_from, 0);
+    EXPECT_EQ(rec.opponent_to, 0);
+    EXPECT_EQ(rec.in_check[rec.ply], c.in_check) << "the driver tells mate from stalemate by this";
+    EXPECT_EQ(rec.clock_seconds, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThinkWithoutMove, ::testing::ValuesIn(NO_MOVE_CASES),
@@ -102,31 +104,31 @@ constexpr const char* ONE_MOVE = "k7/8/2K5/8/8/8/8/1R6";
 TEST(Think, SingleLegalMoveIsPlayedAtOnceAndGainsTheIncrement) {
     control_init();
     set_position(ONE_MOVE, 1);
-    clock_seconds = 100;
-    increment_seconds = 5;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 5;
     use_scripted_child();
     start_capture();
-    think();
+    rec.think();
     EXPECT_EQ(captured(), "Only one move..making it straight away..\n");
-    EXPECT_EQ(best_from, sq("a8"));
-    EXPECT_EQ(best_to, sq("a7"));
-    EXPECT_EQ(clock_seconds, 105);
+    EXPECT_EQ(rec.best_from, sq("a8"));
+    EXPECT_EQ(rec.best_to, sq("a7"));
+    EXPECT_EQ(rec.clock_seconds, 105);
     EXPECT_EQ(child_call_count, 0) << "nothing is searched";
 }
 
 TEST(Think, SingleLegalMoveIsSearchedWhilePondering) {
     control_init();
     set_position(ONE_MOVE, 1);
-    pondering = 1;
-    iteration_limit = 4;
-    clock_seconds = 100;
+    rec.pondering = 1;
+    rec.iteration_limit = 4;
+    rec.clock_seconds = 100;
     use_scripted_child();
     start_capture();
-    think();
+    rec.think();
     EXPECT_EQ(captured(), "");
     EXPECT_GT(child_call_count, 0);
-    EXPECT_EQ(best_from, sq("a8"));
-    EXPECT_EQ(clock_seconds, 100);
+    EXPECT_EQ(rec.best_from, sq("a8"));
+    EXPECT_EQ(rec.clock_seconds, 100);
 }
 
 // ---- Book ------------------------------------------------------------------------------------
@@ -149,24 +151,24 @@ TEST_P(ThinkWithBook, ChargesTheBookMoveAndPlaysItOnlyIfLegal) {
     control_init();
     book_enter_scratch_dir();
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-    const int key = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
+    const int key = static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key));
     book_write_file("tessbook.w", std::to_string(key) + "\n" + c.book_move + "\n3\n");
-    book_countdown = 2;
-    iteration_limit = 4;
-    clock_seconds = 100;
-    increment_seconds = 3;
+    rec.book_countdown = 2;
+    rec.iteration_limit = 4;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 3;
     use_scripted_child();
-    think();
+    rec.think();
     book_leave_scratch_dir();
 
-    EXPECT_NEAR(clock_seconds, 102.8, 1e-9) << "the increment less 0.2 s";
+    EXPECT_NEAR(rec.clock_seconds, 102.8, 1e-9) << "the increment less 0.2 s";
     if (c.played) {
-        EXPECT_EQ(best_from, sq("e2"));
-        EXPECT_EQ(best_to, sq("e4"));
+        EXPECT_EQ(rec.best_from, sq("e2"));
+        EXPECT_EQ(rec.best_to, sq("e4"));
         EXPECT_EQ(child_call_count, 0);
     } else {
         EXPECT_GT(child_call_count, 0);
-        EXPECT_FALSE(best_from == sq("e2") && best_to == sq("e5"));
+        EXPECT_FALSE(rec.best_from == sq("e2") && rec.best_to == sq("e5"));
     }
 }
 
@@ -181,19 +183,19 @@ constexpr const char* LONE_KING = "7k/8/8/8/8/8/8/K7";
 TEST(Think, PrintsTheThinkingLineFromIterationTwelve) {
     control_init();
     set_position(LONE_KING, 0);
-    iteration_limit = 13;
+    rec.iteration_limit = 13;
     use_scripted_child();
     static int a2;
     a2 = sq("a2");
-    child_score = [](int) { return moved_to[1] == a2 ? 37 : 0; };
+    child_score = [](int) { return rec.moved_to[1] == a2 ? 37 : 0; };
     child_hook = [](int) {
         // What the opponent node below the root would leave: its reply h8g8.
-        pv_from[2][2] = square_from_coordinates('h', '8');
-        pv_to[2][2] = square_from_coordinates('g', '8');
-        pv_from[2][3] = 0;
+        rec.pv_from[2][2] = rec.square_from_coordinates('h', '8');
+        rec.pv_to[2][2] = rec.square_from_coordinates('g', '8');
+        rec.pv_from[2][3] = 0;
     };
     start_capture();
-    think();
+    rec.think();
     const std::string out = captured();
 
     int calls_through_12 = 0;
@@ -201,10 +203,10 @@ TEST(Think, PrintsTheThinkingLineFromIterationTwelve) {
     const std::string expected = "11 37 0 " + std::to_string(calls_through_12) + " a1a2 h8g8 \n" +
                                  "12 37 0 " + std::to_string(child_call_count) + " a1a2 h8g8 \n";
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(best_from, sq("a1"));
-    EXPECT_EQ(best_to, sq("a2"));
-    EXPECT_EQ(killer1_to[1], sq("a2")) << "the PV becomes the killers";
-    EXPECT_EQ(killer1_to[2], sq("g8"));
+    EXPECT_EQ(rec.best_from, sq("a1"));
+    EXPECT_EQ(rec.best_to, sq("a2"));
+    EXPECT_EQ(rec.killer1_to[1], sq("a2")) << "the PV becomes the killers";
+    EXPECT_EQ(rec.killer1_to[2], sq("g8"));
 }
 
 // ---- Soft budget adjustment ------------------------------------------------------------------
@@ -215,23 +217,23 @@ constexpr const char* KING_AND_ROOK = "k7/8/8/8/8/8/8/1K5R";
 TEST(Think, SoftBudgetFollowsTheStabilityOfTheBestMoveFromIterationEight) {
     control_init();
     set_position(KING_AND_ROOK, 0);
-    iteration_limit = 12;
-    soft_budget = 1000;
+    rec.iteration_limit = 12;
+    rec.soft_budget = 1000;
     use_scripted_child();
     // Best move by iteration: A = b1c2, B = h1h5 (both squares differ from A), C = b1b2 (same
     // from-square as A). Changes before iteration 8 do not count.
     static int best_to_by_iteration[13];
     const char* plan[13] = {"", "", "", "c2", "c2", "h5", "c2", "c2", "h5", "h5", "c2", "b2", "b2"};
     for (int d = 3; d <= 12; ++d) best_to_by_iteration[d] = sq(plan[d]);
-    child_score = [](int) { return moved_to[1] == best_to_by_iteration[iteration()] ? 50 : 0; };
+    child_score = [](int) { return rec.moved_to[1] == best_to_by_iteration[iteration()] ? 50 : 0; };
 
-    think();
+    rec.think();
 
     // 8: A -> B both differ (x1.01); 9: B confirmed (x0.99); 10: B -> A both differ (x1.01);
     // 11: A -> C one square equal (unchanged); 12: C confirmed (x0.99).
-    EXPECT_NEAR(soft_budget, 1000 * 1.01 * 0.99 * 1.01 * 0.99, 1e-9);
-    EXPECT_EQ(best_from, sq("b1"));
-    EXPECT_EQ(best_to, sq("b2"));
+    EXPECT_NEAR(rec.soft_budget, 1000 * 1.01 * 0.99 * 1.01 * 0.99, 1e-9);
+    EXPECT_EQ(rec.best_from, sq("b1"));
+    EXPECT_EQ(rec.best_to, sq("b2"));
 }
 
 // ---- Stopping between iterations -------------------------------------------------------------
@@ -258,10 +260,10 @@ TEST_P(ThinkStops, AfterTheRightIteration) {
     const StopCase& c = GetParam();
     control_init();
     set_position(LONE_KING, 0);
-    clock_seconds = 100;
-    increment_seconds = 3;
-    soft_budget = c.soft;
-    time_budget = c.budget;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 3;
+    rec.soft_budget = c.soft;
+    rec.time_budget = c.budget;
     use_scripted_child();
     static StopCase current;
     current = c;
@@ -272,11 +274,11 @@ TEST_P(ThinkStops, AfterTheRightIteration) {
         if (iteration() == 3) return current.score3;
         return current.score4;
     };
-    think();
+    rec.think();
     EXPECT_EQ(deepest, c.last_iteration);
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
-    EXPECT_EQ(clock_seconds, 103) << "the increment less the (zero) elapsed time";
-    EXPECT_NE(best_from, 0);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
+    EXPECT_EQ(rec.clock_seconds, 103) << "the increment less the (zero) elapsed time";
+    EXPECT_NE(rec.best_from, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThinkStops, ::testing::ValuesIn(STOP_CASES),
@@ -285,20 +287,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThinkStops, ::testing::ValuesIn(STOP_CASES),
 TEST(Think, MateScoreEndsTheSearchWithoutChargingTheClock) {
     control_init();
     set_position(LONE_KING, 0);
-    clock_seconds = 100;
-    increment_seconds = 3;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 3;
     use_scripted_child();
     static int deepest;
     deepest = 0;
     child_score = [](int) {
         if (iteration() > deepest) deepest = iteration();
-        return moved_to[1] == square_from_coordinates('b', '2') ? 9500 : 0;
+        return rec.moved_to[1] == rec.square_from_coordinates('b', '2') ? 9500 : 0;
     };
-    think();
+    rec.think();
     EXPECT_EQ(deepest, 3);
-    EXPECT_EQ(root_score, 9500);
-    EXPECT_EQ(best_to, sq("b2"));
-    EXPECT_EQ(clock_seconds, 100);
+    EXPECT_EQ(rec.root_score, 9500);
+    EXPECT_EQ(rec.best_to, sq("b2"));
+    EXPECT_EQ(rec.clock_seconds, 100);
 }
 
 // ---- Abort during an iteration ---------------------------------------------------------------
@@ -324,8 +326,8 @@ TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
     const AbortCase& c = GetParam();
     control_init();
     set_position(LONE_KING, 0);
-    clock_seconds = 100;
-    increment_seconds = 3;
+    rec.clock_seconds = 100;
+    rec.increment_seconds = 3;
     use_scripted_child();
     static AbortCase current;
     static int last_iteration;
@@ -333,19 +335,19 @@ TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
     last_iteration = 0;
     child_score = [](int) {
         const int best =
-            iteration() >= 5 ? square_from_coordinates('a', '2') : square_from_coordinates('b', '2');
-        return moved_to[1] == best ? 20 : 0;
+            iteration() >= 5 ? rec.square_from_coordinates('a', '2') : rec.square_from_coordinates('b', '2');
+        return rec.moved_to[1] == best ? 20 : 0;
     };
     child_hook = [](int) {
         last_iteration = iteration();
         if (iteration() != current.iteration) return;
-        if (!current.after_new_best || pv_to[1][1] == square_from_coordinates('a', '2')) search_aborted = SearchAborted::Stop;
+        if (!current.after_new_best || rec.pv_to[1][1] == rec.square_from_coordinates('a', '2')) rec.search_aborted = SearchAborted::Stop;
     };
-    think();
+    rec.think();
     EXPECT_EQ(last_iteration, c.iteration);
-    EXPECT_EQ(best_from, sq("a1"));
-    EXPECT_EQ(best_to, sq(c.best));
-    EXPECT_EQ(clock_seconds, c.clock_after);
+    EXPECT_EQ(rec.best_from, sq("a1"));
+    EXPECT_EQ(rec.best_to, sq(c.best));
+    EXPECT_EQ(rec.clock_seconds, c.clock_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThinkAborts, ::testing::ValuesIn(ABORT_CASES),
@@ -356,28 +358,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThinkAborts, ::testing::ValuesIn(ABORT_CASES),
 TEST(Think, PonderSearchEndsAtIterationFortyNine) {
     control_init();
     set_position(LONE_KING, 0);
-    pondering = 1;
-    opponent_from = opponent_to = 77;
-    clock_seconds = 100;
+    rec.pondering = 1;
+    rec.opponent_from = rec.opponent_to = 77;
+    rec.clock_seconds = 100;
     use_scripted_child();
     static int deepest;
     deepest = 0;
     child_score = [](int) {
         if (iteration() > deepest) deepest = iteration();
-        return moved_to[1] == square_from_coordinates('b', '2') ? 9500 : 0;  // no mate stop
+        return rec.moved_to[1] == rec.square_from_coordinates('b', '2') ? 9500 : 0;  // no mate stop
     };
     start_capture();
-    think();
+    rec.think();
     const std::string out = captured();
     EXPECT_EQ(deepest, 49);
     const std::string tail = "Erk! Max search depth reached...\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_NE(out.find("\n48 9500 0 "), std::string::npos) << "iteration 49 prints depth 48";
-    EXPECT_EQ(opponent_from, 0);
-    EXPECT_EQ(opponent_to, 0);
-    EXPECT_EQ(best_to, sq("b2"));
-    EXPECT_EQ(clock_seconds, 100);
+    EXPECT_EQ(rec.opponent_from, 0);
+    EXPECT_EQ(rec.opponent_to, 0);
+    EXPECT_EQ(rec.best_to, sq("b2"));
+    EXPECT_EQ(rec.clock_seconds, 100);
 }
 
 // ---- Tiny clocks -------------------------------------------------------------------------------
@@ -397,19 +399,19 @@ TEST(Think, TinyClocksStopTheSearchWithinTheHardCap) {
         for (int run = 0; run < 3; ++run) {
             control_init();
             set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-            increment_mode = 1;
-            increment_seconds = 0;
-            move_number = 60;
-            book_countdown = 0;
-            clock_seconds = c.clock;
-            allocate_time();
+            rec.increment_mode = 1;
+            rec.increment_seconds = 0;
+            rec.move_number = 60;
+            rec.book_countdown = 0;
+            rec.clock_seconds = c.clock;
+            rec.allocate_time();
             const int start = clock_ms();
             start_capture();
-            think();
+            rec.think();
             captured();
             const int took = clock_ms() - start;
             EXPECT_GE(took, c.min_ms) << c.clock;  // a lower bound holds on every run
-            EXPECT_NE(best_from, 0);
+            EXPECT_NE(rec.best_from, 0);
             if (took < quickest) quickest = took;
         }
         EXPECT_LE(quickest, c.max_ms) << c.clock;
@@ -422,10 +424,10 @@ TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {
     // stalemate. Whatever the iterations do, think returns one of the king's legal moves.
     control_init();
     set_position("8/8/8/8/8/3k2K1/8/2q4q", 0);
-    castle_rights = 0;
-    think();
-    EXPECT_EQ(best_from, sq("g3"));
-    EXPECT_TRUE(best_to == sq("f2") || best_to == sq("g4")) << best_to;
+    rec.castle_rights = 0;
+    rec.think();
+    EXPECT_EQ(rec.best_from, sq("g3"));
+    EXPECT_TRUE(rec.best_to == sq("f2") || rec.best_to == sq("g4")) << rec.best_to;
 }
 
 }  // namespace

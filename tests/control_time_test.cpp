@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "support/record.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ struct Allocation {
 };
 
 void allocate(const Allocation& a) {
-    increment_mode = a.control.increment_mode;
-    moves_per_control = a.control.moves_per_control;
-    base_seconds = a.control.base_minutes * 60.0;
-    increment_seconds = a.control.increment_seconds;
-    clock_seconds = a.clock;
-    move_number = a.move_number;
-    book_countdown = a.book_countdown;
-    allocate_time();
+    rec.increment_mode = a.control.increment_mode;
+    rec.moves_per_control = a.control.moves_per_control;
+    rec.base_seconds = a.control.base_minutes * 60.0;
+    rec.increment_seconds = a.control.increment_seconds;
+    rec.clock_seconds = a.clock;
+    rec.move_number = a.move_number;
+    rec.book_countdown = a.book_countdown;
+    rec.allocate_time();
 }
 
 constexpr Control FORTY_IN_FIVE{0, 40, 5, 0};
@@ -104,10 +105,10 @@ class AllocateTime : public ::testing::TestWithParam<Allocation> {};
 TEST_P(AllocateTime, GivesTheWorkedLimits) {
     const Allocation& a = GetParam();
     allocate(a);
-    EXPECT_NEAR(time_cap, a.time_cap, 1e-9);
-    EXPECT_NEAR(time_budget, a.time_budget, 1e-9);
-    EXPECT_NEAR(soft_budget, a.soft_budget, 1e-9);
-    EXPECT_NEAR(clock_seconds, a.clock_after, 1e-9);
+    EXPECT_NEAR(rec.time_cap, a.time_cap, 1e-9);
+    EXPECT_NEAR(rec.time_budget, a.time_budget, 1e-9);
+    EXPECT_NEAR(rec.soft_budget, a.soft_budget, 1e-9);
+    EXPECT_NEAR(rec.clock_seconds, a.clock_after, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AllocateTime, ::testing::ValuesIn(CASES),
@@ -115,17 +116,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllocateTime, ::testing::ValuesIn(CASES),
 
 TEST(AllocateTime, NewPeriodBaseTimeIsAddedAgainOnASecondAllocationAtTheSameMove) {
     allocate({"", FORTY_IN_FIVE, 10, 41, 0, 0, 0, 0, 0});
-    EXPECT_DOUBLE_EQ(clock_seconds, 310);
-    allocate_time();  // e.g. after a "time" command during the same move
-    EXPECT_DOUBLE_EQ(clock_seconds, 610);
-    move_number = 42;
-    allocate_time();
-    EXPECT_DOUBLE_EQ(clock_seconds, 610);
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 310);
+    rec.allocate_time();  // e.g. after a "time" command during the same move
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 610);
+    rec.move_number = 42;
+    rec.allocate_time();
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 610);
 }
 
 TEST(AllocateTime, FirstMoveOfTheGameGetsNoBaseTimeAdded) {
     allocate({"", FORTY_IN_FIVE, 300, 1, 0, 0, 0, 0, 0});
-    EXPECT_DOUBLE_EQ(clock_seconds, 300);
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 300);
 }
 
 }  // namespace
@@ -154,13 +155,13 @@ const Fed FED_CASES[] = {
 
 TEST(FeedClock, BudgetsFromTheReportedClock) {
     for (const Fed& f : FED_CASES) {
-        book_countdown = f.book_countdown;
-        feed_clock(f.own, f.increment, f.moves_to_go);
-        EXPECT_DOUBLE_EQ(clock_seconds, f.own);
-        EXPECT_EQ(increment_seconds, f.increment);
-        EXPECT_DOUBLE_EQ(time_cap, f.time_cap) << f.own << " " << f.moves_to_go;
-        EXPECT_DOUBLE_EQ(time_budget, f.time_budget) << f.own << " " << f.moves_to_go;
-        EXPECT_DOUBLE_EQ(soft_budget, f.soft_budget) << f.own << " " << f.moves_to_go;
+        rec.book_countdown = f.book_countdown;
+        rec.feed_clock(f.own, f.increment, f.moves_to_go);
+        EXPECT_DOUBLE_EQ(rec.clock_seconds, f.own);
+        EXPECT_EQ(rec.increment_seconds, f.increment);
+        EXPECT_DOUBLE_EQ(rec.time_cap, f.time_cap) << f.own << " " << f.moves_to_go;
+        EXPECT_DOUBLE_EQ(rec.time_budget, f.time_budget) << f.own << " " << f.moves_to_go;
+        EXPECT_DOUBLE_EQ(rec.soft_budget, f.soft_budget) << f.own << " " << f.moves_to_go;
     }
-    increment_seconds = 0;
+    rec.increment_seconds = 0;
 }

@@ -16,6 +16,7 @@
 #include "position/keys.h"
 #include "position/types.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -23,19 +24,19 @@ constexpr const char* START_WHITE = "%21I1J1K1L1M1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q
 
 std::string placement() {
     char text[SNAPSHOT_TEXT_SIZE];
-    placement_text(text);
+    rec.placement_text(text);
     return text;
 }
 
 void start_position(int colour) {
-    engine_colour = colour;
-    new_game_setup();
-    rebuild_piece_lists();
+    rec.engine_colour = colour;
+    rec.new_game_setup();
+    rec.rebuild_piece_lists();
 }
 
 void clear_history() {
-    std::memset(position_snapshots, 0, sizeof position_snapshots);
-    snapshot_count = 0;
+    std::memset(rec.position_snapshots, 0, sizeof rec.position_snapshots);
+    rec.snapshot_count = 0;
 }
 
 // ---- Placement text and the snapshot history ----
@@ -58,23 +59,23 @@ TEST(Placement, TwoDigitDistancesDecodeBack) {
     put_piece(56, OPPONENT_PAWN);
     finish_position();
     EXPECT_EQ(placement(), "%21M35Q42V");
-    store_snapshot();
+    rec.store_snapshot();
     clear_position(0);
     put_piece(25, ENGINE_KING);
     put_piece(95, OPPONENT_KING);
     finish_position();
-    store_snapshot();
-    move_number = 10;
+    rec.store_snapshot();
+    rec.move_number = 10;
     testing::internal::CaptureStdout();
-    undo_full_move();
+    rec.undo_full_move();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(board[21], ENGINE_KING);
-    EXPECT_EQ(board[56], OPPONENT_PAWN);
-    EXPECT_EQ(board[98], OPPONENT_KING);
-    EXPECT_EQ(board[25], EMPTY);
-    EXPECT_EQ(board[95], EMPTY);
-    EXPECT_EQ(move_number, 9);
-    EXPECT_EQ(snapshot_count, 1);
+    EXPECT_EQ(rec.board[21], ENGINE_KING);
+    EXPECT_EQ(rec.board[56], OPPONENT_PAWN);
+    EXPECT_EQ(rec.board[98], OPPONENT_KING);
+    EXPECT_EQ(rec.board[25], EMPTY);
+    EXPECT_EQ(rec.board[95], EMPTY);
+    EXPECT_EQ(rec.move_number, 9);
+    EXPECT_EQ(rec.snapshot_count, 1);
 }
 
 TEST(Snapshots, HistoryKeepsTheNewest500) {
@@ -88,15 +89,15 @@ TEST(Snapshots, HistoryKeepsTheNewest500) {
             put_piece(21 + 10 * (a / 8) + a % 8, ENGINE_KING);
             put_piece(21 + 10 * (b / 8) + b % 8, OPPONENT_KING);
             stored.push_back(placement());
-            store_snapshot();
+            rec.store_snapshot();
         }
     }
     ASSERT_EQ(std::set<std::string>(stored.begin(), stored.end()).size(), 600u);
-    EXPECT_EQ(snapshot_count, 500);
-    EXPECT_EQ(std::string(position_snapshots[1]), stored[100]);  // the 101st stored
-    EXPECT_EQ(std::string(position_snapshots[2]), stored[101]);
-    EXPECT_EQ(std::string(position_snapshots[500]), stored[599]);
-    EXPECT_EQ(position_snapshots[0][0], '\0');
+    EXPECT_EQ(rec.snapshot_count, 500);
+    EXPECT_EQ(std::string(rec.position_snapshots[1]), stored[100]);  // the 101st stored
+    EXPECT_EQ(std::string(rec.position_snapshots[2]), stored[101]);
+    EXPECT_EQ(std::string(rec.position_snapshots[500]), stored[599]);
+    EXPECT_EQ(rec.position_snapshots[0][0], '\0');
 }
 
 TEST(Snapshots, RepetitionCountAndTheDriversThreshold) {
@@ -120,50 +121,50 @@ TEST(Snapshots, RepetitionCountAndTheDriversThreshold) {
         clear_history();
         for (char which : c.history) {
             start_position(0);
-            if (which == 'B') board[45] = ENGINE_KNIGHT;
-            store_snapshot();
+            if (which == 'B') rec.board[45] = ENGINE_KNIGHT;
+            rec.store_snapshot();
         }
         start_position(0);
-        EXPECT_EQ(count_repetitions(), c.expected) << c.history.size() << " stored";
-        EXPECT_EQ(count_repetitions() > 2, c.expected == 3);
+        EXPECT_EQ(rec.count_repetitions(), c.expected) << c.history.size() << " stored";
+        EXPECT_EQ(rec.count_repetitions() > 2, c.expected == 3);
     }
 }
 
 TEST(Snapshots, UndoAtTheStartChangesNothing) {
     clear_history();
     start_position(0);
-    store_snapshot();
-    board[45] = ENGINE_KNIGHT;
-    move_number = 3;
+    rec.store_snapshot();
+    rec.board[45] = ENGINE_KNIGHT;
+    rec.move_number = 3;
     testing::internal::CaptureStdout();
-    undo_full_move();
+    rec.undo_full_move();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldn't undo a move - at start of game\n");
-    EXPECT_EQ(snapshot_count, 1);
-    EXPECT_EQ(board[45], ENGINE_KNIGHT);
-    EXPECT_EQ(move_number, 3);
+    EXPECT_EQ(rec.snapshot_count, 1);
+    EXPECT_EQ(rec.board[45], ENGINE_KNIGHT);
+    EXPECT_EQ(rec.move_number, 3);
 }
 
 TEST(Snapshots, UndoRestoresTheSnapshotBeforeTheNewest) {
     clear_history();
     start_position(0);
-    store_snapshot();  // the position one full move back
-    board[35] = EMPTY;
-    board[55] = ENGINE_PAWN;
-    board[85] = EMPTY;
-    board[65] = OPPONENT_PAWN;
-    store_snapshot();
-    move_number = 5;
+    rec.store_snapshot();  // the position one full move back
+    rec.board[35] = EMPTY;
+    rec.board[55] = ENGINE_PAWN;
+    rec.board[85] = EMPTY;
+    rec.board[65] = OPPONENT_PAWN;
+    rec.store_snapshot();
+    rec.move_number = 5;
     testing::internal::CaptureStdout();
-    undo_full_move();
+    rec.undo_full_move();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(placement(), START_WHITE);
-    EXPECT_EQ(snapshot_count, 1);
-    EXPECT_EQ(move_number, 4);
+    EXPECT_EQ(rec.snapshot_count, 1);
+    EXPECT_EQ(rec.move_number, 4);
     // The restored board is shown, and the opponent may move in it again.
     EXPECT_NE(out.find("  P P P P P P P P   \n"), std::string::npos);
-    opponent_from = 85;
-    opponent_to = 65;
-    EXPECT_EQ(is_listed_opponent_move(), 1);
+    rec.opponent_from = 85;
+    rec.opponent_to = 65;
+    EXPECT_EQ(rec.is_listed_opponent_move(), 1);
 }
 
 // ---- Move text ----
@@ -183,11 +184,11 @@ TEST(Notation, CoordinatesFollowTheOrientation) {
         char line[GAME_LINE_SIZE];
         std::strcpy(line, c.text);
         int from = -1, to = -1;
-        parse_move(line, from, to);
+        rec.parse_move(line, from, to);
         EXPECT_EQ(from, c.from) << c.text;
         EXPECT_EQ(to, c.to) << c.text;
         const char* trimmed = c.text + std::strspn(c.text, " ");
-        EXPECT_STREQ(move_to_text(c.from, c.to), trimmed);
+        EXPECT_STREQ(rec.move_to_text(c.from, c.to), trimmed);
     }
 }
 
@@ -196,48 +197,48 @@ TEST(Notation, SpecialMoveTexts) {
         {0, "?"},      {1, "e8g8"},   {2, "e8c8"},   {3, "e1g1"},   {4, "e1c1"},
         {129, "e1g1"}, {130, "e1c1"}, {131, "e8g8"}, {132, "e8c8"},
     };
-    for (const auto& [code, text] : cases) EXPECT_STREQ(move_to_text(code, code), text);
+    for (const auto& [code, text] : cases) EXPECT_STREQ(rec.move_to_text(code, code), text);
     // Codes above 132 leave the previous text.
-    move_to_text(4, 4);
-    EXPECT_STREQ(move_to_text(133, 133), "e1c1");
+    rec.move_to_text(4, 4);
+    EXPECT_STREQ(rec.move_to_text(133, 133), "e1c1");
 }
 
 TEST(Notation, CastleSpellings) {
     // Engine white; the opponent's king and king-side rook at home with f8 and g8 empty.
     set_position("rnbqk2r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-    force_mode = 0;
-    build_opponent_move_list();
+    rec.force_mode = 0;
+    rec.build_opponent_move_list();
     for (const char* text : {"e8g8", "O-O", "o-o", "OO", "oo"}) {
         char line[GAME_LINE_SIZE];
         std::strcpy(line, text);
         int from = -1, to = -1;
-        parse_move(line, from, to);
+        rec.parse_move(line, from, to);
         EXPECT_EQ(from, 1) << text;
         EXPECT_EQ(to, 1) << text;
     }
     // "O-O+" is compared over five characters, so it is no castle but (nonsense) coordinates.
     char check[GAME_LINE_SIZE] = "O-O+";
     int from = 0, to = 0;
-    parse_move(check, from, to);
-    EXPECT_EQ(from, square_from_coordinates('O', '-'));
+    rec.parse_move(check, from, to);
+    EXPECT_EQ(from, rec.square_from_coordinates('O', '-'));
     // The king's own squares pass the membership test as the castle.
-    opponent_from = 95;
-    opponent_to = 97;
-    EXPECT_EQ(is_listed_opponent_move(), 1);
-    opponent_from = opponent_to = 1;
-    EXPECT_EQ(is_listed_opponent_move(), 1);
-    opponent_from = opponent_to = 2;  // the queen side is still blocked
-    EXPECT_EQ(is_listed_opponent_move(), 0);
+    rec.opponent_from = 95;
+    rec.opponent_to = 97;
+    EXPECT_EQ(rec.is_listed_opponent_move(), 1);
+    rec.opponent_from = rec.opponent_to = 1;
+    EXPECT_EQ(rec.is_listed_opponent_move(), 1);
+    rec.opponent_from = rec.opponent_to = 2;  // the queen side is still blocked
+    EXPECT_EQ(rec.is_listed_opponent_move(), 0);
 
     // Engine black: the opponent is white, and its castles carry the codes 3 and 4.
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", 1);
-    build_opponent_move_list();
+    rec.build_opponent_move_list();
     const std::pair<const char*, int> white_castles[] = {
         {"e1g1", 3}, {"O-O", 3}, {"e1c1", 4}, {"O-O-O", 4}, {"ooo", 4}};
     for (const auto& [text, code] : white_castles) {
         char line[GAME_LINE_SIZE];
         std::strcpy(line, text);
-        parse_move(line, from, to);
+        rec.parse_move(line, from, to);
         EXPECT_EQ(from, code) << text;
         EXPECT_EQ(to, code) << text;
     }
@@ -259,12 +260,12 @@ TEST(Notation, OpponentCastlesComeFromTheBoardAlone) {
     };
     for (const Case& c : cases) {
         set_position(c.placement, c.colour);
-        build_opponent_move_list();
+        rec.build_opponent_move_list();
         std::vector<int> castles;
-        for (int i = 0; i <= opponent_move_list_last; ++i) {
-            if (opponent_move_list_from[i] <= 4) {
-                EXPECT_EQ(opponent_move_list_to[i], opponent_move_list_from[i]);
-                castles.push_back(opponent_move_list_from[i]);
+        for (int i = 0; i <= rec.opponent_move_list_last; ++i) {
+            if (rec.opponent_move_list_from[i] <= 4) {
+                EXPECT_EQ(rec.opponent_move_list_to[i], rec.opponent_move_list_from[i]);
+                castles.push_back(rec.opponent_move_list_from[i]);
             }
         }
         EXPECT_EQ(castles, c.castles) << c.placement;
@@ -273,8 +274,8 @@ TEST(Notation, OpponentCastlesComeFromTheBoardAlone) {
 
 TEST(Notation, ListHoldsTheOpponentsMovesOnly) {
     start_position(0);
-    build_opponent_move_list();
-    EXPECT_EQ(opponent_move_list_last, 19);  // 16 pawn moves and 4 knight moves
+    rec.build_opponent_move_list();
+    EXPECT_EQ(rec.opponent_move_list_last, 19);  // 16 pawn moves and 4 knight moves
     const std::pair<const char*, int> cases[] = {
         {"e7e5", 1}, {"g8f6", 1}, {"e2e4", 0}, {"e7e4", 0}, {"help", 0}, {"e7", 0}, {"", 0},
     };
@@ -282,18 +283,18 @@ TEST(Notation, ListHoldsTheOpponentsMovesOnly) {
         char line[GAME_LINE_SIZE];
         std::strcpy(line, text);
         testing::internal::CaptureStdout();
-        parse_move(line, opponent_from, opponent_to);
+        rec.parse_move(line, rec.opponent_from, rec.opponent_to);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(is_listed_opponent_move(), listed) << text;
+        EXPECT_EQ(rec.is_listed_opponent_move(), listed) << text;
     }
     // No opponent piece, so no move at all: nothing is listed, whatever is typed.
     set_position("8/8/8/8/8/8/8/4K3", 0);
-    build_opponent_move_list();
-    EXPECT_EQ(opponent_move_list_last, -1);
+    rec.build_opponent_move_list();
+    EXPECT_EQ(rec.opponent_move_list_last, -1);
     for (int from = 0; from < 100; ++from) {
-        opponent_from = from;
-        opponent_to = from - 10;
-        EXPECT_EQ(is_listed_opponent_move(), 0);
+        rec.opponent_from = from;
+        rec.opponent_to = from - 10;
+        EXPECT_EQ(rec.is_listed_opponent_move(), 0);
     }
 }
 
@@ -325,11 +326,11 @@ TEST(Notation, MovesThatLeaveTheOpponentsKingAttackedAreNotListed) {
         for (const auto& [text, listed] : c.moves) {
             set_position(c.placement, c.colour);
             build_attack_tables();
-            build_opponent_move_list();
+            rec.build_opponent_move_list();
             char line[GAME_LINE_SIZE];
             std::strcpy(line, text);
-            parse_move(line, opponent_from, opponent_to);
-            EXPECT_EQ(is_listed_opponent_move(), listed) << c.placement << " " << text;
+            rec.parse_move(line, rec.opponent_from, rec.opponent_to);
+            EXPECT_EQ(rec.is_listed_opponent_move(), listed) << c.placement << " " << text;
         }
     }
 }
@@ -353,8 +354,8 @@ TEST(Notation, ResultWhenTheOpponentHasNoMove) {
     for (const Case& c : cases) {
         set_position(c.placement, c.colour);
         build_attack_tables();
-        build_opponent_move_list();
-        const char* result = opponent_no_move_result();
+        rec.build_opponent_move_list();
+        const char* result = rec.opponent_no_move_result();
         if (c.result == nullptr) {
             EXPECT_EQ(result, nullptr) << c.placement;
         } else {
@@ -371,12 +372,12 @@ TEST(Notation, PromotionSuffix) {
     };
     start_position(1);
     for (const auto& [text, piece] : cases) {
-        promotion_piece = 0;
+        rec.promotion_piece = 0;
         char line[GAME_LINE_SIZE];
         std::strcpy(line, text);
         int from = 0, to = 0;
-        parse_move(line, from, to);
-        EXPECT_EQ(promotion_piece, piece) << text;
+        rec.parse_move(line, from, to);
+        EXPECT_EQ(rec.promotion_piece, piece) << text;
         EXPECT_EQ(from, 34);
         EXPECT_EQ(to, 24);
     }
@@ -384,12 +385,12 @@ TEST(Notation, PromotionSuffix) {
 
 TEST(Notation, InGameCommands) {
     start_position(0);
-    increment_mode = 1;
+    rec.increment_mode = 1;
     int from = -1, to = -1;
 
     char help[] = "help me";
     testing::internal::CaptureStdout();
-    parse_move(help, from, to);
+    rec.parse_move(help, from, to);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nEnter moves in algebraic notation, e.g e2e4\n"
               "For kingside castling, enter O-O\n"
@@ -401,26 +402,26 @@ TEST(Notation, InGameCommands) {
 
     // "time" takes centiseconds; a line without its number leaves the clock alone.
     char time[] = "time 6000";
-    parse_move(time, from, to);
-    EXPECT_DOUBLE_EQ(clock_seconds, 60.0);
-    build_opponent_move_list();
-    opponent_from = from;
-    opponent_to = to;
-    EXPECT_EQ(is_listed_opponent_move(), 0);
+    rec.parse_move(time, from, to);
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 60.0);
+    rec.build_opponent_move_list();
+    rec.opponent_from = from;
+    rec.opponent_to = to;
+    EXPECT_EQ(rec.is_listed_opponent_move(), 0);
     char bare_time[] = "time";
-    parse_move(bare_time, from, to);
-    EXPECT_DOUBLE_EQ(clock_seconds, 60.0);
+    rec.parse_move(bare_time, from, to);
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 60.0);
 
     char easy[] = "easy";
-    parse_move(easy, from, to);
-    EXPECT_EQ(ponder_enabled, 0);
+    rec.parse_move(easy, from, to);
+    EXPECT_EQ(rec.ponder_enabled, 0);
     char hard[] = "hard";
-    parse_move(hard, from, to);
-    EXPECT_EQ(ponder_enabled, 1);
+    rec.parse_move(hard, from, to);
+    EXPECT_EQ(rec.ponder_enabled, 1);
 
     // "new" ends the game from wherever it is read.
     char restart[] = "new";
-    EXPECT_ANY_THROW(parse_move(restart, from, to));
+    EXPECT_ANY_THROW(rec.parse_move(restart, from, to));
 }
 
 TEST(Notation, TakeBackWordsAreExact) {
@@ -432,7 +433,7 @@ TEST(Notation, BoardDiagram) {
     const std::string border(20, ' ');
     start_position(1);
     testing::internal::CaptureStdout();
-    print_board();
+    rec.print_board();
     // Engine black: its pieces upper case at the bottom, files h to a.
     EXPECT_EQ(testing::internal::GetCapturedStdout(), border + "\n" +
                                                           "  r n b k q b n r   \n"
@@ -470,15 +471,15 @@ class Pregame : public testing::Test {
         std::string text;
         for (const auto& line : lines) text += line + "\n";
         send(text);
-        move_number = 1;
-        castle_rights = 3;
+        rec.move_number = 1;
+        rec.castle_rights = 3;
         testing::internal::CaptureStdout();
-        pregame_commands();
+        pregame_commands(rec);
         testing::internal::GetCapturedStdout();
     }
     // The square of a coordinate in the orientation the engine now plays.
     static int at(const char* coordinate) {
-        return board[square_from_coordinates(coordinate[0], coordinate[1])];
+        return rec.board[rec.square_from_coordinates(coordinate[0], coordinate[1])];
     }
 };
 
@@ -497,17 +498,17 @@ TEST_F(Pregame, LevelSetsTheTimeControl) {
         {"level", 60, 9, 7, 1, 1},
     };
     for (const Case& c : cases) {
-        moves_per_control = 60;
-        base_seconds = 9 * 60.0;
-        increment_seconds = 7;
-        increment_mode = 1;
-        clock_seconds = 1;
+        rec.moves_per_control = 60;
+        rec.base_seconds = 9 * 60.0;
+        rec.increment_seconds = 7;
+        rec.increment_mode = 1;
+        rec.clock_seconds = 1;
         run({c.line, "go"});
-        EXPECT_EQ(moves_per_control, c.moves) << c.line;
-        EXPECT_DOUBLE_EQ(base_seconds, c.minutes * 60.0) << c.line;
-        EXPECT_EQ(increment_seconds, c.increment) << c.line;
-        EXPECT_EQ(increment_mode, c.mode) << c.line;
-        EXPECT_DOUBLE_EQ(clock_seconds, c.clock) << c.line;
+        EXPECT_EQ(rec.moves_per_control, c.moves) << c.line;
+        EXPECT_DOUBLE_EQ(rec.base_seconds, c.minutes * 60.0) << c.line;
+        EXPECT_EQ(rec.increment_seconds, c.increment) << c.line;
+        EXPECT_EQ(rec.increment_mode, c.mode) << c.line;
+        EXPECT_DOUBLE_EQ(rec.clock_seconds, c.clock) << c.line;
     }
 }
 
@@ -527,27 +528,27 @@ TEST_F(Pregame, ColourCommands) {
         std::vector<std::string> lines = c.lines;
         if (lines.back() != "go") lines.push_back("go");
         run(lines);
-        EXPECT_EQ(engine_colour, c.colour) << lines.front();
+        EXPECT_EQ(rec.engine_colour, c.colour) << lines.front();
         EXPECT_EQ(at("e1"), c.colour == 0 ? ENGINE_KING : OPPONENT_KING);
     }
     // The opponent's first move: the engine answers as black with the move on the board.
-    ponder_enabled = 1;
+    rec.ponder_enabled = 1;
     run({"easy", "otim 100", "e7e5", "xboard", "e2e4"});
-    EXPECT_EQ(engine_colour, 1);
+    EXPECT_EQ(rec.engine_colour, 1);
     EXPECT_EQ(at("e4"), OPPONENT_PAWN);
     EXPECT_EQ(at("e2"), EMPTY);
-    EXPECT_EQ(ponder_enabled, 0);
+    EXPECT_EQ(rec.ponder_enabled, 0);
 }
 
 TEST_F(Pregame, ForceModeThenGoTurnsTheBoardForBlack) {
-    clock_seconds = 10;
+    rec.clock_seconds = 10;
     run({"force", "e2e4", "e7e5", "g1f3", "go"});
-    EXPECT_EQ(engine_colour, 1);
-    EXPECT_EQ(move_number, 2);  // one black move was entered
-    EXPECT_NEAR(clock_seconds, 9.7, 1e-9);
+    EXPECT_EQ(rec.engine_colour, 1);
+    EXPECT_EQ(rec.move_number, 2);  // one black move was entered
+    EXPECT_NEAR(rec.clock_seconds, 9.7, 1e-9);
     // The engine's black pieces stand at the bottom.
     EXPECT_EQ(at("e8"), ENGINE_KING);
-    EXPECT_EQ(board[24], ENGINE_KING);
+    EXPECT_EQ(rec.board[24], ENGINE_KING);
     EXPECT_EQ(at("e5"), ENGINE_PAWN);
     EXPECT_EQ(at("f3"), OPPONENT_KNIGHT);
     EXPECT_EQ(at("e4"), OPPONENT_PAWN);
@@ -559,7 +560,7 @@ TEST_F(Pregame, ForceModeDetails) {
     run({"fortune", "e2e4", "a7a6", "e4e5", "d7d5", "white", "e5d6", "h7h5", "a2a3", "h5h4", "g2g4", "h4g3",
          "black", "go"});
     // White to move after black's last move: the engine plays white, the board is not turned.
-    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(rec.engine_colour, 0);
     EXPECT_EQ(at("d6"), ENGINE_PAWN);
     EXPECT_EQ(at("d5"), EMPTY);  // taken en passant
     EXPECT_EQ(at("g3"), OPPONENT_PAWN);
@@ -569,22 +570,22 @@ TEST_F(Pregame, ForceModeDetails) {
 
 TEST_F(Pregame, ForceModeCastlesAndIgnoresOffBoardTexts) {
     run({"force", "e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "e1g1", "O-O", "go"});
-    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(rec.engine_colour, 0);
     EXPECT_EQ(at("g1"), ENGINE_KING);
     EXPECT_EQ(at("f1"), ENGINE_ROOK);
-    EXPECT_EQ(castle_rights, 0);
+    EXPECT_EQ(rec.castle_rights, 0);
     EXPECT_EQ(at("g8"), OPPONENT_KING);
     EXPECT_EQ(at("f8"), OPPONENT_ROOK);
 
     // Texts that name cells outside the playing area are not applied, and cost no move.
     run({"force", "e2e4", "name tessaline", "~~~~", "e2", "", "help", "e7e5", "go"});
-    EXPECT_EQ(engine_colour, 0);
+    EXPECT_EQ(rec.engine_colour, 0);
     EXPECT_EQ(at("e4"), ENGINE_PAWN);
     EXPECT_EQ(at("e5"), OPPONENT_PAWN);
     for (int cell = 0; cell < BOARD_CELLS; ++cell) {
         const bool playing = cell >= 21 && cell <= 98 && cell % 10 != 0 && cell % 10 != 9;
         if (!playing) {
-            EXPECT_EQ(board[cell], cell == 129 || cell == 131 ? 0 : BORDER) << cell;
+            EXPECT_EQ(rec.board[cell], cell == 129 || cell == 131 ? 0 : BORDER) << cell;
         }
     }
 }
@@ -593,8 +594,8 @@ TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     clear_history();
     run({"level 40 5 0", "easy", "protover 1", "undo", "e7e5", "e2e4"});
     // "protover 1", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
-    EXPECT_EQ(snapshot_count, 4);
-    EXPECT_STREQ(position_snapshots[4],
+    EXPECT_EQ(rec.snapshot_count, 4);
+    EXPECT_STREQ(rec.position_snapshots[4],
                  "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
 }
 

@@ -8,6 +8,7 @@
 #include "position/keys.h"
 #include "support/eval_fixture.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -34,23 +35,23 @@ TEST(SearchPieceValues, ScalesOpponentPiecesByMaterialRatio) {
         {"4k3/4p3/8/8/8/8/3PP3/4K3", 0, 10, 129, 412, 430, 714, 1375, 463, 483, 802, 1545, 11240, 129},
     };
     for (const Case& c : cases) {
-        reset_piece_values();
+        rec.reset_piece_values();
         set_position(c.placement, c.colour);
-        game_phase = c.phase;
-        EXPECT_EQ(set_search_piece_values(), c.balance) << c.placement;
-        EXPECT_EQ(piece_value[ENGINE_PAWN], c.pawn);
-        EXPECT_EQ(piece_value[ENGINE_KNIGHT], c.knight);
-        EXPECT_EQ(piece_value[ENGINE_BISHOP], c.bishop);
-        EXPECT_EQ(piece_value[ENGINE_ROOK], c.rook);
-        EXPECT_EQ(piece_value[ENGINE_QUEEN], c.queen);
-        EXPECT_EQ(piece_value[ENGINE_KING], 20000);
-        EXPECT_EQ(piece_value[OPPONENT_PAWN], c.pawn);  // never scaled
-        EXPECT_EQ(piece_value[OPPONENT_KNIGHT], c.opp_knight) << c.placement;
-        EXPECT_EQ(piece_value[OPPONENT_BISHOP], c.opp_bishop) << c.placement;
-        EXPECT_EQ(piece_value[OPPONENT_ROOK], c.opp_rook) << c.placement;
-        EXPECT_EQ(piece_value[OPPONENT_QUEEN], c.opp_queen) << c.placement;
-        EXPECT_EQ(piece_value[OPPONENT_KING], c.opp_king) << c.placement;
-        EXPECT_EQ(exchange_value[OPPONENT_ROOK], 500);  // exchange values never change
+        rec.game_phase = c.phase;
+        EXPECT_EQ(rec.set_search_piece_values(), c.balance) << c.placement;
+        EXPECT_EQ(rec.piece_value[ENGINE_PAWN], c.pawn);
+        EXPECT_EQ(rec.piece_value[ENGINE_KNIGHT], c.knight);
+        EXPECT_EQ(rec.piece_value[ENGINE_BISHOP], c.bishop);
+        EXPECT_EQ(rec.piece_value[ENGINE_ROOK], c.rook);
+        EXPECT_EQ(rec.piece_value[ENGINE_QUEEN], c.queen);
+        EXPECT_EQ(rec.piece_value[ENGINE_KING], 20000);
+        EXPECT_EQ(rec.piece_value[OPPONENT_PAWN], c.pawn);  // never scaled
+        EXPECT_EQ(rec.piece_value[OPPONENT_KNIGHT], c.opp_knight) << c.placement;
+        EXPECT_EQ(rec.piece_value[OPPONENT_BISHOP], c.opp_bishop) << c.placement;
+        EXPECT_EQ(rec.piece_value[OPPONENT_ROOK], c.opp_rook) << c.placement;
+        EXPECT_EQ(rec.piece_value[OPPONENT_QUEEN], c.opp_queen) << c.placement;
+        EXPECT_EQ(rec.piece_value[OPPONENT_KING], c.opp_king) << c.placement;
+        EXPECT_EQ(rec.exchange_value[OPPONENT_ROOK], 500);  // exchange values never change
     }
 }
 
@@ -70,8 +71,8 @@ TEST(Evaluate, PhaseAndBlend) {
     for (const Case& c : cases)
         for (int colour : {0, 1}) {
             const EvalSums r = evaluate_fen(c.placement, colour);
-            const int score = evaluate(0, 0);
-            EXPECT_EQ(game_phase, c.phase) << c.placement;
+            const int score = rec.evaluate(0, 0);
+            EXPECT_EQ(rec.game_phase, c.phase) << c.placement;
             EXPECT_EQ(score, ((10 - c.phase) * r.mg + c.phase * r.eg) / 10) << c.placement;
             if (c.phase == 0) {
                 EXPECT_EQ(score, r.mg);
@@ -88,56 +89,56 @@ TEST(Evaluate, PhaseAndBlend) {
 TEST(Evaluate, CacheHitSkipsEvaluation) {
     fill_zobrist();
     set_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
-    const uint64_t key = hash_key;
+    const uint64_t key = rec.hash_key;
     ASSERT_NE(key >> 48, 0u);
-    eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] = 0;
-    const int first = evaluate(key, pawn_key);
-    EXPECT_EQ(eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] >> 16, key >> 48);
+    rec.eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] = 0;
+    const int first = rec.evaluate(key, rec.pawn_key);
+    EXPECT_EQ(rec.eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] >> 16, key >> 48);
     // Change the board but not the key: the stored score comes back, game_phase stays.
-    board[93] = EMPTY;
-    game_phase = 77;
-    EXPECT_EQ(evaluate(key, pawn_key), first);
-    EXPECT_EQ(game_phase, 77);
+    rec.board[93] = EMPTY;
+    rec.game_phase = 77;
+    EXPECT_EQ(rec.evaluate(key, rec.pawn_key), first);
+    EXPECT_EQ(rec.game_phase, 77);
     // An entry is a 16-bit check word over a signed 16-bit score.
-    eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] = static_cast<uint32_t>(key >> 48) << 16 | 0xFFF6u;
-    EXPECT_EQ(evaluate(key, pawn_key), -10);
+    rec.eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] = static_cast<uint32_t>(key >> 48) << 16 | 0xFFF6u;
+    EXPECT_EQ(rec.evaluate(key, rec.pawn_key), -10);
     // Another key on the same index misses and replaces the entry.
     const uint64_t other = key ^ (uint64_t{1} << 63);
-    board[93] = OPPONENT_BISHOP;
-    game_phase = 77;
-    const int fresh = evaluate(other, 0);
-    EXPECT_EQ(game_phase, 0);
-    EXPECT_EQ(eval_cache[key & (EVAL_CACHE_ENTRIES - 1)],
+    rec.board[93] = OPPONENT_BISHOP;
+    rec.game_phase = 77;
+    const int fresh = rec.evaluate(other, 0);
+    EXPECT_EQ(rec.game_phase, 0);
+    EXPECT_EQ(rec.eval_cache[key & (EVAL_CACHE_ENTRIES - 1)],
               static_cast<uint32_t>(other >> 48) << 16 | (static_cast<uint32_t>(fresh) & 0xFFFF));
 }
 
 TEST(Evaluate, ZeroKeysBypassBothCaches) {
     set_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
-    eval_cache[0] = pawn_cache[0] = 0;
-    const int truth = evaluate(0, 0);
-    const int pawns = evaluate_pawns(0);
+    rec.eval_cache[0] = rec.pawn_cache[0] = 0;
+    const int truth = rec.evaluate(0, 0);
+    const int pawns = rec.evaluate_pawns(0);
     ASSERT_NE(truth, 0x1234);
     // Entries that a zero key would hit (check word 0) are neither read nor written.
-    eval_cache[0] = 0x1234;
-    pawn_cache[0] = 0x0321;
-    EXPECT_EQ(evaluate(0, 0), truth);
-    EXPECT_EQ(evaluate_pawns(0), pawns);
-    EXPECT_EQ(eval_cache[0], 0x1234u);
-    EXPECT_EQ(pawn_cache[0], 0x0321u);
+    rec.eval_cache[0] = 0x1234;
+    rec.pawn_cache[0] = 0x0321;
+    EXPECT_EQ(rec.evaluate(0, 0), truth);
+    EXPECT_EQ(rec.evaluate_pawns(0), pawns);
+    EXPECT_EQ(rec.eval_cache[0], 0x1234u);
+    EXPECT_EQ(rec.pawn_cache[0], 0x0321u);
 }
 
 TEST(PawnStructure, CacheByPawnKey) {
     fill_zobrist();
     set_position("4k3/pp6/8/8/8/8/P6P/4K3", 0);
-    const uint64_t key = pawn_key;
+    const uint64_t key = rec.pawn_key;
     ASSERT_NE(key >> 48, 0u);
-    uint32_t& entry = pawn_cache[key & (PAWN_CACHE_ENTRIES - 1)];
+    uint32_t& entry = rec.pawn_cache[key & (PAWN_CACHE_ENTRIES - 1)];
     entry = 0;
-    const int c = evaluate_pawns(key);
-    EXPECT_EQ(c, evaluate_pawns(0));
+    const int c = rec.evaluate_pawns(key);
+    EXPECT_EQ(c, rec.evaluate_pawns(0));
     EXPECT_EQ(entry, static_cast<uint32_t>(key >> 48) << 16 | (static_cast<uint32_t>(c) & 0xFFFF));
     entry = static_cast<uint32_t>(key >> 48) << 16 | 0x8000u;  // a stored score is sign-extended
-    EXPECT_EQ(evaluate_pawns(key), -32768);
+    EXPECT_EQ(rec.evaluate_pawns(key), -32768);
 }
 
 TEST(PawnStructure, HandWorkedSkeletons) {
@@ -168,32 +169,32 @@ TEST(PawnStructure, HandWorkedSkeletons) {
     };
     for (const Case& c : cases) {
         set_position(c.placement, 0);
-        EXPECT_EQ(evaluate_pawns(0), c.score) << c.placement;
+        EXPECT_EQ(rec.evaluate_pawns(0), c.score) << c.placement;
         // The same skeleton seen from the other side scores the opposite.
         set_position(c.placement, 1);
-        EXPECT_EQ(evaluate_pawns(0), -c.score) << c.placement;
+        EXPECT_EQ(rec.evaluate_pawns(0), -c.score) << c.placement;
     }
 }
 
 TEST(PawnStructure, IsolatedAndCandidateTests) {
     set_position("4k3/8/p7/8/PP6/8/8/4K3", 0);
-    EXPECT_EQ(engine_pawn_isolated(51), 0);
-    EXPECT_EQ(opponent_pawn_isolated(71), 1);
-    EXPECT_EQ(engine_pawn_candidate(52), 1);
-    EXPECT_EQ(engine_pawn_candidate(51), 0);  // blocked by the a6 pawn
+    EXPECT_EQ(rec.engine_pawn_isolated(51), 0);
+    EXPECT_EQ(rec.opponent_pawn_isolated(71), 1);
+    EXPECT_EQ(rec.engine_pawn_candidate(52), 1);
+    EXPECT_EQ(rec.engine_pawn_candidate(51), 0);  // blocked by the a6 pawn
     // A second sentry on c6 outnumbers the one supporter.
     set_position("4k3/8/p1p5/8/PP6/8/8/4K3", 0);
-    EXPECT_EQ(engine_pawn_candidate(52), 0);
+    EXPECT_EQ(rec.engine_pawn_candidate(52), 0);
     // Mirror: the opponent's b5 with a5 beside it against the engine's a3.
     set_position("4k3/8/8/pp6/8/P7/8/4K3", 0);
-    EXPECT_EQ(opponent_pawn_candidate(62), 1);
-    EXPECT_EQ(opponent_pawn_candidate(61), 0);
+    EXPECT_EQ(rec.opponent_pawn_candidate(62), 1);
+    EXPECT_EQ(rec.opponent_pawn_candidate(61), 0);
     // d5 attacked by c6, defended by c4: a candidate; attacked by c6 and e6 with c5 and e5 beside
     // it (as many supporters as sentries) but no defender: not one.
     set_position("4k3/8/2p5/3P4/2P5/8/8/4K3", 0);
-    EXPECT_EQ(engine_pawn_candidate(64), 1);
+    EXPECT_EQ(rec.engine_pawn_candidate(64), 1);
     set_position("4k3/8/2p1p3/2PPP3/8/8/8/4K3", 0);
-    EXPECT_EQ(engine_pawn_candidate(64), 0);
+    EXPECT_EQ(rec.engine_pawn_candidate(64), 0);
 }
 
 }  // namespace

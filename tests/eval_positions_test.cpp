@@ -10,6 +10,7 @@
 #include "position/board.h"
 #include "support/eval_fixture.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -117,9 +118,9 @@ struct Both {
 Both evaluate_both_ways(const std::string& placement) {
     Both b;
     b.white = evaluate_fen(placement.c_str(), 0);
-    b.white_score = evaluate(0, 0);
+    b.white_score = rec.evaluate(0, 0);
     b.black = evaluate_fen(placement.c_str(), 1);
-    b.black_score = evaluate(0, 0);
+    b.black_score = rec.evaluate(0, 0);
     return b;
 }
 
@@ -194,15 +195,15 @@ const HandWorked HAND_WORKED[] = {
 TEST(EvalWholePosition, HandWorkedMiddlegames) {
     for (const HandWorked& h : HAND_WORKED) {
         const EvalSums r = evaluate_fen(h.placement, h.colour);
-        EXPECT_EQ(engine_attackers, h.engine_attackers) << h.placement;
-        EXPECT_EQ(opponent_attackers, h.opponent_attackers) << h.placement;
+        EXPECT_EQ(rec.engine_attackers, h.engine_attackers) << h.placement;
+        EXPECT_EQ(rec.opponent_attackers, h.opponent_attackers) << h.placement;
         EXPECT_EQ(r.mg20, h.mg20) << h.placement;
         EXPECT_EQ(r.eg20, h.eg20) << h.placement;
         EXPECT_EQ(r.pawns, h.pawns) << h.placement;
         EXPECT_EQ(r.mg, h.mg) << h.placement;
         EXPECT_EQ(r.eg, h.eg) << h.placement;
-        EXPECT_EQ(evaluate(0, 0), h.score) << h.placement;
-        EXPECT_EQ(game_phase, h.phase) << h.placement;
+        EXPECT_EQ(rec.evaluate(0, 0), h.score) << h.placement;
+        EXPECT_EQ(rec.game_phase, h.phase) << h.placement;
     }
 }
 
@@ -211,9 +212,9 @@ TEST(EvalWholePosition, HandWorkedMiddlegames) {
 // first; truncation toward zero does not commute with adding the other king's integer terms
 // when the sign changes, so the two orientations may differ by one twentieth.
 bool truncated_between_king_steps() {
-    const bool engine_step = opponent_queen_count > 0 && opponent_piece_count > 0;
-    const bool opponent_step = engine_queen_count > 0 && engine_piece_count > 0;
-    return engine_step && opponent_step && (engine_attackers >= 2 || opponent_attackers >= 2);
+    const bool engine_step = rec.opponent_queen_count > 0 && rec.opponent_piece_count > 0;
+    const bool opponent_step = rec.engine_queen_count > 0 && rec.engine_piece_count > 0;
+    return engine_step && opponent_step && (rec.engine_attackers >= 2 || rec.opponent_attackers >= 2);
 }
 
 TEST(EvalMirror, SamePositionFromEitherSideIsOpposite) {

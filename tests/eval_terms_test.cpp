@@ -12,6 +12,7 @@
 #include "position/board.h"
 #include "support/eval_fixture.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ TEST(EvalPieces, KingZoneAttackers) {
     // reach g7, g5 reaches h7; d5 stays away.
     for (const Case& c : std::initializer_list<Case>{{86, 0}, {76, 1}, {75, 1}, {66, 1}, {67, 1}, {64, 0}}) {
         evaluate_pieces({{21, ENGINE_KING}, {98, OPPONENT_KING}, {c.knight_sq, ENGINE_KNIGHT}});
-        EXPECT_EQ(engine_attackers, c.attackers) << c.knight_sq;
-        EXPECT_EQ(engine_attack_weight, 4.0 * c.attackers) << c.knight_sq;
+        EXPECT_EQ(rec.engine_attackers, c.attackers) << c.knight_sq;
+        EXPECT_EQ(rec.engine_attack_weight, 4.0 * c.attackers) << c.knight_sq;
     }
 }
 
@@ -161,7 +162,7 @@ TEST(EvalPieces, PawnGuardedTargetsStillTouchTheKing) {
         const EvalSums r = evaluate_board();
         // Placement 20 x 5 (e6 is the opponent's e3), tropism(e6, g3) -120; king eg squares g3 0,
         // a8 +1200.
-        EXPECT_EQ(opponent_attackers, 1) << c.pawns.size() << " pawns, safe " << c.safe;
+        EXPECT_EQ(rec.opponent_attackers, 1) << c.pawns.size() << " pawns, safe " << c.safe;
         EXPECT_EQ(r.mg20, -(100 - 120 + knight_mobility_mg[c.safe]))
             << c.pawns.size() << " pawns, safe " << c.safe;
         EXPECT_EQ(r.eg20, -(100 - 120 + knight_mobility_eg[c.safe]) + 1200)
@@ -177,7 +178,7 @@ TEST(EvalPieces, RookOnSeventhSeesOpenFileOverRankEight) {
         evaluate_pieces({{21, ENGINE_KING}, {98, OPPONENT_KING}, {84, ENGINE_ROOK}, {94, ENGINE_PAWN}});
     EXPECT_EQ(r.mg20, -60 + 234 + 600 + 400);
     EXPECT_EQ(r.eg20, -60 + 914 + 300 + 800);
-    EXPECT_EQ(engine_attackers, 1);
+    EXPECT_EQ(rec.engine_attackers, 1);
 }
 
 TEST(EvalPieces, DoubledRooksOnlyTheLowerEarns) {
@@ -202,14 +203,14 @@ TEST(EvalPieces, StaleAndRepeatedListEntriesAddNothing) {
         for (int sq : squares) *end++ = sq;
         *end = -1;
     };
-    extend(engine_pieces_end, {44, 66, 54, 44});
-    extend(opponent_pieces_end, {66, 44, 54, 66});
+    extend(rec.engine_pieces_end, {44, 66, 54, 44});
+    extend(rec.opponent_pieces_end, {66, 44, 54, 66});
     const EvalSums again = evaluate_board();
     EXPECT_EQ(again.mg20, base.mg20);
     EXPECT_EQ(again.eg20, base.eg20);
-    EXPECT_EQ(engine_piece_count, 1);
-    EXPECT_EQ(opponent_piece_count, 1);
-    EXPECT_EQ(opponent_bishops, 1);
+    EXPECT_EQ(rec.engine_piece_count, 1);
+    EXPECT_EQ(rec.opponent_piece_count, 1);
+    EXPECT_EQ(rec.opponent_bishops, 1);
 }
 
 TEST(EvalPieces, BishopPairOnlyForExactlyTwo) {
@@ -285,7 +286,7 @@ TEST(EvalKing, ShelterOfKingOnG1AndH1) {
     EXPECT_EQ(g1.pawns, 368);
     EXPECT_EQ(g1.mg, (opponent_mg + 1000 + 368) / 20);
     EXPECT_EQ(g1.eg, (opponent_eg - 600 + 1200 + 368) / 20);
-    EXPECT_EQ(evaluate(0, 0), (4 * 126 + 6 * 87) / 10);  // phase 6 - 1 / 2 = 6
+    EXPECT_EQ(rec.evaluate(0, 0), (4 * 126 + 6 * 87) / 10);  // phase 6 - 1 / 2 = 6
     // King h1 behind g2 h2: 20 x 40; only the g- and h-files are looked at (no file beyond h).
     const EvalSums h1 = evaluate_fen("1nq4k/8/8/8/8/8/6PP/7K", 0);
     EXPECT_EQ(h1.mg20, opponent_mg + 800);
@@ -302,42 +303,42 @@ TEST(EvalKing, AttackOnShelteredKing) {
     // no outpost (f7 and h7 guard g5). Queen: 2 x -280, 21 safe of 22 targets (714 / 1255), open
     // file (150 / 75). Opponent king: -20 x 50 in mg, full shelter; kings in eg: -1200 + 600.
     const EvalSums r = evaluate_fen("6k1/5ppp/8/6N1/8/1Q6/8/K7", 0);
-    EXPECT_EQ(engine_attackers, 2);
-    EXPECT_EQ(engine_attack_weight, 6.0);
+    EXPECT_EQ(rec.engine_attackers, 2);
+    EXPECT_EQ(rec.engine_attack_weight, 6.0);
     EXPECT_EQ(r.mg20, (60 + 195) + (-560 + 714 + 150) - 1000 + 1200);
     EXPECT_EQ(r.eg20, (60 + 132) + (-560 + 1255 + 75) - 1200 + 600);
     EXPECT_EQ(r.pawns, -368);
     EXPECT_EQ(r.mg, 19);  // 391 / 20
     EXPECT_EQ(r.eg, 0);   // -6 / 20
-    EXPECT_EQ(evaluate(0, 0), 7);
+    EXPECT_EQ(rec.evaluate(0, 0), 7);
 }
 
 TEST(EvalPieces, LeavesPositionMoveStackAndMarksAlone) {
     set_position("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R", 0);
     int board_before[BOARD_CELLS];
-    for (int i = 0; i < BOARD_CELLS; ++i) board_before[i] = board[i];
+    for (int i = 0; i < BOARD_CELLS; ++i) board_before[i] = rec.board[i];
     int engine_list_before[20], opponent_list_before[32];
-    for (int i = 0; i < 20; ++i) engine_list_before[i] = engine_pieces[i];
-    for (int i = 0; i < 32; ++i) opponent_list_before[i] = opponent_pieces[i];
-    for (int i = 0; i < MOVE_STACK_SLOTS; ++i) move_from[i] = move_to[i] = move_score[i] = i;
-    engine_list_end = 300;
-    opponent_list_end = 400;
-    engine_captures_king = opponent_captures_king = 1;
+    for (int i = 0; i < 20; ++i) engine_list_before[i] = rec.engine_pieces[i];
+    for (int i = 0; i < 32; ++i) opponent_list_before[i] = rec.opponent_pieces[i];
+    for (int i = 0; i < MOVE_STACK_SLOTS; ++i) rec.move_from[i] = rec.move_to[i] = rec.move_score[i] = i;
+    rec.engine_list_end = 300;
+    rec.opponent_list_end = 400;
+    rec.engine_captures_king = rec.opponent_captures_king = 1;
 
     evaluate_board();
 
-    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_EQ(board[i], board_before[i]) << i;
-    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_FALSE(is_expanded(i)) << i;
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(engine_pieces[i], engine_list_before[i]);
-    for (int i = 0; i < 32; ++i) ASSERT_EQ(opponent_pieces[i], opponent_list_before[i]);
+    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_EQ(rec.board[i], board_before[i]) << i;
+    for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_FALSE(rec.is_expanded(i)) << i;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(rec.engine_pieces[i], engine_list_before[i]);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(rec.opponent_pieces[i], opponent_list_before[i]);
     for (int i = 0; i < MOVE_STACK_SLOTS; ++i)
-        ASSERT_TRUE(move_from[i] == i && move_to[i] == i && move_score[i] == i) << i;
-    EXPECT_EQ(engine_list_end, 300);
-    EXPECT_EQ(opponent_list_end, 400);
-    EXPECT_EQ(engine_captures_king, 0);
-    EXPECT_EQ(opponent_captures_king, 0);
-    EXPECT_EQ(engine_king_sq, 25);
-    EXPECT_EQ(opponent_king_sq, 97);
+        ASSERT_TRUE(rec.move_from[i] == i && rec.move_to[i] == i && rec.move_score[i] == i) << i;
+    EXPECT_EQ(rec.engine_list_end, 300);
+    EXPECT_EQ(rec.opponent_list_end, 400);
+    EXPECT_EQ(rec.engine_captures_king, 0);
+    EXPECT_EQ(rec.opponent_captures_king, 0);
+    EXPECT_EQ(rec.engine_king_sq, 25);
+    EXPECT_EQ(rec.opponent_king_sq, 97);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "search/state.h"
 #include "support/position_fixture.h"
 #include "support/search_setup.h"
+#include "support/record.h"
 
 namespace {
 
@@ -57,12 +58,12 @@ TEST_P(ExchangeTable, ResultAndPositionRestored) {
     const ExchangeCase& c = GetParam();
     search_tables_init();
     set_position(c.placement, 0);
-    reset_piece_values();
-    ply = 3;
+    rec.reset_piece_values();
+    rec.ply = 3;
     const SearchSnapshot before = take_snapshot();
     const int target = square_of(c.square);
-    const int got = c.first == First::Opponent ? exchange_opponent_first(c.upper, c.lower, c.m, target)
-                                               : exchange_engine_first(c.lower, c.upper, c.m, target);
+    const int got = c.first == First::Opponent ? rec.exchange_opponent_first(c.upper, c.lower, c.m, target)
+                                               : rec.exchange_engine_first(c.lower, c.upper, c.m, target);
     EXPECT_EQ(got, c.expected) << c.name;
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.name;
 }
@@ -72,86 +73,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExchangeTable, ::testing::ValuesIn(CASES));
 TEST(Exchange, CaptureOnTheEngineKingReturnsLowerBoundAndFlagsIt) {
     search_tables_init();
     set_position("4k3/8/8/8/8/8/8/r3K3", 0);
-    reset_piece_values();
-    ply = 3;
-    opponent_captures_king = 0;
-    EXPECT_EQ(exchange_opponent_first(2000, -2000, 0, square_of("e1")), -2000);
-    EXPECT_EQ(opponent_captures_king, 1);
+    rec.reset_piece_values();
+    rec.ply = 3;
+    rec.opponent_captures_king = 0;
+    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of("e1")), -2000);
+    EXPECT_EQ(rec.opponent_captures_king, 1);
 }
 
 TEST(Exchange, PlyGuardAtSixtyOne) {
     search_tables_init();
     set_position("4k3/8/8/3r4/8/4N3/8/4K3", 0);
-    reset_piece_values();
+    rec.reset_piece_values();
     const int target = square_of("d5");
 
     // The opponent's turn deeper than ply 60 returns its lower bound without counting a node.
-    ply = 61;
-    node_count = 0;
-    EXPECT_EQ(exchange_opponent_first(2000, -2000, 0, square_of("e3")), -2000);
-    EXPECT_EQ(node_count, 0);
+    rec.ply = 61;
+    rec.node_count = 0;
+    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of("e3")), -2000);
+    EXPECT_EQ(rec.node_count, 0);
 
     // The engine's turn still lists its capture at ply 62; the answer returns at once, so the
     // knight's capture of the rook is not counted as won.
-    node_count = 0;
-    EXPECT_EQ(exchange_engine_first(-2000, 2000, 0, target), 0);
-    EXPECT_EQ(node_count, 1);
-    EXPECT_EQ(move_from[62 * PLY_BLOCK], square_of("e3"));
-    EXPECT_EQ(move_to[62 * PLY_BLOCK], target);
-    EXPECT_EQ(ply, 61);
+    rec.node_count = 0;
+    EXPECT_EQ(rec.exchange_engine_first(-2000, 2000, 0, target), 0);
+    EXPECT_EQ(rec.node_count, 1);
+    EXPECT_EQ(rec.move_from[62 * PLY_BLOCK], square_of("e3"));
+    EXPECT_EQ(rec.move_to[62 * PLY_BLOCK], target);
+    EXPECT_EQ(rec.ply, 61);
 }
 
 TEST(Exchange, EngineCapturesToListsEveryAttackerCheapestFirstInScore) {
     search_tables_init();
     // Pawn, knight and rook attack d5; the bishop on b3 is blocked by the pawn on c4.
     set_position("4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
-    ply = 4;
-    gen_engine_captures_to(square_of("d5"));
+    rec.ply = 4;
+    rec.gen_engine_captures_to(square_of("d5"));
     const int first = 4 * PLY_BLOCK;
-    ASSERT_EQ(engine_list_end, first + 2);
-    EXPECT_EQ(move_score[first + 3], STOP_MARK);
-    EXPECT_EQ(engine_captures_king, 0);
+    ASSERT_EQ(rec.engine_list_end, first + 2);
+    EXPECT_EQ(rec.move_score[first + 3], STOP_MARK);
+    EXPECT_EQ(rec.engine_captures_king, 0);
     int best = first;
-    for (int s = first; s <= engine_list_end; ++s)
-        if (move_score[s] > move_score[best]) best = s;
-    EXPECT_EQ(move_from[best], square_of("c4"));  // the pawn is the cheapest capturer
+    for (int s = first; s <= rec.engine_list_end; ++s)
+        if (rec.move_score[s] > rec.move_score[best]) best = s;
+    EXPECT_EQ(rec.move_from[best], square_of("c4"));  // the pawn is the cheapest capturer
 }
 
 TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
     search_tables_init();
     set_position("4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
-    ply = 4;
+    rec.ply = 4;
     const int first = 4 * PLY_BLOCK;
-    gen_engine_captures_to(square_of("d5"));
+    rec.gen_engine_captures_to(square_of("d5"));
     std::vector<std::pair<int, int>> clean;
-    for (int s = first; s <= engine_list_end; ++s) clean.emplace_back(move_from[s], move_score[s]);
+    for (int s = first; s <= rec.engine_list_end; ++s) clean.emplace_back(rec.move_from[s], rec.move_score[s]);
     ASSERT_EQ(clean.size(), 3u);
 
     // Each attacker listed twice, around a stale entry whose cell holds the opponent rook.
     std::vector<int> doubled;
-    for (const int* e = engine_pieces; e != engine_pieces_end; ++e) doubled.push_back(*e);
+    for (const int* e = rec.engine_pieces; e != rec.engine_pieces_end; ++e) doubled.push_back(*e);
     const size_t n = doubled.size();
     doubled.push_back(square_of("d5"));
     for (size_t i = 0; i < n; ++i) doubled.push_back(doubled[i]);
-    for (size_t i = 0; i < doubled.size(); ++i) engine_pieces[i] = doubled[i];
-    engine_pieces_end = engine_pieces + doubled.size();
-    gen_engine_captures_to(square_of("d5"));
+    for (size_t i = 0; i < doubled.size(); ++i) rec.engine_pieces[i] = doubled[i];
+    rec.engine_pieces_end = rec.engine_pieces + doubled.size();
+    rec.gen_engine_captures_to(square_of("d5"));
     std::vector<std::pair<int, int>> again;
-    for (int s = first; s <= engine_list_end; ++s) again.emplace_back(move_from[s], move_score[s]);
+    for (int s = first; s <= rec.engine_list_end; ++s) again.emplace_back(rec.move_from[s], rec.move_score[s]);
     EXPECT_EQ(again, clean);
-    EXPECT_EQ(move_score[engine_list_end + 1], STOP_MARK);
+    EXPECT_EQ(rec.move_score[rec.engine_list_end + 1], STOP_MARK);
 }
 
 TEST(Exchange, EngineCapturesToFlagsTheOpponentKing) {
     search_tables_init();
     set_position("4k3/8/8/8/8/8/8/R3K3", 0);
-    ply = 4;
+    rec.ply = 4;
     // A rook on a1 does not reach e8; on a8 it does.
-    gen_engine_captures_to(square_of("e8"));
-    EXPECT_EQ(engine_captures_king, 0);
+    rec.gen_engine_captures_to(square_of("e8"));
+    EXPECT_EQ(rec.engine_captures_king, 0);
     set_position("R3k3/8/8/8/8/8/8/4K3", 0);
-    gen_engine_captures_to(square_of("e8"));
-    EXPECT_EQ(engine_captures_king, 1);
+    rec.gen_engine_captures_to(square_of("e8"));
+    EXPECT_EQ(rec.engine_captures_king, 1);
 }
 
 TEST(Exchange, CannotReachKing) {

@@ -16,6 +16,7 @@
 #include "position/types.h"
 #include "search/state.h"
 #include "support/control_setup.h"
+#include "support/record.h"
 
 namespace {
 
@@ -25,19 +26,19 @@ class GameState : public ::testing::TestWithParam<int> {
    protected:
     static void SetUpTestSuite() { fill_zobrist(); }
     // The engine plays the parameter's colour in a fresh game.
-    void SetUp() override { start_new_game(GetParam()); }
-    void set_up(const char* fen) { ASSERT_EQ(set_up_position(fen), nullptr) << fen; }
+    void SetUp() override { rec.start_new_game(GetParam()); }
+    void set_up(const char* fen) { ASSERT_EQ(rec.set_up_position(fen), nullptr) << fen; }
 };
 
 // Real-colour content of a square, as a FEN letter ('.' when empty), whatever the orientation.
 char piece_at(const char* square) {
-    const int code = board[square_from_coordinates(square[0], square[1])];
+    const int code = rec.board[rec.square_from_coordinates(square[0], square[1])];
     if (code == EMPTY) return '.';
     static const char engine_letters[] = "rnbqkp";    // codes 9..14
     static const char opponent_letters[] = "prnbqk";  // codes 17..22
     const bool engine = is_engine_piece(code);
     const char lower = engine ? engine_letters[code - ENGINE_ROOK] : opponent_letters[code - OPPONENT_PAWN];
-    const bool white = engine == (engine_colour == 0);
+    const bool white = engine == (rec.engine_colour == 0);
     return white ? static_cast<char>(lower - 'a' + 'A') : lower;
 }
 
@@ -67,57 +68,57 @@ const CountCase COUNT_CASES[] = {
 TEST_P(GameState, LegalMoveCountsOfKnownPositions) {
     for (const CountCase& c : COUNT_CASES) {
         set_up(c.fen);
-        EXPECT_EQ(count_legal_moves(), c.moves) << c.fen;
+        EXPECT_EQ(rec.count_legal_moves(), c.moves) << c.fen;
     }
 }
 
 TEST_P(GameState, SetUpFillsEveryPartOfTheGame) {
     set_up("r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3 17 42");
-    EXPECT_EQ(real_game.side_to_move, BLACK);
-    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(real_game.en_passant_square, 4 + 8 * 2);
-    EXPECT_EQ(real_game.halfmove_clock, 17);
-    EXPECT_EQ(real_game.fullmove_number, 42);
-    EXPECT_EQ(move_number, 42);
-    EXPECT_EQ(engine_colour, GetParam());
+    EXPECT_EQ(rec.real_game.side_to_move, BLACK);
+    EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(rec.real_game.en_passant_square, 4 + 8 * 2);
+    EXPECT_EQ(rec.real_game.halfmove_clock, 17);
+    EXPECT_EQ(rec.real_game.fullmove_number, 42);
+    EXPECT_EQ(rec.move_number, 42);
+    EXPECT_EQ(rec.engine_colour, GetParam());
     // The engine's own rights: white's K for an engine playing white, black's q for black.
-    EXPECT_EQ(castle_rights, GetParam() == WHITE ? 1 : 2);
+    EXPECT_EQ(rec.castle_rights, GetParam() == WHITE ? 1 : 2);
     EXPECT_EQ(piece_at("a8"), 'r');
     EXPECT_EQ(piece_at("e1"), 'K');
     EXPECT_EQ(piece_at("d4"), 'p');
     EXPECT_EQ(piece_at("e4"), 'P');
     EXPECT_EQ(piece_at("e5"), '.');
     // Lists and keys agree with the board.
-    EXPECT_EQ(engine_king_sq, square_from_coordinates('e', GetParam() == WHITE ? '1' : '8'));
-    const uint64_t key = hash_key;
-    compute_keys();
-    EXPECT_EQ(hash_key, key);
+    EXPECT_EQ(rec.engine_king_sq, rec.square_from_coordinates('e', GetParam() == WHITE ? '1' : '8'));
+    const uint64_t key = rec.hash_key;
+    rec.compute_keys();
+    EXPECT_EQ(rec.hash_key, key);
 }
 
 TEST_P(GameState, CountersSaturateAtTheirBounds) {
     set_up("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 -5");
-    EXPECT_EQ(real_game.halfmove_clock, HALFMOVE_CLOCK_MAX);
-    EXPECT_EQ(real_game.fullmove_number, 1);
+    EXPECT_EQ(rec.real_game.halfmove_clock, HALFMOVE_CLOCK_MAX);
+    EXPECT_EQ(rec.real_game.fullmove_number, 1);
     set_up("4k3/8/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(real_game.halfmove_clock, 0);
-    EXPECT_EQ(real_game.fullmove_number, 1);
+    EXPECT_EQ(rec.real_game.halfmove_clock, 0);
+    EXPECT_EQ(rec.real_game.fullmove_number, 1);
 }
 
 TEST_P(GameState, SetUpAndMovesReachTheSamePosition) {
     // The same position by moves and by FEN: same board, keys, rights and counters.
-    for (const char* move : {"e2e4", "c7c5", "g1f3", "d7d6"}) ASSERT_TRUE(play_move(move)) << move;
+    for (const char* move : {"e2e4", "c7c5", "g1f3", "d7d6"}) ASSERT_TRUE(rec.play_move(move)) << move;
     int by_moves[BOARD_CELLS];
-    std::memcpy(by_moves, board, sizeof board);
-    const uint64_t key = hash_key, pawns = pawn_key;
+    std::memcpy(by_moves, rec.board, sizeof rec.board);
+    const uint64_t key = rec.hash_key, pawns = rec.pawn_key;
     set_up("rnbqkbnr/pp2pppp/3p4/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3");
-    EXPECT_EQ(std::memcmp(by_moves, board, sizeof board), 0);
-    EXPECT_EQ(hash_key, key);
-    EXPECT_EQ(pawn_key, pawns);
+    EXPECT_EQ(std::memcmp(by_moves, rec.board, sizeof rec.board), 0);
+    EXPECT_EQ(rec.hash_key, key);
+    EXPECT_EQ(rec.pawn_key, pawns);
     // And the start position set up equals a new game's.
-    start_new_game(GetParam());
-    const uint64_t start_key = hash_key;
+    rec.start_new_game(GetParam());
+    const uint64_t start_key = rec.hash_key;
     set_up(START);
-    EXPECT_EQ(hash_key, start_key);
+    EXPECT_EQ(rec.hash_key, start_key);
 }
 
 // Every kind of bad FEN gets an error text and leaves the game exactly as it was.
@@ -156,22 +157,22 @@ TEST_P(GameState, BadFenIsRefusedAndChangesNothing) {
     };
     set_up("r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3 17 42");
     int kept[BOARD_CELLS];
-    std::memcpy(kept, board, sizeof board);
-    const uint64_t key = hash_key;
-    const int snapshots = snapshot_count;
+    std::memcpy(kept, rec.board, sizeof rec.board);
+    const uint64_t key = rec.hash_key;
+    const int snapshots = rec.snapshot_count;
     for (const char* fen : bad) {
-        const char* fault = set_up_position(fen);
+        const char* fault = rec.set_up_position(fen);
         ASSERT_NE(fault, nullptr) << fen;
         EXPECT_GT(std::strlen(fault), 5u);
-        EXPECT_EQ(std::memcmp(kept, board, sizeof board), 0) << fen;
-        EXPECT_EQ(hash_key, key);
-        EXPECT_EQ(real_game.side_to_move, BLACK);
-        EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
-        EXPECT_EQ(real_game.en_passant_square, 20);
-        EXPECT_EQ(real_game.halfmove_clock, 17);
-        EXPECT_EQ(real_game.fullmove_number, 42);
-        EXPECT_EQ(snapshot_count, snapshots);
-        EXPECT_EQ(engine_colour, GetParam());
+        EXPECT_EQ(std::memcmp(kept, rec.board, sizeof rec.board), 0) << fen;
+        EXPECT_EQ(rec.hash_key, key);
+        EXPECT_EQ(rec.real_game.side_to_move, BLACK);
+        EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE | BLACK_QUEEN_SIDE);
+        EXPECT_EQ(rec.real_game.en_passant_square, 20);
+        EXPECT_EQ(rec.real_game.halfmove_clock, 17);
+        EXPECT_EQ(rec.real_game.fullmove_number, 42);
+        EXPECT_EQ(rec.snapshot_count, snapshots);
+        EXPECT_EQ(rec.engine_colour, GetParam());
     }
 }
 
@@ -220,73 +221,73 @@ TEST_P(GameState, MovesAreCheckedFully) {
     for (const MoveCase& c : MOVE_CASES) {
         set_up(c.fen);
         int kept[BOARD_CELLS];
-        std::memcpy(kept, board, sizeof board);
-        const int side = real_game.side_to_move;
-        EXPECT_EQ(play_move(c.move), c.legal) << c.fen << " " << c.move;
+        std::memcpy(kept, rec.board, sizeof rec.board);
+        const int side = rec.real_game.side_to_move;
+        EXPECT_EQ(rec.play_move(c.move), c.legal) << c.fen << " " << c.move;
         if (c.legal) {
             EXPECT_EQ(piece_at(c.square), c.piece) << c.fen << " " << c.move;
-            EXPECT_EQ(real_game.side_to_move, side ^ 1);
-            const uint64_t key = hash_key;
-            compute_keys();
-            EXPECT_EQ(hash_key, key);
+            EXPECT_EQ(rec.real_game.side_to_move, side ^ 1);
+            const uint64_t key = rec.hash_key;
+            rec.compute_keys();
+            EXPECT_EQ(rec.hash_key, key);
         } else {
-            EXPECT_EQ(std::memcmp(kept, board, sizeof board), 0) << c.move;
-            EXPECT_EQ(real_game.side_to_move, side);
+            EXPECT_EQ(std::memcmp(kept, rec.board, sizeof rec.board), 0) << c.move;
+            EXPECT_EQ(rec.real_game.side_to_move, side);
         }
-        EXPECT_EQ(engine_colour, GetParam());
+        EXPECT_EQ(rec.engine_colour, GetParam());
     }
 }
 
 TEST_P(GameState, MovesKeepRightsAndCounters) {
     set_up("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 5 9");
-    ASSERT_TRUE(play_move("a1b1"));  // white loses the queen side
-    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(real_game.halfmove_clock, 6);
-    EXPECT_EQ(real_game.fullmove_number, 9);
-    ASSERT_TRUE(play_move("e8d8"));  // black loses both
-    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE);
-    EXPECT_EQ(real_game.fullmove_number, 10);
-    EXPECT_EQ(castle_rights, GetParam() == WHITE ? 1 : 0);
-    ASSERT_TRUE(play_move("g2g4"));  // a double step leaves its square, resets the clock
-    EXPECT_EQ(real_game.en_passant_square, 6 + 8 * 2);
-    EXPECT_EQ(real_game.halfmove_clock, 0);
-    ASSERT_TRUE(play_move("h7h6"));
-    EXPECT_EQ(real_game.en_passant_square, -1);
-    EXPECT_FALSE(play_move("e1c1"));  // the right is gone
+    ASSERT_TRUE(rec.play_move("a1b1"));  // white loses the queen side
+    EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(rec.real_game.halfmove_clock, 6);
+    EXPECT_EQ(rec.real_game.fullmove_number, 9);
+    ASSERT_TRUE(rec.play_move("e8d8"));  // black loses both
+    EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE);
+    EXPECT_EQ(rec.real_game.fullmove_number, 10);
+    EXPECT_EQ(rec.castle_rights, GetParam() == WHITE ? 1 : 0);
+    ASSERT_TRUE(rec.play_move("g2g4"));  // a double step leaves its square, resets the clock
+    EXPECT_EQ(rec.real_game.en_passant_square, 6 + 8 * 2);
+    EXPECT_EQ(rec.real_game.halfmove_clock, 0);
+    ASSERT_TRUE(rec.play_move("h7h6"));
+    EXPECT_EQ(rec.real_game.en_passant_square, -1);
+    EXPECT_FALSE(rec.play_move("e1c1"));  // the right is gone
     // Take-backs restore everything, back to the set-up and no further.
-    ASSERT_TRUE(take_back_move());
-    EXPECT_EQ(real_game.en_passant_square, 6 + 8 * 2);
-    EXPECT_EQ(real_game.side_to_move, BLACK);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(take_back_move());
-    EXPECT_EQ(real_game.castling, WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    EXPECT_EQ(real_game.halfmove_clock, 5);
+    ASSERT_TRUE(rec.take_back_move());
+    EXPECT_EQ(rec.real_game.en_passant_square, 6 + 8 * 2);
+    EXPECT_EQ(rec.real_game.side_to_move, BLACK);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rec.take_back_move());
+    EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(rec.real_game.halfmove_clock, 5);
     EXPECT_EQ(piece_at("a1"), 'R');
-    EXPECT_FALSE(take_back_move());
-    EXPECT_EQ(engine_colour, GetParam());
+    EXPECT_FALSE(rec.take_back_move());
+    EXPECT_EQ(rec.engine_colour, GetParam());
 }
 
 TEST_P(GameState, GameEnds) {
     // Mates for both colours, stalemate, the fifty-move rule, repetition, bare kings.
     set_up("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2");
-    EXPECT_EQ(game_result(), nullptr);
-    ASSERT_TRUE(play_move("d8h4"));
-    EXPECT_STREQ(game_result(), "0-1 {Black mates}");
+    EXPECT_EQ(rec.game_result(), nullptr);
+    ASSERT_TRUE(rec.play_move("d8h4"));
+    EXPECT_STREQ(rec.game_result(), "0-1 {Black mates}");
     set_up("6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1");
-    ASSERT_TRUE(play_move("d1d8"));
-    EXPECT_STREQ(game_result(), "1-0 {White mates}");
+    ASSERT_TRUE(rec.play_move("d1d8"));
+    EXPECT_STREQ(rec.game_result(), "1-0 {White mates}");
     set_up("7k/5Q2/8/8/8/8/8/6K1 b - - 0 1");
-    EXPECT_STREQ(game_result(), "1/2-1/2 {Stalemate}");
+    EXPECT_STREQ(rec.game_result(), "1/2-1/2 {Stalemate}");
     set_up("4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80");
-    EXPECT_EQ(game_result(), nullptr);
-    ASSERT_TRUE(play_move("a1a2"));
-    EXPECT_STREQ(game_result(), "1/2-1/2 {Draw by 50 moves rule}");
+    EXPECT_EQ(rec.game_result(), nullptr);
+    ASSERT_TRUE(rec.play_move("a1a2"));
+    EXPECT_STREQ(rec.game_result(), "1/2-1/2 {Draw by 50 moves rule}");
     set_up("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1");
     for (int round = 0; round < 2; ++round)
-        for (const char* move : {"a1a2", "e8d8", "a2a1", "d8e8"}) ASSERT_TRUE(play_move(move));
-    EXPECT_STREQ(game_result(), "1/2-1/2 {Draw by repetition}");
+        for (const char* move : {"a1a2", "e8d8", "a2a1", "d8e8"}) ASSERT_TRUE(rec.play_move(move));
+    EXPECT_STREQ(rec.game_result(), "1/2-1/2 {Draw by repetition}");
     set_up("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
-    ASSERT_TRUE(play_move("e1d2"));
-    EXPECT_STREQ(game_result(), "1/2-1/2 {insufficient material}");
+    ASSERT_TRUE(rec.play_move("e1d2"));
+    EXPECT_STREQ(rec.game_result(), "1/2-1/2 {insufficient material}");
 }
 
 // However a position arrives, its history is the same: moves played with the board in one
@@ -295,17 +296,17 @@ TEST_P(GameState, GameEnds) {
 TEST(GameHistory, RepetitionsCountAcrossATurnOfTheBoard) {
     fill_zobrist();
     for (int console_force : {0, 1}) {
-        force_mode = console_force;
-        start_new_game(WHITE);
-        ASSERT_EQ(set_up_position("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1"), nullptr);
+        rec.force_mode = console_force;
+        rec.start_new_game(WHITE);
+        ASSERT_EQ(rec.set_up_position("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1"), nullptr);
         for (const char* move : {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8", "a2a1"})
-            ASSERT_TRUE(play_move(move));
-        engine_plays(BLACK);
-        EXPECT_EQ(game_result(), nullptr);
-        ASSERT_TRUE(play_move("d8e8"));
-        EXPECT_STREQ(game_result(), "1/2-1/2 {Draw by repetition}") << "force mode " << console_force;
+            ASSERT_TRUE(rec.play_move(move));
+        rec.engine_plays(BLACK);
+        EXPECT_EQ(rec.game_result(), nullptr);
+        ASSERT_TRUE(rec.play_move("d8e8"));
+        EXPECT_STREQ(rec.game_result(), "1/2-1/2 {Draw by repetition}") << "force mode " << console_force;
         // The turned board itself: the position after d8e8 stood there twice before.
-        EXPECT_EQ(count_repetitions(), 2);
+        EXPECT_EQ(rec.count_repetitions(), 2);
     }
 }
 
@@ -329,7 +330,7 @@ TEST_P(GameState, InsufficientMaterialOnlyWhereMateIsImpossible) {
     };
     for (const Case& c : cases) {
         set_up(c.fen);
-        const char* result = game_result();
+        const char* result = rec.game_result();
         if (c.claimed)
             EXPECT_STREQ(result, "1/2-1/2 {insufficient material}") << c.fen;
         else
@@ -347,17 +348,17 @@ TEST_P(GameState, SearchFromSetUpPositionFindsTheMate) {
                           {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "d8d1"}};
     for (const Case& c : cases) {
         set_up(c.fen);
-        engine_plays(real_game.side_to_move);
-        search_limits = SearchLimits{};
-        search_limits.depth = 4;
-        search_limits.infinite = true;
-        book_countdown = 0;
-        pondering = 0;
-        think();
-        search_limits = SearchLimits{};
-        EXPECT_STREQ(engine_move_text(best_from, best_to), c.mate) << c.fen;
-        ASSERT_TRUE(play_move(engine_move_text(best_from, best_to)));
-        EXPECT_NE(game_result(), nullptr);
+        rec.engine_plays(rec.real_game.side_to_move);
+        rec.search_limits = SearchLimits{};
+        rec.search_limits.depth = 4;
+        rec.search_limits.infinite = true;
+        rec.book_countdown = 0;
+        rec.pondering = 0;
+        rec.think();
+        rec.search_limits = SearchLimits{};
+        EXPECT_STREQ(rec.engine_move_text(rec.best_from, rec.best_to), c.mate) << c.fen;
+        ASSERT_TRUE(rec.play_move(rec.engine_move_text(rec.best_from, rec.best_to)));
+        EXPECT_NE(rec.game_result(), nullptr);
     }
 }
 
@@ -366,40 +367,40 @@ TEST_P(GameState, SearchFromSetUpPositionFindsTheMate) {
 int deepest_report;
 void record_report(const IterationReport& report) { deepest_report = report.iteration; }
 std::string hook_line;
-void stop_on_input() {
+void stop_on_input(Searcher&) {
     char line[64];
     if (read_input_line(line, sizeof line)) hook_line = line;
-    search_aborted = SearchAborted::Stop;
+    rec.search_aborted = SearchAborted::Stop;
 }
 
 class Limits : public ::testing::Test {
    protected:
     static void SetUpTestSuite() { fill_zobrist(); }
     void SetUp() override {
-        start_new_game(WHITE);
-        ASSERT_EQ(set_up_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"),
+        rec.start_new_game(WHITE);
+        ASSERT_EQ(rec.set_up_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"),
                   nullptr);
-        engine_plays(real_game.side_to_move);
-        book_countdown = 0;
-        pondering = 0;
-        search_limits = SearchLimits{};
+        rec.engine_plays(rec.real_game.side_to_move);
+        rec.book_countdown = 0;
+        rec.pondering = 0;
+        rec.search_limits = SearchLimits{};
         deepest_report = 0;
-        iteration_report_hook = record_report;
+        rec.iteration_report_hook = record_report;
     }
     void TearDown() override {
-        search_limits = SearchLimits{};
-        iteration_report_hook = print_console_thinking_line;
-        search_input_hook = console_search_input;
+        rec.search_limits = SearchLimits{};
+        rec.iteration_report_hook = print_console_thinking_line;
+        rec.search_input_hook = console_search_input;
     }
     // The engine's move must be a legal one of the position.
-    void expect_legal_best() { EXPECT_TRUE(play_move(engine_move_text(best_from, best_to))); }
+    void expect_legal_best() { EXPECT_TRUE(rec.play_move(rec.engine_move_text(rec.best_from, rec.best_to))); }
 };
 
 TEST_F(Limits, DepthLimitEndsAtThatDepth) {
     for (int depth : {1, 3, 5}) {
-        search_limits.depth = depth;
-        search_limits.infinite = true;
-        think();
+        rec.search_limits.depth = depth;
+        rec.search_limits.infinite = true;
+        rec.think();
         // The thinking line prints the iteration less one.
         EXPECT_EQ(deepest_report - 1, depth);
     }
@@ -407,20 +408,20 @@ TEST_F(Limits, DepthLimitEndsAtThatDepth) {
 }
 
 TEST_F(Limits, NodeLimitStopsTheSearch) {
-    search_limits.nodes = 20000;
-    search_limits.infinite = true;
-    think();
+    rec.search_limits.nodes = 20000;
+    rec.search_limits.infinite = true;
+    rec.think();
     // The poll follows every engine generation, so the overshoot is a handful of nodes.
-    EXPECT_GE(node_count, 20000);
-    EXPECT_LT(node_count, 20000 + 2000);
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
+    EXPECT_GE(rec.node_count, 20000);
+    EXPECT_LT(rec.node_count, 20000 + 2000);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
     expect_legal_best();
 }
 
 TEST_F(Limits, FixedTimePerMoveIsKept) {
-    search_limits.move_seconds = 0.5;
+    rec.search_limits.move_seconds = 0.5;
     const int start = clock_ms();
-    think();
+    rec.think();
     const int spent = clock_ms() - start;
     EXPECT_GT(spent, 100);
     EXPECT_LT(spent, 800);
@@ -431,12 +432,12 @@ TEST_F(Limits, InputHookStopsAnInfiniteSearch) {
     ASSERT_TRUE(use_input_pipe());
     // Earlier searches of this process may have seen the end of the old input.
     reset_input_reader();
-    search_input_hook = stop_on_input;
-    search_limits.infinite = true;
+    rec.search_input_hook = stop_on_input;
+    rec.search_limits.infinite = true;
     ASSERT_TRUE(type_lines("ping 7\n"));
-    think();
+    rec.think();
     EXPECT_EQ(hook_line, "ping 7");
-    EXPECT_EQ(search_aborted, SearchAborted::Stop);
+    EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
     expect_legal_best();
 }
 
@@ -455,18 +456,18 @@ TEST(TimeControlRecord, LevelsReadBackWithTheirMovesToGo) {
         {{40, 300, 0}, 0, 40}, {{40, 300, 0}, 39, 1}, {{40, 300, 0}, 40, 40},
         {{1, 90, 0}, 5, 1},    {{0, 30, 2}, 7, 0},    {{0, 0, 0}, 0, 0},
     };
-    const TimeControl before = time_control();
+    const TimeControl before = rec.time_control();
     for (const Case& c : cases) {
-        set_time_control(c.level);
-        const TimeControl got = time_control();
+        rec.set_time_control(c.level);
+        const TimeControl got = rec.time_control();
         EXPECT_EQ(got.moves_per_period, c.level.moves_per_period);
         EXPECT_DOUBLE_EQ(got.base_seconds, c.level.base_seconds);
         EXPECT_EQ(got.increment_seconds, c.level.increment_seconds);
-        EXPECT_EQ(increment_mode, c.level.moves_per_period == 0 ? 1 : 0) << "what allocate_time reads";
-        EXPECT_EQ(moves_to_go(c.moves_made), c.moves_to_go)
+        EXPECT_EQ(rec.increment_mode, c.level.moves_per_period == 0 ? 1 : 0) << "what allocate_time reads";
+        EXPECT_EQ(rec.moves_to_go(c.moves_made), c.moves_to_go)
             << c.level.moves_per_period << " " << c.moves_made;
     }
-    set_time_control(before);
+    rec.set_time_control(before);
 }
 
 }  // namespace

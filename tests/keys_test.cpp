@@ -8,6 +8,16 @@
 #include "position/board.h"
 #include "search/state.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
+
+namespace {
+
+constexpr MaterialDraw UNCLEAR = MaterialDraw::Unclear;
+constexpr MaterialDraw DRAW = MaterialDraw::Draw;
+constexpr MaterialDraw ENGINE_CANNOT_WIN = MaterialDraw::EngineCannotWin;
+constexpr MaterialDraw OPPONENT_CANNOT_WIN = MaterialDraw::OpponentCannotWin;
+
+}  // namespace
 
 namespace {
 
@@ -32,12 +42,12 @@ TEST_F(KeysTest, PinnedKeys) {
     const Case cases[] = {{0, 0xb2122ec716edb6b0ull, 0xdbd74253d71a3069ull, 384677552},
                           {1, 0xd5756eea38f4c901ull, 0xdbd74253d71a3069ull, 955566337}};
     for (const Case& c : cases) {
-        engine_colour = c.colour;
-        new_game_setup();
-        compute_keys();
-        EXPECT_EQ(hash_key, c.key) << "colour " << c.colour;
-        EXPECT_EQ(pawn_key, c.pawns) << "colour " << c.colour;
-        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(hash_key)), c.file_key);
+        rec.engine_colour = c.colour;
+        rec.new_game_setup();
+        rec.compute_keys();
+        EXPECT_EQ(rec.hash_key, c.key) << "colour " << c.colour;
+        EXPECT_EQ(rec.pawn_key, c.pawns) << "colour " << c.colour;
+        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key)), c.file_key);
     }
 }
 
@@ -60,72 +70,72 @@ TEST_F(KeysTest, FillIsRepeatableAndLeavesUnusedEntriesZero) {
 
 TEST_F(KeysTest, ComputeKeysCoversPiecesAndPawnsOnly) {
     clear_position(0);
-    compute_keys();
-    EXPECT_EQ(hash_key, 0u);
-    EXPECT_EQ(pawn_key, 0u);
+    rec.compute_keys();
+    EXPECT_EQ(rec.hash_key, 0u);
+    EXPECT_EQ(rec.pawn_key, 0u);
 
     put_piece(25, ENGINE_KING);
     put_piece(35, ENGINE_PAWN);
     put_piece(84, OPPONENT_PAWN);
     put_piece(95, OPPONENT_KING);
     finish_position();
-    EXPECT_EQ(hash_key, zobrist[13][25] ^ zobrist[14][35] ^ zobrist[17][84] ^ zobrist[22][95]);
-    EXPECT_EQ(pawn_key, zobrist[14][35] ^ zobrist[17][84]);
+    EXPECT_EQ(rec.hash_key, zobrist[13][25] ^ zobrist[14][35] ^ zobrist[17][84] ^ zobrist[22][95]);
+    EXPECT_EQ(rec.pawn_key, zobrist[14][35] ^ zobrist[17][84]);
 }
 
 TEST_F(KeysTest, MaterialDrawClass) {
     struct Case {
         const char* fen;  // engine plays white
-        int expected;
+        MaterialDraw expected;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3", 1},      // bare v bare
-        {"4k3/8/8/8/8/8/4P3/4K3", 0},    //   with a pawn
-        {"4k3/8/8/8/8/8/8/3NK3", 1},     // minor v bare, no pawns
-        {"4k3/4p3/8/8/8/8/8/3NK3", 2},   //   only the opponent has pawns
-        {"4k3/8/8/8/8/8/4P3/3NK3", 0},   //   the engine has pawns
-        {"3nk3/8/8/8/8/8/8/4K3", 1},     // bare v minor, no pawns
-        {"3nk3/8/8/8/8/8/4P3/4K3", 3},   //   only the engine has pawns
-        {"3nk3/4p3/8/8/8/8/8/4K3", 0},   //   the opponent has pawns
-        {"3nk3/8/8/8/8/8/8/3NK3", 1},    // same kind, no pawns
-        {"2b1k3/8/8/8/8/8/8/2B1K3", 1},  //   bishops
-        {"2b1k3/4p3/8/8/8/8/8/2B1K3", 2},
-        {"2b1k3/8/8/8/8/8/4P3/2B1K3", 3},
-        {"2b1k3/4p3/8/8/8/8/4P3/2B1K3", 0},
-        {"3nk3/8/8/8/8/8/8/2B1K3", 2},    // other kind: a lone bishop against a knight is not 1
-        {"2b1k3/8/8/8/8/8/8/3NK3", 2},    //   nor the mirror
-        {"2b1k3/4p3/8/8/8/8/8/3NK3", 2},  //   engine without pawns, whatever the opponent has
-        {"2b1k3/8/8/8/8/8/4P3/3NK3", 3},
-        {"2b1k3/4p3/8/8/8/8/4P3/3NK3", 0},
-        {"3rk3/8/8/8/8/8/8/3NK3", 2},  // minor v strong
-        {"3rk3/8/8/8/8/8/4P3/3NK3", 0},
-        {"3nk3/8/8/8/8/8/4P3/3RK3", 3},    // strong v minor: rook and pawn v knight
-        {"3nk3/4p3/8/8/8/8/4P3/3RK3", 0},  //   add an opponent pawn
-        {"4k3/8/8/8/8/8/8/2BBK3", 0},      // two bishops are strong
-        {"4k3/8/8/8/8/8/8/2BNK3", 0},      // so are bishop and knight
-        {"4k3/8/8/8/8/8/8/1NN1K3", 1},     // two knights are a minor
-        {"3nk3/8/8/8/8/8/8/1NN1K3", 1},
-        {"3rk3/8/8/8/8/8/8/4K3", 0},   // bare v strong
-        {"4k3/8/8/8/8/8/8/3QK3", 0},   // strong v bare
-        {"3rk3/8/8/8/8/8/8/3QK3", 0},  // strong v strong
+        {"4k3/8/8/8/8/8/8/4K3", DRAW},      // bare v bare
+        {"4k3/8/8/8/8/8/4P3/4K3", UNCLEAR},    //   with a pawn
+        {"4k3/8/8/8/8/8/8/3NK3", DRAW},     // minor v bare, no pawns
+        {"4k3/4p3/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},   //   only the opponent has pawns
+        {"4k3/8/8/8/8/8/4P3/3NK3", UNCLEAR},   //   the engine has pawns
+        {"3nk3/8/8/8/8/8/8/4K3", DRAW},     // bare v minor, no pawns
+        {"3nk3/8/8/8/8/8/4P3/4K3", OPPONENT_CANNOT_WIN},   //   only the engine has pawns
+        {"3nk3/4p3/8/8/8/8/8/4K3", UNCLEAR},   //   the opponent has pawns
+        {"3nk3/8/8/8/8/8/8/3NK3", DRAW},    // same kind, no pawns
+        {"2b1k3/8/8/8/8/8/8/2B1K3", DRAW},  //   bishops
+        {"2b1k3/4p3/8/8/8/8/8/2B1K3", ENGINE_CANNOT_WIN},
+        {"2b1k3/8/8/8/8/8/4P3/2B1K3", OPPONENT_CANNOT_WIN},
+        {"2b1k3/4p3/8/8/8/8/4P3/2B1K3", UNCLEAR},
+        {"3nk3/8/8/8/8/8/8/2B1K3", ENGINE_CANNOT_WIN},    // other kind: a lone bishop against a knight is not 1
+        {"2b1k3/8/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},    //   nor the mirror
+        {"2b1k3/4p3/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},  //   engine without pawns, whatever the opponent has
+        {"2b1k3/8/8/8/8/8/4P3/3NK3", OPPONENT_CANNOT_WIN},
+        {"2b1k3/4p3/8/8/8/8/4P3/3NK3", UNCLEAR},
+        {"3rk3/8/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},  // minor v strong
+        {"3rk3/8/8/8/8/8/4P3/3NK3", UNCLEAR},
+        {"3nk3/8/8/8/8/8/4P3/3RK3", OPPONENT_CANNOT_WIN},    // strong v minor: rook and pawn v knight
+        {"3nk3/4p3/8/8/8/8/4P3/3RK3", UNCLEAR},  //   add an opponent pawn
+        {"4k3/8/8/8/8/8/8/2BBK3", UNCLEAR},      // two bishops are strong
+        {"4k3/8/8/8/8/8/8/2BNK3", UNCLEAR},      // so are bishop and knight
+        {"4k3/8/8/8/8/8/8/1NN1K3", DRAW},     // two knights are a minor
+        {"3nk3/8/8/8/8/8/8/1NN1K3", DRAW},
+        {"3rk3/8/8/8/8/8/8/4K3", UNCLEAR},   // bare v strong
+        {"4k3/8/8/8/8/8/8/3QK3", UNCLEAR},   // strong v bare
+        {"3rk3/8/8/8/8/8/8/3QK3", UNCLEAR},  // strong v strong
     };
-    ply = 1;
-    iteration_depth = 10;
+    rec.ply = 1;
+    rec.iteration_depth = 10;
     for (const Case& c : cases) {
         set_position(c.fen, 0);
-        EXPECT_EQ(material_draw_class(), c.expected) << c.fen;
+        EXPECT_EQ(rec.material_draw_class(), c.expected) << c.fen;
     }
 
     // The answer does not depend on the orientation.
     set_position("2b1k3/8/8/8/8/8/4P3/3NK3", 1);  // engine black: bishop v knight and pawn
-    EXPECT_EQ(material_draw_class(), 2);
+    EXPECT_EQ(rec.material_draw_class(), ENGINE_CANNOT_WIN);
 
     // Close to the horizon nothing is concluded, whatever the material.
     set_position("4k3/8/8/8/8/8/8/4K3", 0);
-    ply = iteration_depth - 4;
-    EXPECT_EQ(material_draw_class(), 0);
-    ply = iteration_depth - 5;
-    EXPECT_EQ(material_draw_class(), 1);
+    rec.ply = rec.iteration_depth - 4;
+    EXPECT_EQ(rec.material_draw_class(), UNCLEAR);
+    rec.ply = rec.iteration_depth - 5;
+    EXPECT_EQ(rec.material_draw_class(), DRAW);
 }
 
 }  // namespace

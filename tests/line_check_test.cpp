@@ -14,6 +14,7 @@
 #include "position/position.h"
 #include "position/keys.h"
 #include "search/state.h"
+#include "support/record.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class LineCheck : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
         fill_zobrist();
-        start_new_game(WHITE);
+        rec.start_new_game(WHITE);
     }
 };
 
@@ -60,22 +61,22 @@ struct Snapshot {
 };
 
 void take(Snapshot& s) {
-    std::memcpy(s.board, board, sizeof board);
-    std::memcpy(s.engine_pieces, engine_pieces, sizeof engine_pieces);
-    std::memcpy(s.opponent_pieces, opponent_pieces, sizeof opponent_pieces);
-    s.engine_end = engine_pieces_end - engine_pieces;
-    s.opponent_end = opponent_pieces_end - opponent_pieces;
-    s.hash = hash_key;
-    s.pawn = pawn_key;
-    s.ply = ply;
-    s.depth = iteration_depth;
-    s.engine_list_end = engine_list_end;
-    s.opponent_list_end = opponent_list_end;
-    s.colour = engine_colour;
-    s.castle = castle_rights;
-    s.count = snapshot_count;
-    s.fullmove = real_game.fullmove_number;
-    std::memcpy(s.snapshots, position_snapshots, sizeof position_snapshots);
+    std::memcpy(s.board, rec.board, sizeof rec.board);
+    std::memcpy(s.engine_pieces, rec.engine_pieces, sizeof rec.engine_pieces);
+    std::memcpy(s.opponent_pieces, rec.opponent_pieces, sizeof rec.opponent_pieces);
+    s.engine_end = rec.engine_pieces_end - rec.engine_pieces;
+    s.opponent_end = rec.opponent_pieces_end - rec.opponent_pieces;
+    s.hash = rec.hash_key;
+    s.pawn = rec.pawn_key;
+    s.ply = rec.ply;
+    s.depth = rec.iteration_depth;
+    s.engine_list_end = rec.engine_list_end;
+    s.opponent_list_end = rec.opponent_list_end;
+    s.colour = rec.engine_colour;
+    s.castle = rec.castle_rights;
+    s.count = rec.snapshot_count;
+    s.fullmove = rec.real_game.fullmove_number;
+    std::memcpy(s.snapshots, rec.position_snapshots, sizeof rec.position_snapshots);
 }
 
 void expect_same(const Snapshot& a, const Snapshot& b) {
@@ -103,16 +104,16 @@ Snapshot before, after;
 TEST_F(LineCheck, KeepsLegalMovesUpToTheEndOfTheGameAndChangesNothing) {
     for (const LineCase& c : LINE_CASES) {
         for (int colour : {WHITE, BLACK}) {
-            engine_colour = colour;
-            ASSERT_EQ(set_up_position(c.fen), nullptr) << c.fen;
+            rec.engine_colour = colour;
+            ASSERT_EQ(rec.set_up_position(c.fen), nullptr) << c.fen;
             // The search's own values between iterations, which the check must not disturb.
-            ply = 1;
-            iteration_depth = 7;
-            engine_list_end = 140;
-            opponent_list_end = 333;
+            rec.ply = 1;
+            rec.iteration_depth = 7;
+            rec.engine_list_end = 140;
+            rec.opponent_list_end = 333;
             take(before);
             char out[MAX_PLY * 8];
-            legal_line(c.line, out, sizeof out);
+            legal_line(rec, c.line, out, sizeof out);
             EXPECT_STREQ(out, c.kept) << c.fen << " | " << c.line;
             take(after);
             expect_same(before, after);
@@ -121,24 +122,24 @@ TEST_F(LineCheck, KeepsLegalMovesUpToTheEndOfTheGameAndChangesNothing) {
 }
 
 TEST_F(LineCheck, AFullRepetitionHistoryStaysAsItWas) {
-    ASSERT_EQ(set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
+    ASSERT_EQ(rec.set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
     // 520 plies of knights going out and back: the history is full and has dropped its oldest.
     const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int i = 0; i < 520; ++i) ASSERT_TRUE(play_move(shuffle[i % 4])) << i;
-    ASSERT_EQ(snapshot_count, SNAPSHOT_HISTORY);
+    for (int i = 0; i < 520; ++i) ASSERT_TRUE(rec.play_move(shuffle[i % 4])) << i;
+    ASSERT_EQ(rec.snapshot_count, SNAPSHOT_HISTORY);
     take(before);
     char out[MAX_PLY * 8];
     // A pawn move first: the fifty-move rule has long ended the game on the board.
-    legal_line("e2e4 b8c6 b1c3 c6b8 c3b1 ", out, sizeof out);
+    legal_line(rec, "e2e4 b8c6 b1c3 c6b8 c3b1 ", out, sizeof out);
     EXPECT_STREQ(out, "e2e4 b8c6 b1c3 c6b8 c3b1");
     take(after);
     expect_same(before, after);
 }
 
 TEST_F(LineCheck, ALineLongerThanTheTextKeepsWhatFits) {
-    ASSERT_EQ(set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
+    ASSERT_EQ(rec.set_up_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), nullptr);
     char out[12];
-    EXPECT_EQ(legal_line("e2e4 e7e5 g1f3 b8c6 ", out, sizeof out), 2);
+    EXPECT_EQ(legal_line(rec, "e2e4 e7e5 g1f3 b8c6 ", out, sizeof out), 2);
     EXPECT_STREQ(out, "e2e4 e7e5");
 }
 

@@ -17,6 +17,7 @@
 #include "search/state.h"
 #include "support/movegen_setup.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 void clear_seeded_tables() {
     for (int piece = 0; piece < 32; ++piece) {
         for (int to : {0, 48, 73}) {
-            for (auto& row : engine_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
-            for (auto& row : opponent_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
+            for (auto& row : rec.ordering->engine_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
+            for (auto& row : rec.ordering->opponent_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
         }
     }
-    for (auto& row : engine_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
-    for (auto& row : opponent_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
+    for (auto& row : rec.ordering->engine_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
+    for (auto& row : rec.ordering->opponent_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
 }
 
 class Movegen : public ::testing::Test {
@@ -41,9 +42,9 @@ class Movegen : public ::testing::Test {
     static void SetUpTestSuite() { movegen_init_tables(); }
     void SetUp() override {
         clear_seeded_tables();
-        for (int p = 0; p < 128; ++p) moved_to[p] = moved_piece[p] = 0;
-        ply = 1;
-        iteration_depth = 10;
+        for (int p = 0; p < 128; ++p) rec.moved_to[p] = rec.moved_piece[p] = 0;
+        rec.ply = 1;
+        rec.iteration_depth = 10;
     }
 };
 
@@ -58,16 +59,16 @@ void place(const std::vector<std::pair<int, int>>& pieces) {
 std::vector<SlotMove> pass(Side side, bool captures) {
     if (side == Side::Engine) {
         if (captures)
-            generate_engine_captures();
+            rec.generate_engine_captures();
         else
-            generate_moves<Side::Engine>();  // the named entry also polls input, not wanted here
-        return slots(ply * PLY_BLOCK, engine_list_end);
+            rec.generate_moves<Side::Engine>();  // the named entry also polls input, not wanted here
+        return slots(rec.ply * PLY_BLOCK, rec.engine_list_end);
     }
     if (captures)
-        generate_opponent_captures();
+        rec.generate_opponent_captures();
     else
-        generate_opponent_moves();
-    return slots(ply * PLY_BLOCK, opponent_list_end);
+        rec.generate_opponent_moves();
+    return slots(rec.ply * PLY_BLOCK, rec.opponent_list_end);
 }
 
 std::vector<SlotMove> moves_from(const std::vector<SlotMove>& list, int from) {
@@ -80,11 +81,11 @@ std::vector<SlotMove> moves_from(const std::vector<SlotMove>& list, int from) {
 TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
     // Seeded learned entries show which tables a quiet move reads; the row keyed by another
     // previous move must not be used (the root's previous move is "none", row [0][0]).
-    engine_piece_square_order[ENGINE_PAWN][58] = 5;
-    engine_history[0][0][ENGINE_KNIGHT][46] = 7;
-    engine_history[ENGINE_PAWN][48][ENGINE_KNIGHT][43] = 1000;
-    opponent_piece_square_order[OPPONENT_PAWN][71] = -3;
-    opponent_history[0][0][OPPONENT_KNIGHT][76] = 11;
+    rec.ordering->engine_piece_square_order[ENGINE_PAWN][58] = 5;
+    rec.ordering->engine_history[0][0][ENGINE_KNIGHT][46] = 7;
+    rec.ordering->engine_history[ENGINE_PAWN][48][ENGINE_KNIGHT][43] = 1000;
+    rec.ordering->opponent_piece_square_order[OPPONENT_PAWN][71] = -3;
+    rec.ordering->opponent_history[0][0][OPPONENT_KNIGHT][76] = 11;
 
     std::vector<SlotMove> engine_expected;
     for (int sq = 38; sq >= 31; --sq)
@@ -100,38 +101,38 @@ TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
     for (int colour : {0, 1}) {
         SCOPED_TRACE(colour);
         set_position(START, colour);
-        engine_captures_king = opponent_captures_king = 1;
+        rec.engine_captures_king = rec.opponent_captures_king = 1;
 
         EXPECT_EQ(pass(Side::Engine, false), engine_expected);
-        EXPECT_EQ(engine_list_end, 128 + 19);
-        EXPECT_EQ(move_score[128 + 20], STOP_MARK);
-        EXPECT_EQ(engine_captures_king, 0);
+        EXPECT_EQ(rec.engine_list_end, 128 + 19);
+        EXPECT_EQ(rec.move_score[128 + 20], STOP_MARK);
+        EXPECT_EQ(rec.engine_captures_king, 0);
 
         EXPECT_EQ(pass(Side::Opponent, false), opponent_expected);
-        EXPECT_EQ(opponent_list_end, 128 + 19);
-        EXPECT_EQ(move_score[128 + 20], STOP_MARK);
-        EXPECT_EQ(opponent_captures_king, 0);
+        EXPECT_EQ(rec.opponent_list_end, 128 + 19);
+        EXPECT_EQ(rec.move_score[128 + 20], STOP_MARK);
+        EXPECT_EQ(rec.opponent_captures_king, 0);
 
-        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
+        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(rec.is_expanded(sq)) << sq;
     }
 }
 
 TEST_F(Movegen, QuietScoreIsKeyedByThePreviousPlysMove) {
     set_position(START, 0);
-    engine_history[0][0][ENGINE_KNIGHT][46] = 7;
-    engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46] = 40;
-    engine_piece_square_order[ENGINE_KNIGHT][46] = 2;
-    opponent_history[0][0][OPPONENT_KNIGHT][76] = 11;
+    rec.ordering->engine_history[0][0][ENGINE_KNIGHT][46] = 7;
+    rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46] = 40;
+    rec.ordering->engine_piece_square_order[ENGINE_KNIGHT][46] = 2;
+    rec.ordering->opponent_history[0][0][OPPONENT_KNIGHT][76] = 11;
 
-    ply = 2;
-    moved_piece[1] = OPPONENT_KNIGHT;
-    moved_to[1] = 73;
+    rec.ply = 2;
+    rec.moved_piece[1] = OPPONENT_KNIGHT;
+    rec.moved_to[1] = 73;
     EXPECT_EQ(moves_from(pass(Side::Engine, false), 27)[0], (SlotMove{27, 46, 42}));
 
     // The game-level list is generated at ply 0, before any recorded move: row [0][0].
-    ply = 0;
+    rec.ply = 0;
     const std::vector<SlotMove> list = pass(Side::Opponent, false);
-    EXPECT_EQ(opponent_list_end, 19);
+    EXPECT_EQ(rec.opponent_list_end, 19);
     EXPECT_EQ(list.back(), (SlotMove{97, 76, 11}));
 }
 
@@ -146,8 +147,8 @@ struct PawnCase {
 
 TEST_F(Movegen, PawnRules) {
     // Learned entries on the promotion squares show that a promotion push ignores them.
-    engine_piece_square_order[ENGINE_PAWN][94] = 123;
-    opponent_piece_square_order[OPPONENT_PAWN][24] = 77;
+    rec.ordering->engine_piece_square_order[ENGINE_PAWN][94] = 123;
+    rec.ordering->opponent_piece_square_order[OPPONENT_PAWN][24] = 77;
     const int P = ENGINE_PAWN, p = OPPONENT_PAWN;
     const std::vector<PawnCase> cases = {
         {"no double step beside an opponent pawn (right)",
@@ -236,14 +237,14 @@ TEST_F(Movegen, EmptyPassLeavesCounterBelowItsBlockWithTheStopMark) {
             for (bool captures : {false, true}) {
                 SCOPED_TRACE(::testing::Message() << "ply " << p << " side " << static_cast<int>(side)
                                                   << " captures " << captures);
-                ply = p;
-                engine_list_end = opponent_list_end = 5;
-                engine_captures_king = opponent_captures_king = 1;
-                move_score[p * 128] = 0;
+                rec.ply = p;
+                rec.engine_list_end = rec.opponent_list_end = 5;
+                rec.engine_captures_king = rec.opponent_captures_king = 1;
+                rec.move_score[p * 128] = 0;
                 EXPECT_TRUE(pass(side, captures).empty());
-                EXPECT_EQ(side == Side::Engine ? engine_list_end : opponent_list_end, p * 128 - 1);
-                EXPECT_EQ(move_score[p * 128], STOP_MARK);
-                EXPECT_EQ(side == Side::Engine ? engine_captures_king : opponent_captures_king, 0);
+                EXPECT_EQ(side == Side::Engine ? rec.engine_list_end : rec.opponent_list_end, p * 128 - 1);
+                EXPECT_EQ(rec.move_score[p * 128], STOP_MARK);
+                EXPECT_EQ(side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king, 0);
             }
         }
     }
@@ -259,17 +260,17 @@ TEST_F(Movegen, FullBlockKeepsItsStopMarkAndNeighboursAndStillSeesTheKingCapture
     for (int sq : {44, 47, 55, 58, 62, 66, 73, 77, 81, 84, 88, 92, 95, 98}) put_piece(sq, ENGINE_QUEEN);
     finish_position();
 
-    ply = 5;
-    for (int slot = 4 * 128; slot < 7 * 128; ++slot) move_from[slot] = move_to[slot] = move_score[slot] = -7;
+    rec.ply = 5;
+    for (int slot = 4 * 128; slot < 7 * 128; ++slot) rec.move_from[slot] = rec.move_to[slot] = rec.move_score[slot] = -7;
     const std::vector<SlotMove> list = pass(Side::Engine, false);
 
     EXPECT_EQ(list.size(), 127u);
-    EXPECT_EQ(engine_list_end, 5 * 128 + 126);
-    EXPECT_EQ(move_score[5 * 128 + 127], STOP_MARK);
-    for (int slot = 4 * 128; slot < 5 * 128; ++slot) ASSERT_EQ(move_score[slot], -7) << slot;
-    for (int slot = 6 * 128; slot < 7 * 128; ++slot) ASSERT_EQ(move_score[slot], -7) << slot;
+    EXPECT_EQ(rec.engine_list_end, 5 * 128 + 126);
+    EXPECT_EQ(rec.move_score[5 * 128 + 127], STOP_MARK);
+    for (int slot = 4 * 128; slot < 5 * 128; ++slot) ASSERT_EQ(rec.move_score[slot], -7) << slot;
+    for (int slot = 6 * 128; slot < 7 * 128; ++slot) ASSERT_EQ(rec.move_score[slot], -7) << slot;
     EXPECT_TRUE(moves_from(list, 21).empty());
-    EXPECT_EQ(engine_captures_king, 1);
+    EXPECT_EQ(rec.engine_captures_king, 1);
 }
 
 struct KingCase {
@@ -307,10 +308,10 @@ TEST_F(Movegen, KingCaptureFlagAfterEitherPass) {
         for (bool captures : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.name << (captures ? ", capture mode" : ", full"));
             place(c.pieces);
-            engine_captures_king = opponent_captures_king = 1 - c.expected;
+            rec.engine_captures_king = rec.opponent_captures_king = 1 - c.expected;
             const std::vector<SlotMove> list = pass(c.side, captures);
-            const int king = c.side == Side::Engine ? opponent_king_sq : engine_king_sq;
-            EXPECT_EQ(c.side == Side::Engine ? engine_captures_king : opponent_captures_king, c.expected);
+            const int king = c.side == Side::Engine ? rec.opponent_king_sq : rec.engine_king_sq;
+            EXPECT_EQ(c.side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king, c.expected);
             bool listed = false;
             for (const SlotMove& m : list) listed |= m.to == king;
             EXPECT_EQ(listed, c.expected == 1);
@@ -318,13 +319,13 @@ TEST_F(Movegen, KingCaptureFlagAfterEitherPass) {
         // Checking the king capture itself accepts it but never raises the flag.
         if (c.expected == 1) {
             const int from = c.pieces[0].first;
-            iteration_depth = ply + 1;
+            rec.iteration_depth = rec.ply + 1;
             if (c.side == Side::Engine) {
-                EXPECT_EQ(check_engine_move(from, opponent_king_sq), 1);
-                EXPECT_EQ(engine_captures_king, 0);
+                EXPECT_EQ(rec.check_engine_move(from, rec.opponent_king_sq), 1);
+                EXPECT_EQ(rec.engine_captures_king, 0);
             } else {
-                EXPECT_EQ(check_opponent_move(from, engine_king_sq), 1);
-                EXPECT_EQ(opponent_captures_king, 0);
+                EXPECT_EQ(rec.check_opponent_move(from, rec.engine_king_sq), 1);
+                EXPECT_EQ(rec.opponent_captures_king, 0);
             }
         }
     }
@@ -359,13 +360,13 @@ TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "side " << static_cast<int>(c.side) << " " << c.from << "->"
                                           << c.to << (c.captures ? " capture mode" : " full"));
-        iteration_depth = c.captures ? ply : ply + 1;
-        engine_captures_king = opponent_captures_king = 1;
+        rec.iteration_depth = c.captures ? rec.ply : rec.ply + 1;
+        rec.engine_captures_king = rec.opponent_captures_king = 1;
         const int got =
-            c.side == Side::Engine ? check_engine_move(c.from, c.to) : check_opponent_move(c.from, c.to);
+            c.side == Side::Engine ? rec.check_engine_move(c.from, c.to) : rec.check_opponent_move(c.from, c.to);
         EXPECT_EQ(got, c.expected);
         if (got == 1) {
-            EXPECT_EQ(c.side == Side::Engine ? engine_captures_king : opponent_captures_king, 0);
+            EXPECT_EQ(c.side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king, 0);
         }
     }
 }
@@ -375,14 +376,14 @@ TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
 TEST_F(Movegen, PassesAfterTheMarkNumbersRunOutStillExpandEverySquare) {
     place({{46, ENGINE_KNIGHT}, {25, ENGINE_KING}, {95, OPPONENT_KING}, {85, OPPONENT_PAWN}});
     const std::vector<SlotMove> clean = pass(Side::Engine, false);
-    expansion_pass = INT_MAX - 2;
+    rec.expansion_pass = INT_MAX - 2;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pass(Side::Engine, false), clean);
-        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
+        for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(rec.is_expanded(sq)) << sq;
     }
-    EXPECT_GT(expansion_pass, 0);
-    EXPECT_LT(expansion_pass, 10);
+    EXPECT_GT(rec.expansion_pass, 0);
+    EXPECT_LT(rec.expansion_pass, 10);
 }
 
 TEST_F(Movegen, DuplicateAndStaleListEntriesAreExpandedOnce) {
@@ -391,18 +392,18 @@ TEST_F(Movegen, DuplicateAndStaleListEntriesAreExpandedOnce) {
 
     // The knight's square listed twice, and a stale entry whose cell holds an opponent pawn.
     const int list[] = {46, 85, 46, 25, -1};
-    for (int i = 0; i < 5; ++i) engine_pieces[i] = list[i];
-    engine_pieces_end = &engine_pieces[4];
+    for (int i = 0; i < 5; ++i) rec.engine_pieces[i] = list[i];
+    rec.engine_pieces_end = &rec.engine_pieces[4];
     EXPECT_EQ(pass(Side::Engine, false), clean);
-    for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(is_expanded(sq)) << sq;
+    for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_FALSE(rec.is_expanded(sq)) << sq;
 
     // A single-piece check leaves its counter on the next free slot and writes no stop mark.
     const int knight_moves = static_cast<int>(moves_from(clean, 46).size());
-    move_score[128 + knight_moves] = 12345;
-    EXPECT_EQ(check_engine_move(46, 65), 1);
-    EXPECT_EQ(engine_list_end, 128 + knight_moves);
-    EXPECT_EQ(move_score[128 + knight_moves], 12345);
-    EXPECT_EQ(check_engine_move(85, 75), 0);
+    rec.move_score[128 + knight_moves] = 12345;
+    EXPECT_EQ(rec.check_engine_move(46, 65), 1);
+    EXPECT_EQ(rec.engine_list_end, 128 + knight_moves);
+    EXPECT_EQ(rec.move_score[128 + knight_moves], 12345);
+    EXPECT_EQ(rec.check_engine_move(85, 75), 0);
 }
 
 TEST_F(Movegen, CaptureTable) {
@@ -433,64 +434,64 @@ TEST_F(Movegen, RewardAndPenaltyConvergeWithoutOvershooting) {
     EXPECT_EQ(history_weight[20], 400);
     EXPECT_EQ(history_weight[63], 400);
 
-    ply = 4;
-    moved_piece[3] = OPPONENT_KNIGHT;
-    moved_to[3] = 73;
+    rec.ply = 4;
+    rec.moved_piece[3] = OPPONENT_KNIGHT;
+    rec.moved_to[3] = 73;
 
     // One reward at remaining depth 3 (w = 9): 32 * 9 from zero, in both tables.
-    iteration_depth = ply + 3;
-    reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
-    EXPECT_EQ(engine_piece_square_order[ENGINE_KNIGHT][46], 288);
-    EXPECT_EQ(engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 288);
+    rec.iteration_depth = rec.ply + 3;
+    rec.reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
+    EXPECT_EQ(rec.ordering->engine_piece_square_order[ENGINE_KNIGHT][46], 288);
+    EXPECT_EQ(rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 288);
     // (v*w)/512 truncates toward zero for a negative v too: -100 - (-900/512 = -1) - 288 = -387.
-    opponent_piece_square_order[OPPONENT_ROOK][55] = -100;
-    penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 55);
-    EXPECT_EQ(opponent_piece_square_order[OPPONENT_ROOK][55], -387);
-    EXPECT_EQ(engine_piece_square_order[OPPONENT_ROOK][55], 0);
+    rec.ordering->opponent_piece_square_order[OPPONENT_ROOK][55] = -100;
+    rec.penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 55);
+    EXPECT_EQ(rec.ordering->opponent_piece_square_order[OPPONENT_ROOK][55], -387);
+    EXPECT_EQ(rec.ordering->engine_piece_square_order[OPPONENT_ROOK][55], 0);
 
     clear_seeded_tables();
-    iteration_depth = ply + 20;  // w = 400
+    rec.iteration_depth = rec.ply + 20;  // w = 400
     for (int i = 0; i < 20; ++i) {
-        reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
-        penalise_quiet_move(Side::Opponent, OPPONENT_QUEEN, 44);
-        ASSERT_LE(engine_piece_square_order[ENGINE_BISHOP][57], 16384);
-        ASSERT_GE(opponent_piece_square_order[OPPONENT_QUEEN][44], -16384);
+        rec.reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
+        rec.penalise_quiet_move(Side::Opponent, OPPONENT_QUEEN, 44);
+        ASSERT_LE(rec.ordering->engine_piece_square_order[ENGINE_BISHOP][57], 16384);
+        ASSERT_GE(rec.ordering->opponent_piece_square_order[OPPONENT_QUEEN][44], -16384);
     }
-    EXPECT_GE(engine_piece_square_order[ENGINE_BISHOP][57], 16384 - 8);
-    EXPECT_GE(engine_history[OPPONENT_KNIGHT][73][ENGINE_BISHOP][57], 16384 - 8);
-    EXPECT_LE(engine_history[OPPONENT_KNIGHT][73][ENGINE_BISHOP][57], 16384);
-    EXPECT_LE(opponent_piece_square_order[OPPONENT_QUEEN][44], -16384 + 8);
-    EXPECT_LE(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_QUEEN][44], -16384 + 8);
-    EXPECT_GE(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_QUEEN][44], -16384);
+    EXPECT_GE(rec.ordering->engine_piece_square_order[ENGINE_BISHOP][57], 16384 - 8);
+    EXPECT_GE(rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_BISHOP][57], 16384 - 8);
+    EXPECT_LE(rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_BISHOP][57], 16384);
+    EXPECT_LE(rec.ordering->opponent_piece_square_order[OPPONENT_QUEEN][44], -16384 + 8);
+    EXPECT_LE(rec.ordering->opponent_history[OPPONENT_KNIGHT][73][OPPONENT_QUEEN][44], -16384 + 8);
+    EXPECT_GE(rec.ordering->opponent_history[OPPONENT_KNIGHT][73][OPPONENT_QUEEN][44], -16384);
 
     // Without a recorded previous move only the piece-square entry learns.
     clear_seeded_tables();
-    moved_to[3] = 0;
-    reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
-    EXPECT_EQ(engine_piece_square_order[ENGINE_BISHOP][57], 12800);
-    EXPECT_EQ(engine_history[OPPONENT_KNIGHT][0][ENGINE_BISHOP][57], 0);
-    EXPECT_EQ(engine_history[0][0][ENGINE_BISHOP][57], 0);
+    rec.moved_to[3] = 0;
+    rec.reward_quiet_move(Side::Engine, ENGINE_BISHOP, 57);
+    EXPECT_EQ(rec.ordering->engine_piece_square_order[ENGINE_BISHOP][57], 12800);
+    EXPECT_EQ(rec.ordering->engine_history[OPPONENT_KNIGHT][0][ENGINE_BISHOP][57], 0);
+    EXPECT_EQ(rec.ordering->engine_history[0][0][ENGINE_BISHOP][57], 0);
 }
 
 // clear_ordering_tables skips histories nothing was written to since the last clear; whatever the
 // updates wrote in between must be gone after every clear, not only the first.
 TEST_F(Movegen, EveryClearUndoesTheHistoryUpdatesSinceTheLastOne) {
-    ply = 4;
-    moved_piece[3] = OPPONENT_KNIGHT;
-    moved_to[3] = 73;
-    iteration_depth = ply + 3;
+    rec.ply = 4;
+    rec.moved_piece[3] = OPPONENT_KNIGHT;
+    rec.moved_to[3] = 73;
+    rec.iteration_depth = rec.ply + 3;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        clear_ordering_tables();
-        reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
-        penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 55);
-        ASSERT_EQ(engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 288);
-        ASSERT_EQ(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], -288);
-        clear_ordering_tables();
-        EXPECT_EQ(engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 0);
-        EXPECT_EQ(opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], 0);
-        EXPECT_EQ(engine_piece_square_order[ENGINE_KNIGHT][46], 0);
-        EXPECT_EQ(opponent_piece_square_order[OPPONENT_ROOK][55], 0);
+        rec.ordering->clear();
+        rec.reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
+        rec.penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 55);
+        ASSERT_EQ(rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 288);
+        ASSERT_EQ(rec.ordering->opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], -288);
+        rec.ordering->clear();
+        EXPECT_EQ(rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46], 0);
+        EXPECT_EQ(rec.ordering->opponent_history[OPPONENT_KNIGHT][73][OPPONENT_ROOK][55], 0);
+        EXPECT_EQ(rec.ordering->engine_piece_square_order[ENGINE_KNIGHT][46], 0);
+        EXPECT_EQ(rec.ordering->opponent_piece_square_order[OPPONENT_ROOK][55], 0);
     }
 }
 

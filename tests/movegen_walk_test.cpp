@@ -10,6 +10,7 @@
 #include "position/keys.h"
 #include "search/state.h"
 #include "support/movegen_setup.h"
+#include "support/record.h"
 
 namespace {
 
@@ -29,29 +30,29 @@ TEST(MovegenWalk, InitialPositionCountsForBothEngineColours) {
     const Case cases[] = {{0, {20, 400, 8902, 197281}}, {1, {20, 400, 8902, 197023}}};
     movegen_init_tables();
     for (const Case& c : cases) {
-        engine_colour = c.colour;
-        new_game_setup();
-        rebuild_piece_lists();
-        compute_keys();
+        rec.engine_colour = c.colour;
+        rec.new_game_setup();
+        rec.rebuild_piece_lists();
+        rec.compute_keys();
         int board_before[BOARD_CELLS];
-        std::copy(board, board + BOARD_CELLS, board_before);
-        const std::vector<int> engine_list = sorted(engine_pieces, engine_pieces_end);
-        const std::vector<int> opponent_list = sorted(opponent_pieces, opponent_pieces_end);
-        const uint64_t hash_before = hash_key;
-        const uint64_t pawn_before = pawn_key;
-        ply = 0;
+        std::copy(rec.board, rec.board + BOARD_CELLS, board_before);
+        const std::vector<int> engine_list = sorted(rec.engine_pieces, rec.engine_pieces_end);
+        const std::vector<int> opponent_list = sorted(rec.opponent_pieces, rec.opponent_pieces_end);
+        const uint64_t hash_before = rec.hash_key;
+        const uint64_t pawn_before = rec.pawn_key;
+        rec.ply = 0;
 
         for (int depth = 1; depth <= 4; ++depth) {
             SCOPED_TRACE(::testing::Message() << "colour " << c.colour << " depth " << depth);
-            EXPECT_EQ(walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth), c.counts[depth - 1]);
-            EXPECT_TRUE(std::equal(board, board + BOARD_CELLS, board_before));
-            EXPECT_EQ(sorted(engine_pieces, engine_pieces_end), engine_list);
-            EXPECT_EQ(sorted(opponent_pieces, opponent_pieces_end), opponent_list);
-            EXPECT_EQ(engine_king_sq, c.colour == 0 ? 25 : 24);
-            EXPECT_EQ(opponent_king_sq, c.colour == 0 ? 95 : 94);
-            EXPECT_EQ(hash_key, hash_before);
-            EXPECT_EQ(pawn_key, pawn_before);
-            EXPECT_EQ(ply, 0);
+            EXPECT_EQ(rec.walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth), c.counts[depth - 1]);
+            EXPECT_TRUE(std::equal(rec.board, rec.board + BOARD_CELLS, board_before));
+            EXPECT_EQ(sorted(rec.engine_pieces, rec.engine_pieces_end), engine_list);
+            EXPECT_EQ(sorted(rec.opponent_pieces, rec.opponent_pieces_end), opponent_list);
+            EXPECT_EQ(rec.engine_king_sq, c.colour == 0 ? 25 : 24);
+            EXPECT_EQ(rec.opponent_king_sq, c.colour == 0 ? 95 : 94);
+            EXPECT_EQ(rec.hash_key, hash_before);
+            EXPECT_EQ(rec.pawn_key, pawn_before);
+            EXPECT_EQ(rec.ply, 0);
         }
     }
 }

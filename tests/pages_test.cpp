@@ -16,6 +16,7 @@
 #include "position/position.h"
 #include "position/tt.h"
 #include "position/types.h"
+#include "support/record.h"
 
 namespace {
 
@@ -115,33 +116,33 @@ TEST(ZeroStaticTable, BigTablesClearWhole) {
         std::function<void()> touch;  // what a conversation start calls
     };
     const Case cases[] = {
-        {"transposition table", tt, static_cast<size_t>(tt_bucket_count) * sizeof(TTBucket),
+        {"transposition table", rec.tt->buckets, static_cast<size_t>(rec.tt->bytes()),
          [] {
-             search_aborted = SearchAborted::Running;
-             hash_key = 0x1234'5678'9abc'def0ull;
-             ply = 3;
-             iteration_depth = 9;
-             tt_store_engine(33, 44, -50, 50, 20);
+             rec.search_aborted = SearchAborted::Running;
+             rec.hash_key = 0x1234'5678'9abc'def0ull;
+             rec.ply = 3;
+             rec.iteration_depth = 9;
+             rec.tt_store_engine(33, 44, -50, 50, 20);
          },
-         tt_clear, tt_touch},
-        {"engine history", engine_history, sizeof engine_history,
+         [] { rec.tt->clear(); }, [] { rec.tt->touch(); }},
+        {"engine history", rec.ordering->engine_history, sizeof rec.ordering->engine_history,
          [] {
-             ply = 4;
-             iteration_depth = 7;
-             moved_piece[3] = OPPONENT_KNIGHT;
-             moved_to[3] = 73;
-             reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
+             rec.ply = 4;
+             rec.iteration_depth = 7;
+             rec.moved_piece[3] = OPPONENT_KNIGHT;
+             rec.moved_to[3] = 73;
+             rec.reward_quiet_move(Side::Engine, ENGINE_KNIGHT, 46);
          },
-         clear_ordering_tables, touch_ordering_tables},
-        {"opponent history", opponent_history, sizeof opponent_history,
+         [] { rec.ordering->clear(); }, [] { rec.ordering->touch(); }},
+        {"opponent history", rec.ordering->opponent_history, sizeof rec.ordering->opponent_history,
          [] {
-             ply = 4;
-             iteration_depth = 7;
-             moved_piece[3] = ENGINE_BISHOP;
-             moved_to[3] = 55;
-             penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 64);
+             rec.ply = 4;
+             rec.iteration_depth = 7;
+             rec.moved_piece[3] = ENGINE_BISHOP;
+             rec.moved_to[3] = 55;
+             rec.penalise_quiet_move(Side::Opponent, OPPONENT_ROOK, 64);
          },
-         clear_ordering_tables, touch_ordering_tables},
+         [] { rec.ordering->clear(); }, [] { rec.ordering->touch(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,11 +7,12 @@
 #include "search/state.h"
 #include "support/position_fixture.h"
 #include "support/search_setup.h"
+#include "support/record.h"
 
 namespace {
 
 // Stand-pat score of the engine at the root of a quiescence search on the board.
-int stand_pat() { return evaluate(hash_key, pawn_key) + board_material(); }
+int stand_pat() { return rec.evaluate(rec.hash_key, rec.pawn_key) + board_material(); }
 
 struct CaptureCase {
     const char* name;
@@ -33,10 +34,10 @@ TEST_P(QuiesceCaptures, LosingCapturesAreSkippedOthersSearched) {
     const CaptureCase& c = GetParam();
     set_position(c.placement, 0);
     search_root_reset(1);
-    quiesce_engine(-32000, 32000, board_material());
-    EXPECT_EQ(sel_depth > 1, c.searched) << c.name;
-    EXPECT_GE(sel_depth, 1);
-    EXPECT_EQ(ply, 0);
+    rec.quiesce_engine(-32000, 32000, board_material());
+    EXPECT_EQ(rec.sel_depth > 1, c.searched) << c.name;
+    EXPECT_GE(rec.sel_depth, 1);
+    EXPECT_EQ(rec.ply, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuiesceCaptures, ::testing::ValuesIn(CAPTURES));
@@ -46,41 +47,41 @@ TEST(Quiesce, StandPatAtOrAboveBetaReturnsBetaItself) {
     set_position("4k3/8/8/3r4/8/4N3/8/4K3", 0);
     search_root_reset(1);
     const int s = stand_pat();
-    EXPECT_EQ(quiesce_engine(s - 60, s - 50, board_material()), s - 50);
+    EXPECT_EQ(rec.quiesce_engine(s - 60, s - 50, board_material()), s - 50);
     // The opponent's mirror: at or below alpha it returns alpha.
     search_root_reset(1);
-    EXPECT_EQ(quiesce_opponent(s + 60, s + 50, board_material()), s + 50);
+    EXPECT_EQ(rec.quiesce_opponent(s + 60, s + 50, board_material()), s + 50);
 }
 
 TEST(Quiesce, NoCaptureReturnsTheBetterOfBoundAndStandPat) {
     set_position("4k3/8/8/8/8/8/3P4/4K3", 0);
     search_root_reset(1);
     const int s = stand_pat();
-    EXPECT_EQ(quiesce_engine(-32000, 32000, board_material()), s);
+    EXPECT_EQ(rec.quiesce_engine(-32000, 32000, board_material()), s);
     search_root_reset(1);
-    EXPECT_EQ(quiesce_engine(s + 10, 32000, board_material()), s + 10);
+    EXPECT_EQ(rec.quiesce_engine(s + 10, 32000, board_material()), s + 10);
     search_root_reset(1);
-    EXPECT_EQ(quiesce_opponent(32000, -32000, board_material()), s);
+    EXPECT_EQ(rec.quiesce_opponent(32000, -32000, board_material()), s);
 }
 
 TEST(Quiesce, WinsTheLooseRookAndNotTheDefendedPawn) {
     set_position("4k3/8/8/3r4/8/4N3/8/4K3", 0);
     search_root_reset(1);
     const int material = board_material();
-    EXPECT_GT(quiesce_engine(-32000, 32000, material), material + 500);
-    EXPECT_EQ(pv_from[1][1], square_of("e3"));
-    EXPECT_EQ(pv_to[1][1], square_of("d5"));
+    EXPECT_GT(rec.quiesce_engine(-32000, 32000, material), material + 500);
+    EXPECT_EQ(rec.pv_from[1][1], square_of("e3"));
+    EXPECT_EQ(rec.pv_to[1][1], square_of("d5"));
 }
 
 TEST(Quiesce, IllegalParentMoveScoresTheKingCapture) {
     // The opponent was in check and left its king on the rook's file.
     set_position("4k3/8/8/8/8/8/8/4RK2", 0);
     search_root_reset(1);
-    ply = 3;
-    in_check[3] = 1;
-    EXPECT_EQ(quiesce_engine(-32000, 32000, 600), 10000 - 7 * 4);
-    EXPECT_EQ(node_count, 0);
-    EXPECT_EQ(ply, 3);
+    rec.ply = 3;
+    rec.in_check[3] = 1;
+    EXPECT_EQ(rec.quiesce_engine(-32000, 32000, 600), 10000 - 7 * 4);
+    EXPECT_EQ(rec.node_count, 0);
+    EXPECT_EQ(rec.ply, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "movegen/movestack.h"
 #include "search/state.h"
+#include "support/record.h"
 
 namespace {
 
@@ -13,32 +14,32 @@ namespace {
 void fill_block(int p, std::initializer_list<int> scores) {
     int slot = p * PLY_BLOCK;
     for (int s : scores) {
-        move_from[slot] = 30 + slot - p * PLY_BLOCK;
-        move_to[slot] = 50;
-        move_score[slot++] = s;
+        rec.move_from[slot] = 30 + slot - p * PLY_BLOCK;
+        rec.move_to[slot] = 50;
+        rec.move_score[slot++] = s;
     }
-    move_score[slot] = STOP_MARK;
+    rec.move_score[slot] = STOP_MARK;
 }
 
 TEST(PickBestMove, HighestFirstTiesToTheLowerSlotAndTakenSlotsMarked) {
-    ply = 5;
+    rec.ply = 5;
     fill_block(5, {5, 9, 9, 2});
     const int first = 5 * PLY_BLOCK;
-    EXPECT_EQ(pick_best_move(), first + 1);
-    EXPECT_EQ(pick_best_move(), first + 2);
-    EXPECT_EQ(pick_best_move(), first + 0);
-    EXPECT_EQ(pick_best_move(), first + 3);
-    for (int s = first; s < first + 4; ++s) EXPECT_EQ(move_score[s], PICK_TAKEN);
+    EXPECT_EQ(rec.pick_best_move(), first + 1);
+    EXPECT_EQ(rec.pick_best_move(), first + 2);
+    EXPECT_EQ(rec.pick_best_move(), first + 0);
+    EXPECT_EQ(rec.pick_best_move(), first + 3);
+    for (int s = first; s < first + 4; ++s) EXPECT_EQ(rec.move_score[s], PICK_TAKEN);
 }
 
 TEST(PickBestMove, TableMoveIsStillPickedLast) {
-    ply = 7;
+    rec.ply = 7;
     fill_block(7, {PICK_TAKEN, TABLE_MOVE_RESCORE, PICK_TAKEN});
-    EXPECT_EQ(pick_best_move(), 7 * PLY_BLOCK + 1);
+    EXPECT_EQ(rec.pick_best_move(), 7 * PLY_BLOCK + 1);
     // A losing capture (far below zero) still comes before the table move.
     fill_block(7, {TABLE_MOVE_RESCORE, -2000 - 32768});
-    EXPECT_EQ(pick_best_move(), 7 * PLY_BLOCK + 1);
-    EXPECT_EQ(pick_best_move(), 7 * PLY_BLOCK);
+    EXPECT_EQ(rec.pick_best_move(), 7 * PLY_BLOCK + 1);
+    EXPECT_EQ(rec.pick_best_move(), 7 * PLY_BLOCK);
 }
 
 // The sorted order must be the order in which repeated picks hand the untaken slots out.
@@ -59,73 +60,73 @@ TEST(SortUntakenMoves, GivesThePickOrderAndMarksNothing) {
         {},
         many,
     };
-    ply = 9;
+    rec.ply = 9;
     const int first = 9 * PLY_BLOCK;
     for (const std::vector<int>& scores : cases) {
         // The reference: pick until every untaken slot is handed out.
         int slot = first;
-        for (int v : scores) move_score[slot++] = v;
-        move_score[slot] = STOP_MARK;
+        for (int v : scores) rec.move_score[slot++] = v;
+        rec.move_score[slot] = STOP_MARK;
         int untaken = 0;
         for (int v : scores) untaken += v != PICK_TAKEN;
         std::vector<int> picked;
-        for (int n = 0; n < untaken; ++n) picked.push_back(pick_best_move());
+        for (int n = 0; n < untaken; ++n) picked.push_back(rec.pick_best_move());
 
         slot = first;
-        for (int v : scores) move_score[slot++] = v;
-        ASSERT_EQ(sort_untaken_moves(), untaken) << scores.size() << " scores";
-        const std::vector<int> sorted(sorted_moves[9], sorted_moves[9] + untaken);
+        for (int v : scores) rec.move_score[slot++] = v;
+        ASSERT_EQ(rec.sort_untaken_moves(), untaken) << scores.size() << " scores";
+        const std::vector<int> sorted(rec.sorted_moves[9], rec.sorted_moves[9] + untaken);
         EXPECT_EQ(sorted, picked) << scores.size() << " scores";
-        for (int i = 0; i < static_cast<int>(scores.size()); ++i) EXPECT_EQ(move_score[first + i], scores[i]);
+        for (int i = 0; i < static_cast<int>(scores.size()); ++i) EXPECT_EQ(rec.move_score[first + i], scores[i]);
     }
 }
 
 TEST(UpdatePv, CopiesTheChildLineUpToPvEnd) {
     for (int c = 0; c < MAX_PLY; ++c) {
-        pv_from[6][c] = 600 + c;
-        pv_to[6][c] = 700 + c;
-        pv_from[5][c] = pv_to[5][c] = -1;
+        rec.pv_from[6][c] = 600 + c;
+        rec.pv_to[6][c] = 700 + c;
+        rec.pv_from[5][c] = rec.pv_to[5][c] = -1;
     }
-    pv_end = 7;
-    ply = 5;
-    update_pv(31, 41);
-    EXPECT_EQ(pv_from[5][5], 31);
-    EXPECT_EQ(pv_to[5][5], 41);
-    EXPECT_EQ(pv_from[5][6], 606);
-    EXPECT_EQ(pv_to[5][7], 707);
-    EXPECT_EQ(pv_from[5][8], -1);  // beyond pv_end nothing is copied
-    EXPECT_EQ(pv_from[5][4], -1);
+    rec.pv_end = 7;
+    rec.ply = 5;
+    rec.update_pv(31, 41);
+    EXPECT_EQ(rec.pv_from[5][5], 31);
+    EXPECT_EQ(rec.pv_to[5][5], 41);
+    EXPECT_EQ(rec.pv_from[5][6], 606);
+    EXPECT_EQ(rec.pv_to[5][7], 707);
+    EXPECT_EQ(rec.pv_from[5][8], -1);  // beyond pv_end nothing is copied
+    EXPECT_EQ(rec.pv_from[5][4], -1);
 
     // At ply = pv_end only the node's own column is written.
-    for (int c = 0; c < MAX_PLY; ++c) pv_from[7][c] = -1;
-    ply = 7;
-    update_pv(32, 42);
-    EXPECT_EQ(pv_from[7][7], 32);
-    EXPECT_EQ(pv_from[7][8], -1);
+    for (int c = 0; c < MAX_PLY; ++c) rec.pv_from[7][c] = -1;
+    rec.ply = 7;
+    rec.update_pv(32, 42);
+    EXPECT_EQ(rec.pv_from[7][7], 32);
+    EXPECT_EQ(rec.pv_from[7][8], -1);
 }
 
 TEST(UpdateKillers, NewMoveShiftsRepeatedFirstKeepsSecondSwaps) {
-    ply = 9;
-    killer1_from[9] = 31;
-    killer1_to[9] = 41;
-    killer2_from[9] = 32;
-    killer2_to[9] = 42;
+    rec.ply = 9;
+    rec.killer1_from[9] = 31;
+    rec.killer1_to[9] = 41;
+    rec.killer2_from[9] = 32;
+    rec.killer2_to[9] = 42;
 
-    update_killers(31, 41);  // already first: nothing changes
-    EXPECT_EQ(killer1_from[9], 31);
-    EXPECT_EQ(killer2_from[9], 32);
+    rec.update_killers(31, 41);  // already first: nothing changes
+    EXPECT_EQ(rec.killer1_from[9], 31);
+    EXPECT_EQ(rec.killer2_from[9], 32);
 
-    update_killers(32, 42);  // the second: the pairs swap
-    EXPECT_EQ(killer1_from[9], 32);
-    EXPECT_EQ(killer1_to[9], 42);
-    EXPECT_EQ(killer2_from[9], 31);
-    EXPECT_EQ(killer2_to[9], 41);
+    rec.update_killers(32, 42);  // the second: the pairs swap
+    EXPECT_EQ(rec.killer1_from[9], 32);
+    EXPECT_EQ(rec.killer1_to[9], 42);
+    EXPECT_EQ(rec.killer2_from[9], 31);
+    EXPECT_EQ(rec.killer2_to[9], 41);
 
-    update_killers(31, 51);  // same from, different to: a new move
-    EXPECT_EQ(killer1_from[9], 31);
-    EXPECT_EQ(killer1_to[9], 51);
-    EXPECT_EQ(killer2_from[9], 32);
-    EXPECT_EQ(killer2_to[9], 42);
+    rec.update_killers(31, 51);  // same from, different to: a new move
+    EXPECT_EQ(rec.killer1_from[9], 31);
+    EXPECT_EQ(rec.killer1_to[9], 51);
+    EXPECT_EQ(rec.killer2_from[9], 32);
+    EXPECT_EQ(rec.killer2_to[9], 42);
 }
 
 TEST(SearchTables, ReductionTableMatchesReferenceValues) {

@@ -16,6 +16,7 @@
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 #include "support/referee.h"
+#include "support/record.h"
 
 namespace {
 
@@ -57,17 +58,17 @@ TEST_P(RefereedMates, EveryReportedMateAndLineHoldsUp) {
     const MateCase& c = GetParam();
     const RefereeBoard root = referee_board(c.fen);
     control_init();
-    tt_clear();
-    clear_ordering_tables();
+    rec.tt->clear();
+    rec.ordering->clear();
     set_position(std::string(c.fen).substr(0, std::string(c.fen).find(' ')).c_str(),
                  root.white_to_move ? 0 : 1);
     reports.clear();
-    iteration_report_hook = record;
-    search_limits = SearchLimits{};
-    search_limits.depth = c.depth;
-    think();
-    iteration_report_hook = print_console_thinking_line;
-    search_limits = SearchLimits{};
+    rec.iteration_report_hook = record;
+    rec.search_limits = SearchLimits{};
+    rec.search_limits.depth = c.depth;
+    rec.think();
+    rec.iteration_report_hook = print_console_thinking_line;
+    rec.search_limits = SearchLimits{};
 
     ASSERT_FALSE(reports.empty());
     for (const Report& r : reports) {

@@ -10,6 +10,7 @@
 #include "search/state.h"
 #include "support/position_fixture.h"
 #include "support/search_setup.h"
+#include "support/record.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ enum class ToMove { Engine, Opponent };
 // Searches the position on the board from ply 1 with the open window, the root already prepared.
 int run_root(ToMove who) {
     const int material = board_material();
-    return who == ToMove::Engine ? search_engine_node(-32000, 32000, material)
-                                 : search_opponent_node(32000, -32000, material);
+    return who == ToMove::Engine ? rec.search_engine_node(-32000, 32000, material)
+                                 : rec.search_opponent_node(32000, -32000, material);
 }
 
 // The same after preparing the root: depth is the iteration_depth, so the root has depth - 1 plies
@@ -78,11 +79,11 @@ TEST_P(MateSearch, ExactMateScore) {
     // The line stops at the mate: no move of the mated side (each one illegal) follows it.
     const int king_taken_at = c.expected > 0 ? (10000 - c.expected) / 7 : (c.expected + 20000) / 7;
     int length = 0;
-    while (length < 63 && pv_from[1][length + 1] != 0) ++length;
+    while (length < 63 && rec.pv_from[1][length + 1] != 0) ++length;
     EXPECT_EQ(length, king_taken_at - 2) << c.name;
     if (c.from != nullptr) {
-        EXPECT_EQ(pv_from[1][1], square_of(c.from)) << c.name;
-        EXPECT_EQ(pv_to[1][1], square_of(c.to)) << c.name;
+        EXPECT_EQ(rec.pv_from[1][1], square_of(c.from)) << c.name;
+        EXPECT_EQ(rec.pv_to[1][1], square_of(c.to)) << c.name;
     }
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.name;
 }
@@ -130,9 +131,9 @@ TEST(Stalemate, MatedIsNotStalemate) {
 int search_at_ply_seven(uint64_t history[7]) {
     set_position("6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
     search_root_reset(9);
-    for (int n = 1; n <= 6; ++n) key_history[n] = history[n] == 1 ? hash_key : history[n];
-    ply = 6;
-    return search_engine_node(-32000, 32000, board_material());
+    for (int n = 1; n <= 6; ++n) rec.key_history[n] = history[n] == 1 ? rec.hash_key : history[n];
+    rec.ply = 6;
+    return rec.search_engine_node(-32000, 32000, board_material());
 }
 
 TEST(Repetition, SameSideFourOrSixPliesBackIsADraw) {
@@ -150,27 +151,27 @@ TEST(Repetition, SameSideFourOrSixPliesBackIsADraw) {
 TEST(Repetition, ForgetsTableEntriesOfThisAndThePreviousPosition) {
     set_position("6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
     search_root_reset(9);
-    const uint64_t here = hash_key;
+    const uint64_t here = rec.hash_key;
     const uint64_t previous = 0x123456789abcdef1ULL;
-    ply = 7;
-    tt_store_engine(0, 0, -100, 100, 50);
-    hash_key = previous;
-    tt_store_opponent(0, 0, 100, -100, 50);
-    hash_key = here;
-    for (int n = 1; n <= 6; ++n) key_history[n] = 1000 + n;
-    key_history[3] = here;
-    key_history[6] = previous;
-    ply = 6;
-    ASSERT_EQ(search_engine_node(-32000, 32000, board_material()), 0);
+    rec.ply = 7;
+    rec.tt_store_engine(0, 0, -100, 100, 50);
+    rec.hash_key = previous;
+    rec.tt_store_opponent(0, 0, 100, -100, 50);
+    rec.hash_key = here;
+    for (int n = 1; n <= 6; ++n) rec.key_history[n] = 1000 + n;
+    rec.key_history[3] = here;
+    rec.key_history[6] = previous;
+    rec.ply = 6;
+    ASSERT_EQ(rec.search_engine_node(-32000, 32000, board_material()), 0);
 
     int score = 0, from = -1, to = -1;
-    ply = 7;
-    EXPECT_EQ(tt_probe_engine(score, from, to), 0);
+    rec.ply = 7;
+    EXPECT_EQ(rec.tt_probe_engine(score, from, to), 0);
     EXPECT_EQ(from, -1);  // no slot left at all
-    hash_key = previous;
-    EXPECT_EQ(tt_probe_opponent(score, from, to), 0);
+    rec.hash_key = previous;
+    EXPECT_EQ(rec.tt_probe_opponent(score, from, to), 0);
     EXPECT_EQ(from, -1);
-    hash_key = here;
+    rec.hash_key = here;
 }
 
 struct MaterialCase {
@@ -199,7 +200,7 @@ TEST_P(MaterialSearch, WinsAndKeepsMaterial) {
     const int material = board_material();
     const int sign = c.who == ToMove::Engine ? 1 : -1;  // scores are the engine's
     const int score = search_root(c.who, 4);
-    const bool found = pv_from[1][1] == square_of(c.from) && pv_to[1][1] == square_of(c.to);
+    const bool found = rec.pv_from[1][1] == square_of(c.from) && rec.pv_to[1][1] == square_of(c.to);
     EXPECT_EQ(found, c.played) << c.name;
     if (c.played) {
         // The rook (600) is won: the balance swings past the knight's side.
@@ -237,22 +238,22 @@ class StateRestored : public ::testing::TestWithParam<StateCase> {};
 TEST_P(StateRestored, PositionListsKeysPlyAndDepthAsBefore) {
     const StateCase& c = GetParam();
     set_position(c.placement, c.colour);
-    castle_rights = c.castle;
+    rec.castle_rights = c.castle;
     search_root_reset(c.depth);
     const SearchSnapshot before = take_snapshot();
     const int material = board_material();
     if (c.who == ToMove::Engine)
-        search_engine_node(-32000, 32000, material);
+        rec.search_engine_node(-32000, 32000, material);
     else
-        search_opponent_node(32000, -32000, material);
-    EXPECT_GT(node_count, 1);
+        rec.search_opponent_node(32000, -32000, material);
+    EXPECT_GT(rec.node_count, 1);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
-    EXPECT_EQ(castle_rights, c.castle);
+    EXPECT_EQ(rec.castle_rights, c.castle);
     // And the keys still describe the board.
-    const uint64_t hash = hash_key, pawns = pawn_key;
-    compute_keys();
-    EXPECT_EQ(hash, hash_key);
-    EXPECT_EQ(pawns, pawn_key);
+    const uint64_t hash = rec.hash_key, pawns = rec.pawn_key;
+    rec.compute_keys();
+    EXPECT_EQ(hash, rec.hash_key);
+    EXPECT_EQ(pawns, rec.pawn_key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StateRestored, ::testing::ValuesIn(STATES));
@@ -266,10 +267,10 @@ TEST(Determinism, SameSearchFromClearedTablesVisitsSameNodes) {
         int nodes[2], scores[2], moves[2];
         for (int run = 0; run < 2; ++run) {
             set_position(placement, 0);
-            castle_rights = 3;
+            rec.castle_rights = 3;
             scores[run] = search_root(ToMove::Engine, 6);
-            nodes[run] = node_count;
-            moves[run] = pv_from[1][1] * 1000 + pv_to[1][1];
+            nodes[run] = rec.node_count;
+            moves[run] = rec.pv_from[1][1] * 1000 + rec.pv_to[1][1];
         }
         EXPECT_EQ(nodes[0], nodes[1]) << placement;
         EXPECT_EQ(scores[0], scores[1]) << placement;
@@ -281,20 +282,20 @@ TEST(Determinism, SameSearchFromClearedTablesVisitsSameNodes) {
 TEST(Abort, LoopsStopAndNothingIsStored) {
     set_position("r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
     search_root(ToMove::Engine, 5);
-    const int full_nodes = node_count;
+    const int full_nodes = rec.node_count;
 
     set_position("r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
     search_root_reset(5);
-    search_aborted = SearchAborted::Stop;
+    rec.search_aborted = SearchAborted::Stop;
     const SearchSnapshot before = take_snapshot();
-    search_engine_node(-32000, 32000, board_material());
-    EXPECT_LT(node_count * 4, full_nodes);
+    rec.search_engine_node(-32000, 32000, board_material());
+    EXPECT_LT(rec.node_count * 4, full_nodes);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
     bool stored = false;
-    for (uint32_t b = 0; b < tt_bucket_count && !stored; ++b)
-        for (int i = 0; i < 4; ++i) stored = stored || tt[b].bound[i] != 0;
+    for (uint32_t b = 0; b < rec.tt->bucket_count && !stored; ++b)
+        for (int i = 0; i < 4; ++i) stored = stored || rec.tt->buckets[b].bound[i] != 0;
     EXPECT_FALSE(stored);
-    search_aborted = SearchAborted::Running;
+    rec.search_aborted = SearchAborted::Running;
 }
 
 TEST(TableMove, MoveThatDoesNotFitTheBoardIsDroppedUnplayed) {
@@ -303,29 +304,29 @@ TEST(TableMove, MoveThatDoesNotFitTheBoardIsDroppedUnplayed) {
     for (const char* bogus_from : {"e4", "d1"}) {
         set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
         search_root_reset(6);
-        ply = 1;
-        iteration_depth = 2;
-        tt_store_engine(square_of(bogus_from), square_of("e6"), -32000, 32000, 0);
-        ply = 0;
-        iteration_depth = 6;
+        rec.ply = 1;
+        rec.iteration_depth = 2;
+        rec.tt_store_engine(square_of(bogus_from), square_of("e6"), -32000, 32000, 0);
+        rec.ply = 0;
+        rec.iteration_depth = 6;
         const SearchSnapshot before = take_snapshot();
         run_root(ToMove::Engine);
         EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << bogus_from;
-        EXPECT_NE(pv_from[1][1], square_of(bogus_from));
-        EXPECT_TRUE(is_engine_piece(board[pv_from[1][1]])) << bogus_from;
+        EXPECT_NE(rec.pv_from[1][1], square_of(bogus_from));
+        EXPECT_TRUE(is_engine_piece(rec.board[rec.pv_from[1][1]])) << bogus_from;
     }
 }
 
 TEST(NodeEntry, PlyGuardReturnsTheCutBoundUntouched) {
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
     search_root_reset(70);
-    ply = 61;
+    rec.ply = 61;
     const SearchSnapshot before = take_snapshot();
-    EXPECT_EQ(search_engine_node(-5, 7, 0), 7);
-    EXPECT_EQ(search_opponent_node(7, -5, 0), -5);
-    EXPECT_EQ(quiesce_engine(-5, 7, 0), 7);
-    EXPECT_EQ(quiesce_opponent(7, -5, 0), -5);
-    EXPECT_EQ(node_count, 0);
+    EXPECT_EQ(rec.search_engine_node(-5, 7, 0), 7);
+    EXPECT_EQ(rec.search_opponent_node(7, -5, 0), -5);
+    EXPECT_EQ(rec.quiesce_engine(-5, 7, 0), 7);
+    EXPECT_EQ(rec.quiesce_opponent(7, -5, 0), -5);
+    EXPECT_EQ(rec.node_count, 0);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
 }
 
@@ -333,23 +334,23 @@ TEST(NodeEntry, IllegalParentMoveIsRefutedBeforeAnythingElse) {
     // The opponent king on e8 stands attacked by the engine rook on e1's file.
     set_position("4k3/8/8/8/8/8/8/4RK2", 0);
     search_root_reset(10);
-    ply = 2;
-    in_check[2] = 1;
-    EXPECT_EQ(search_engine_node(-32000, 32000, 600), 10000 - 7 * 3);
-    EXPECT_EQ(node_count, 0);
-    EXPECT_EQ(ply, 2);
+    rec.ply = 2;
+    rec.in_check[2] = 1;
+    EXPECT_EQ(rec.search_engine_node(-32000, 32000, 600), 10000 - 7 * 3);
+    EXPECT_EQ(rec.node_count, 0);
+    EXPECT_EQ(rec.ply, 2);
     // Not in check at the parent: the test is not made, and the node finds the capture later.
-    in_check[2] = 0;
-    EXPECT_EQ(search_engine_node(-32000, 32000, 600), 10000 - 7 * 3);
-    EXPECT_GT(node_count, 0);
+    rec.in_check[2] = 0;
+    EXPECT_EQ(rec.search_engine_node(-32000, 32000, 600), 10000 - 7 * 3);
+    EXPECT_GT(rec.node_count, 0);
 
     // The mirror: the engine king on e1 attacked by an opponent rook.
     set_position("4rk2/8/8/8/8/8/8/4K3", 0);
     search_root_reset(10);
-    ply = 2;
-    in_check[2] = 1;
-    EXPECT_EQ(search_opponent_node(32000, -32000, -600), 7 * 3 - 20000);
-    EXPECT_EQ(node_count, 0);
+    rec.ply = 2;
+    rec.in_check[2] = 1;
+    EXPECT_EQ(rec.search_opponent_node(32000, -32000, -600), 7 * 3 - 20000);
+    EXPECT_EQ(rec.node_count, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/book_scratch.h"
 #include "support/position_fixture.h"
 #include "support/session_runner.h"
+#include "support/record.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ constexpr const char* FAST_LEVEL = "level 100 1 0";  // well under a second a mo
 
 std::string key32_of(const char* placement, int colour) {
     set_position(placement, colour);
-    return std::to_string(static_cast<int32_t>(hash_key));
+    return std::to_string(static_cast<int32_t>(rec.hash_key));
 }
 
-int sq(const char* coords) { return square_from_coordinates(coords[0], coords[1]); }
+int sq(const char* coords) { return rec.square_from_coordinates(coords[0], coords[1]); }
 
 // Runs the engine with the given steps in the scratch directory, which keeps what it wrote.
 SessionResult run_here(const std::string& dir, const std::vector<SessionStep>& steps) {
@@ -56,11 +57,11 @@ TEST_F(BookSession, FreshDirectoryReportsTheLearnFileAndCreatesIt) {
     EXPECT_EQ(std::count(learn.begin(), learn.end(), '\n'), 5 * LEARN_ENTRIES);
     EXPECT_FALSE(book_file_exists("learn.b"));
     set_position(INITIAL, 0);
-    const int32_t root_key = static_cast<int32_t>(hash_key);
-    load_learn_table();
+    const int32_t root_key = static_cast<int32_t>(rec.hash_key);
+    rec.load_learn_table();
     const int i = root_key & (LEARN_ENTRIES - 1);
-    EXPECT_EQ(learn_key[i], root_key);
-    EXPECT_GE(learn_depth[i], 3);
+    EXPECT_EQ(rec.learn->learn_key[i], root_key);
+    EXPECT_GE(rec.learn->learn_depth[i], 3);
 
     // A later run in the same directory reads it without complaint.
     const SessionResult again = run_here(dir_, {{"", FAST_LEVEL}, {"", "go"}, {"Static eval is", "quit"}});
@@ -150,9 +151,9 @@ TEST_F(BookSession, CompilesBothColoursAtGameStarts) {
                                             key32_of("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", 0) +
                                             "\ng1f3\n");
     set_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 1);
-    std::string expected_black = std::to_string(static_cast<int64_t>(hash_key)) + "\ne7e5\n";
+    std::string expected_black = std::to_string(static_cast<int64_t>(rec.hash_key)) + "\ne7e5\n";
     set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 1);
-    expected_black += std::to_string(static_cast<int64_t>(hash_key)) + "\nb8c6\n";
+    expected_black += std::to_string(static_cast<int64_t>(rec.hash_key)) + "\nb8c6\n";
     EXPECT_EQ(book_read_file("book.b"), expected_black);
 }
 
@@ -162,24 +163,24 @@ bool plant_learned_replies(int depth) {
     const char* replies[] = {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6", "d7d5", "e7e6", "e7e5",
                              "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5", "b8a6", "b8c6", "g8f6", "g8h6"};
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
-        learn_key[i] = 0;
-        learn_score[i] = learn_from[i] = learn_to[i] = learn_depth[i] = 0;
+        rec.learn->learn_key[i] = 0;
+        rec.learn->learn_score[i] = rec.learn->learn_from[i] = rec.learn->learn_to[i] = rec.learn->learn_depth[i] = 0;
     }
     std::set<int> used;
     for (const char* reply : replies) {
-        engine_colour = 0;
-        new_game_setup();
-        apply_game_move(sq("a2"), sq("a3"));
-        apply_game_move(sq(reply), sq(reply + 2));
-        compute_keys();
-        const int32_t key = static_cast<int32_t>(hash_key);
+        rec.engine_colour = 0;
+        rec.new_game_setup();
+        rec.apply_game_move(sq("a2"), sq("a3"));
+        rec.apply_game_move(sq(reply), sq(reply + 2));
+        rec.compute_keys();
+        const int32_t key = static_cast<int32_t>(rec.hash_key);
         const int i = key & (LEARN_ENTRIES - 1);
         if (!used.insert(i).second) return false;
-        learn_key[i] = key;
-        learn_score[i] = 5000;
-        learn_depth[i] = depth;
+        rec.learn->learn_key[i] = key;
+        rec.learn->learn_score[i] = 5000;
+        rec.learn->learn_depth[i] = depth;
     }
-    save_learn_table();
+    rec.save_learn_table();
     return true;
 }
 

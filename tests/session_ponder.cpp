@@ -21,6 +21,7 @@
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/session_runner.h"
+#include "support/record.h"
 
 namespace {
 
@@ -80,10 +81,10 @@ std::vector<std::string> moves_played(const std::string& out) {
 std::string diagram_after(const std::vector<std::string>& moves) {
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 1);
     for (const std::string& m : moves) {
-        apply_game_move(square_from_coordinates(m[0], m[1]), square_from_coordinates(m[2], m[3]));
+        rec.apply_game_move(rec.square_from_coordinates(m[0], m[1]), rec.square_from_coordinates(m[2], m[3]));
     }
     testing::internal::CaptureStdout();
-    print_board();
+    rec.print_board();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
@@ -158,15 +159,15 @@ constexpr const char* LEGAL_MATE_REPLIED = "rn1q1bnr/ppp1kB1p/3p2p1/4N3/4P3/2N5/
 bool legal_in_legal_mate_replied(const std::string& move) {
     set_position(LEGAL_MATE_REPLIED, 0);
     build_attack_tables();
-    ply = 1;
-    iteration_depth = 3;  // full moves, not captures only
-    if (move == "e1g1") return engine_castle_legal(CASTLE_WHITE_KING_SIDE) == 1;
-    const int from = square_from_coordinates(move[0], move[1]);
-    const int to = square_from_coordinates(move[2], move[3]);
-    if (check_engine_move(from, to) != 1) return false;
-    apply_game_move(from, to);
-    rebuild_piece_lists();
-    return engine_king_attacked() == 0;
+    rec.ply = 1;
+    rec.iteration_depth = 3;  // full moves, not captures only
+    if (move == "e1g1") return rec.engine_castle_legal(CASTLE_WHITE_KING_SIDE) == 1;
+    const int from = rec.square_from_coordinates(move[0], move[1]);
+    const int to = rec.square_from_coordinates(move[2], move[3]);
+    if (rec.check_engine_move(from, to) != 1) return false;
+    rec.apply_game_move(from, to);
+    rec.rebuild_piece_lists();
+    return rec.engine_king_attacked() == 0;
 }
 
 // With the clock gone the hit stops the ponder search before it has completed anything; the

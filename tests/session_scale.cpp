@@ -15,6 +15,7 @@
 #include "position/learn_table.h"
 #include "support/control_match.h"
 #include "support/session_runner.h"
+#include "support/record.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/session_runner.h"
+#include "support/record.h"
 
 namespace {
 
@@ -675,7 +676,7 @@ SessionOptions book_playing_a2a3(const char* placement) {
     fill_zobrist();
     set_position(placement, 0);
     SessionOptions options;
-    options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(hash_key)) + "\na2a3\n3\n"}};
+    options.files = {{"tessbook.w", std::to_string(static_cast<int32_t>(rec.hash_key)) + "\na2a3\n3\n"}};
     return options;
 }
 

@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "position/keys.h"
 #include "search/state.h"
+#include "support/record.h"
 
 namespace {
 
@@ -15,21 +16,21 @@ const uint64_t MASK = tt_bucket_count - 1;
 
 // The remaining depth iteration_depth - ply that stores write and probes compare with.
 void set_remaining(int depth) {
-    ply = 5;
-    iteration_depth = ply + depth;
+    rec.ply = 5;
+    rec.iteration_depth = rec.ply + depth;
 }
 
 class TTTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        tt_clear();
-        search_aborted = SearchAborted::Running;
-        hash_key = 0x1234'5678'9abc'def0ull;
+        rec.tt->clear();
+        rec.search_aborted = SearchAborted::Running;
+        rec.hash_key = 0x1234'5678'9abc'def0ull;
         set_remaining(6);
     }
     int score = -1, from = -1, to = -1;  // sentinels: show whether a probe wrote them
-    int probe_engine() { return tt_probe_engine(score, from, to); }
-    int probe_opponent() { return tt_probe_opponent(score, from, to); }
+    int probe_engine() { return rec.tt_probe_engine(score, from, to); }
+    int probe_opponent() { return rec.tt_probe_opponent(score, from, to); }
 };
 
 TEST_F(TTTest, BucketCountOfThisBuild) { EXPECT_EQ(tt_bucket_count, 2097152u); }
@@ -58,9 +59,9 @@ TEST_F(TTTest, BoundFromTheWindow) {
     for (const Case& c : cases) {
         const bool engine = c.side == Side::Engine;
         if (engine)
-            tt_store_engine(33, 44, c.lower, c.upper, c.value);
+            rec.tt_store_engine(33, 44, c.lower, c.upper, c.value);
         else
-            tt_store_opponent(33, 44, c.upper, c.lower, c.value);
+            rec.tt_store_opponent(33, 44, c.upper, c.lower, c.value);
         const int result = engine ? probe_engine() : probe_opponent();
         EXPECT_EQ(result, c.bound) << (engine ? "engine " : "opponent ") << c.value;
         EXPECT_EQ(score, c.stored) << (engine ? "engine " : "opponent ") << c.value;
@@ -75,11 +76,11 @@ TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
     };
     const Case cases[] = {{9001, 0, 0}, {-9001, 0, 0}, {9000, 1, 0}, {-9000, 1, 0}, {0, 0, 1}, {0, 0, 2}};
     for (const Case& c : cases) {
-        tt_clear();
-        search_aborted = c.aborted;
-        tt_store_engine(33, 44, -32000, 32000, c.value);
-        tt_store_opponent(33, 44, 32000, -32000, c.value);
-        search_aborted = SearchAborted::Running;
+        rec.tt->clear();
+        rec.search_aborted = c.aborted != 0 ? SearchAborted::Stop : SearchAborted::Running;
+        rec.tt_store_engine(33, 44, -32000, 32000, c.value);
+        rec.tt_store_opponent(33, 44, 32000, -32000, c.value);
+        rec.search_aborted = SearchAborted::Running;
         EXPECT_EQ(probe_engine(), c.stored ? 1 : 0) << c.value;
         EXPECT_EQ(probe_opponent(), c.stored ? 1 : 0) << c.value;
         if (c.stored) {
@@ -89,14 +90,14 @@ TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
 }
 
 TEST_F(TTTest, KindsLiveInDifferentBuckets) {
-    tt_store_engine(33, 44, -50, 50, 20);
+    rec.tt_store_engine(33, 44, -50, 50, 20);
     EXPECT_EQ(probe_opponent(), 0);
     EXPECT_EQ(from, -1);  // no slot matched, so no move either
-    EXPECT_EQ(tt[hash_key & MASK].kind[0], 0);
-    EXPECT_EQ(tt[(hash_key + 1) & MASK].bound[0], 0);
+    EXPECT_EQ(rec.tt->buckets[rec.hash_key & MASK].kind[0], 0);
+    EXPECT_EQ(rec.tt->buckets[(rec.hash_key + 1) & MASK].bound[0], 0);
 
-    tt_store_opponent(55, 66, 50, -50, -20);
-    EXPECT_EQ(tt[(hash_key + 1) & MASK].kind[0], 1);
+    rec.tt_store_opponent(55, 66, 50, -50, -20);
+    EXPECT_EQ(rec.tt->buckets[(rec.hash_key + 1) & MASK].kind[0], 1);
     EXPECT_EQ(probe_engine(), 1);
     EXPECT_EQ(score, 20);
     EXPECT_EQ(from, 33);
@@ -128,14 +129,14 @@ TEST_F(TTTest, DepthAndNearMiss) {
         {Side::Opponent, LOWER, 10, 10, 3},
     };
     for (const Case& c : cases) {
-        tt_clear();
+        rec.tt->clear();
         set_remaining(c.draft);
         // Window (-50, 50): a result of -60 is an upper bound, 80 a lower bound, 20 exact.
         const int value = c.stored == UPPER ? -60 : c.stored == LOWER ? 80 : 20;
         if (c.side == Side::Engine)
-            tt_store_engine(33, 44, -50, 50, value);
+            rec.tt_store_engine(33, 44, -50, 50, value);
         else
-            tt_store_opponent(33, 44, 50, -50, value);
+            rec.tt_store_opponent(33, 44, 50, -50, value);
         set_remaining(c.remaining);
         score = from = to = -1;
         const int result = c.side == Side::Engine ? probe_engine() : probe_opponent();
@@ -149,8 +150,8 @@ TEST_F(TTTest, DepthAndNearMiss) {
 }
 
 TEST_F(TTTest, StoreWithoutMoveKeepsTheOldOne) {
-    tt_store_engine(33, 44, -50, 50, 20);
-    tt_store_engine(0, 0, -50, 50, 30);
+    rec.tt_store_engine(33, 44, -50, 50, 20);
+    rec.tt_store_engine(0, 0, -50, 50, 30);
     EXPECT_EQ(probe_engine(), 1);
     EXPECT_EQ(score, 30);
     EXPECT_EQ(from, 33);
@@ -163,67 +164,67 @@ TEST_F(TTTest, ReplacementBySmallestDraft) {
     auto key_of = [&](uint64_t n) { return (n << 48) | low; };
     const int drafts[4] = {5, 3, 3, 7};
     for (int i = 0; i < 4; ++i) {
-        hash_key = key_of(i + 1);
+        rec.hash_key = key_of(i + 1);
         set_remaining(drafts[i]);
-        tt_store_engine(30 + i, 40 + i, -50, 50, 20);
+        rec.tt_store_engine(30 + i, 40 + i, -50, 50, 20);
     }
-    const TTBucket& b = tt[low & MASK];
+    const TTBucket& b = rec.tt->buckets[low & MASK];
     for (int i = 0; i < 4; ++i) EXPECT_EQ(b.check[i], i + 1) << "slot " << i;
 
-    hash_key = key_of(5);
+    rec.hash_key = key_of(5);
     set_remaining(9);
-    tt_store_engine(35, 45, -50, 50, 20);
+    rec.tt_store_engine(35, 45, -50, 50, 20);
     EXPECT_EQ(b.check[1], 5);  // the first of the two draft-3 slots
     EXPECT_EQ(b.check[2], 3);
     set_remaining(0);
-    hash_key = key_of(2);
+    rec.hash_key = key_of(2);
     EXPECT_EQ(probe_engine(), 0);
-    hash_key = key_of(3);
+    rec.hash_key = key_of(3);
     EXPECT_EQ(probe_engine(), 1);
 
     // A slot with the same check word is reused whatever its kind: an opponent-to-move store of a
     // key whose next bucket is this one takes over slot 0.
-    hash_key = key_of(1) - 1;
-    ASSERT_EQ((hash_key + 1) & MASK, low & MASK);
-    ASSERT_EQ(hash_key >> 48, 1u);
-    tt_store_opponent(36, 46, 50, -50, 0);
+    rec.hash_key = key_of(1) - 1;
+    ASSERT_EQ((rec.hash_key + 1) & MASK, low & MASK);
+    ASSERT_EQ(rec.hash_key >> 48, 1u);
+    rec.tt_store_opponent(36, 46, 50, -50, 0);
     EXPECT_EQ(b.kind[0], 1);
     EXPECT_EQ(b.from[0], 36);
-    hash_key = key_of(1);
+    rec.hash_key = key_of(1);
     EXPECT_EQ(probe_engine(), 0);
 }
 
 TEST_F(TTTest, ForgetEmptiesMatchingSlotsOfEitherKind) {
-    const uint64_t key = hash_key;
-    tt_store_engine(33, 44, -50, 50, 20);
-    tt_store_opponent(55, 66, 50, -50, 20);
+    const uint64_t key = rec.hash_key;
+    rec.tt_store_engine(33, 44, -50, 50, 20);
+    rec.tt_store_opponent(55, 66, 50, -50, 20);
     // An opponent-to-move slot of key - 1 lands in key's engine bucket with the same check word.
-    hash_key = key - 1;
-    tt_store_opponent(57, 67, 50, -50, 20);
+    rec.hash_key = key - 1;
+    rec.tt_store_opponent(57, 67, 50, -50, 20);
 
-    tt_forget_engine(key);
-    hash_key = key;
+    rec.tt->forget_engine(key);
+    rec.hash_key = key;
     EXPECT_EQ(probe_engine(), 0);
     EXPECT_EQ(from, -1);             // nothing matched any more
     EXPECT_EQ(probe_opponent(), 1);  // its own bucket is untouched
-    hash_key = key - 1;
+    rec.hash_key = key - 1;
     EXPECT_EQ(probe_opponent(), 0);
-    const TTBucket& b = tt[key & MASK];
+    const TTBucket& b = rec.tt->buckets[key & MASK];
     const TTBucket empty{};
     EXPECT_EQ(std::memcmp(&b, &empty, sizeof b), 0);
 
-    tt_forget_opponent(key);
-    hash_key = key;
+    rec.tt->forget_opponent(key);
+    rec.hash_key = key;
     from = -1;
     EXPECT_EQ(probe_opponent(), 0);
     EXPECT_EQ(from, -1);
 }
 
 TEST_F(TTTest, ClearZeroesEverything) {
-    tt_store_engine(33, 44, -50, 50, 20);
-    tt_clear();
+    rec.tt_store_engine(33, 44, -50, 50, 20);
+    rec.tt->clear();
     const TTBucket empty{};
-    EXPECT_EQ(std::memcmp(&tt[hash_key & MASK], &empty, sizeof empty), 0);
+    EXPECT_EQ(std::memcmp(&rec.tt->buckets[rec.hash_key & MASK], &empty, sizeof empty), 0);
     EXPECT_EQ(probe_engine(), 0);
 }
 
@@ -233,19 +234,19 @@ TEST_F(TTTest, ClearZeroesEverything) {
 TEST_F(TTTest, EveryClearUndoesTheStoresSinceTheLastOne) {
     const TTBucket empty{};
     const auto empty_at = [&](uint64_t index) {
-        return std::memcmp(&tt[index & MASK], &empty, sizeof empty) == 0;
+        return std::memcmp(&rec.tt->buckets[index & MASK], &empty, sizeof empty) == 0;
     };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        tt_clear();
-        EXPECT_TRUE(empty_at(hash_key));
-        tt_store_engine(33, 44, -50, 50, 20);
-        tt_store_opponent(35, 46, 50, -50, -20);
-        ASSERT_FALSE(empty_at(hash_key));
-        ASSERT_FALSE(empty_at(hash_key + 1));
-        tt_clear();
-        EXPECT_TRUE(empty_at(hash_key));
-        EXPECT_TRUE(empty_at(hash_key + 1));
+        rec.tt->clear();
+        EXPECT_TRUE(empty_at(rec.hash_key));
+        rec.tt_store_engine(33, 44, -50, 50, 20);
+        rec.tt_store_opponent(35, 46, 50, -50, -20);
+        ASSERT_FALSE(empty_at(rec.hash_key));
+        ASSERT_FALSE(empty_at(rec.hash_key + 1));
+        rec.tt->clear();
+        EXPECT_TRUE(empty_at(rec.hash_key));
+        EXPECT_TRUE(empty_at(rec.hash_key + 1));
         EXPECT_EQ(probe_engine(), 0);
         EXPECT_EQ(probe_opponent(), 0);
     }
@@ -255,27 +256,27 @@ TEST_F(TTTest, LearnProbe) {
     // The low 32 bits 0x9abcdef0 are negative as a signed int; the table index is their low 13 bits.
     const int32_t v = static_cast<int32_t>(0x9abcdef0u);
     const int i = 0x1ef0;
-    learn_key[i] = v;
-    learn_depth[i] = 6;
-    learn_score[i] = -123;
-    learn_from[i] = 35;
-    learn_to[i] = 55;
+    rec.learn->learn_key[i] = v;
+    rec.learn->learn_depth[i] = 6;
+    rec.learn->learn_score[i] = -123;
+    rec.learn->learn_from[i] = 35;
+    rec.learn->learn_to[i] = 55;
 
     set_remaining(6);
-    EXPECT_EQ(learn_probe(score, from, to), 1);
+    EXPECT_EQ(rec.learn_probe(score, from, to), 1);
     EXPECT_EQ(score, -123);
     EXPECT_EQ(from, 35);
     EXPECT_EQ(to, 55);
 
     set_remaining(7);  // learned too shallow
     score = from = to = -1;
-    EXPECT_EQ(learn_probe(score, from, to), 0);
+    EXPECT_EQ(rec.learn_probe(score, from, to), 0);
     EXPECT_EQ(from, -1);
 
     set_remaining(6);
-    hash_key ^= 1ull << 20;  // same index, different key
-    EXPECT_EQ(learn_probe(score, from, to), 0);
-    learn_key[i] = 0;
+    rec.hash_key ^= 1ull << 20;  // same index, different key
+    EXPECT_EQ(rec.learn_probe(score, from, to), 0);
+    rec.learn->learn_key[i] = 0;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "movegen/movestack.h"
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "search/shared.h"
+#include "search/state.h"
 
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : 5;
@@ -16,23 +19,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "depth must be 1..60\n");
         return 1;
     }
-    engine_colour = argc > 2 && std::atoi(argv[2]) == 1 ? 1 : 0;
+    const auto shared = std::make_unique<SharedTables>();
+    const auto record = std::make_unique<SearchThread>();
+    shared->attach(*record);
+    SearchThread& r = *record;
+    r.engine_colour = argc > 2 && std::atoi(argv[2]) == 1 ? 1 : 0;
 
     fill_zobrist();
-    new_game_setup();
+    r.new_game_setup();
     build_attack_tables();
-    rebuild_piece_lists();
-    compute_keys();
+    r.rebuild_piece_lists();
+    r.compute_keys();
     init_mvv_lva();
     init_history_weight();
-    clear_ordering_tables();
 
     const auto start = std::chrono::steady_clock::now();
     // White moves first; the engine is white when engine_colour is 0.
-    const uint64_t count = walk_moves(engine_colour == 0 ? Side::Engine : Side::Opponent, depth);
+    const uint64_t count = r.walk_moves(r.engine_colour == 0 ? Side::Engine : Side::Opponent, depth);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("depth %d engine %s: %llu positions in %.3f s (%.1f Mpos/s)\n", depth,
-                engine_colour == 0 ? "white" : "black", static_cast<unsigned long long>(count), seconds,
+                r.engine_colour == 0 ? "white" : "black", static_cast<unsigned long long>(count), seconds,
                 seconds > 0 ? count / seconds / 1e6 : 0.0);
     return 0;
 }

@@ -63,8 +63,10 @@ struct Game : Searcher {
     // Takes the shared tables (the transposition table of the compiled size) and points this
     // record at them. Large: build it on the heap.
     Game();
+    // A game that searches with tables it does not own (a tool's or a test's, kept across records).
+    explicit Game(SharedTables& tables);
 
-    // The tables this game's searches share with every helper thread.
+    // The tables this game's searches share with every helper thread, when the game owns them.
     std::unique_ptr<SharedTables> shared;
 
     // The game start's preparation, for the engine_colour set now: counters, book and learn state,

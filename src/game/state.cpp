@@ -28,6 +28,11 @@ Game::Game() : shared(std::make_unique<SharedTables>()) {
     advise_large_tables();
 }
 
+Game::Game(SharedTables& tables) {
+    tables.attach(*this);
+    advise_large_tables();
+}
+
 void Game::prepare_game() {
     move_number = 1;
     book_countdown = 2;

@@ -42,22 +42,6 @@ constexpr int FORWARD = S == Side::Engine ? 10 : -10;  // pawns of S move this w
 }  // namespace
 
 template <Side S>
-int& MoveGen::list_end() {
-    if constexpr (S == Side::Engine)
-        return engine_list_end;
-    else
-        return opponent_list_end;
-}
-
-template <Side S>
-int& MoveGen::captures_king() {
-    if constexpr (S == Side::Engine)
-        return engine_captures_king;
-    else
-        return opponent_captures_king;
-}
-
-template <Side S>
 int MoveGen::enemy_king_sq() {
     if constexpr (S == Side::Engine)
         return opponent_king_sq;

@@ -161,3 +161,20 @@ struct MoveGen : Position {
     template <Side S, bool Reward>
     void update_quiet_move(int piece, int to);
 };
+
+// The side-selected counters and king-capture flags, for the walks of this floor and above.
+template <Side S>
+inline int& MoveGen::list_end() {
+    if constexpr (S == Side::Engine)
+        return engine_list_end;
+    else
+        return opponent_list_end;
+}
+
+template <Side S>
+inline int& MoveGen::captures_king() {
+    if constexpr (S == Side::Engine)
+        return engine_captures_king;
+    else
+        return opponent_captures_king;
+}

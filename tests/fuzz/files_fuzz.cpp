@@ -17,6 +17,7 @@
 #include "book/book.h"
 #include "driver/driver.h"
 #include "fresh_start.h"
+#include "game/game.h"
 #include "position/board.h"
 #include "position/keys.h"
 
@@ -46,19 +47,19 @@ void check(bool condition) {
 }
 
 void probe_book(const uint8_t* data, size_t size, unsigned seed) {
-    write_file(engine_colour ? "tessbook.b" : "tessbook.w", data, size);
+    write_file(fuzz_record().engine_colour ? "tessbook.b" : "tessbook.w", data, size);
     int before[BOARD_CELLS];
-    std::copy(board, board + BOARD_CELLS, before);
-    book_countdown = 2;
-    if (book_probe_seeded(seed) == 1) {
-        const bool squares = playing_square(best_from) && playing_square(best_to);
-        const bool castle = best_from == best_to && best_from >= 128 && best_from <= 132;
+    std::copy(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before);
+    fuzz_record().book_countdown = 2;
+    if (fuzz_record().book_probe_seeded(seed) == 1) {
+        const bool squares = playing_square(fuzz_record().best_from) && playing_square(fuzz_record().best_to);
+        const bool castle = fuzz_record().best_from == fuzz_record().best_to && fuzz_record().best_from >= 128 && fuzz_record().best_from <= 132;
         check(squares || castle);
-        check(book_countdown == 2);
+        check(fuzz_record().book_countdown == 2);
     } else {
-        check(book_countdown == 1);
+        check(fuzz_record().book_countdown == 1);
     }
-    check(std::equal(board, board + BOARD_CELLS, before));
+    check(std::equal(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before));
 }
 
 void compile(const uint8_t* data, size_t size) {
@@ -66,21 +67,21 @@ void compile(const uint8_t* data, size_t size) {
     std::remove("book.b");
     write_file("book.txt", data, size);
     int before[BOARD_CELLS];
-    std::copy(board, board + BOARD_CELLS, before);
-    compile_book();
+    std::copy(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before);
+    fuzz_record().compile_book();
     for (int cell = 0; cell < BOARD_CELLS; ++cell)
-        if (!playing_square(cell)) check(board[cell] == before[cell]);
+        if (!playing_square(cell)) check(fuzz_record().board[cell] == before[cell]);
 }
 
 void learn_round_trip(const uint8_t* data, size_t size) {
-    const char* name = engine_colour ? "learn.b" : "learn.w";
+    const char* name = fuzz_record().engine_colour ? "learn.b" : "learn.w";
     write_file(name, data, size);
-    load_learn_table();
-    save_learn_table();
+    fuzz_record().load_learn_table();
+    fuzz_record().save_learn_table();
     const std::string saved = read_file(name);
     check(std::count(saved.begin(), saved.end(), '\n') == 5 * LEARN_ENTRIES);
-    load_learn_table();
-    save_learn_table();
+    fuzz_record().load_learn_table();
+    fuzz_record().save_learn_table();
     check(read_file(name) == saved);
 }
 
@@ -100,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned choice = data[0];
     ++data;
     --size;
-    engine_colour = choice & 1;
-    new_game_setup();
-    rebuild_piece_lists();
-    compute_keys();
+    fuzz_record().engine_colour = choice & 1;
+    fuzz_record().new_game_setup();
+    fuzz_record().rebuild_piece_lists();
+    fuzz_record().compute_keys();
     switch ((choice >> 1) % 3) {
         case 0:
             probe_book(data, size, choice);

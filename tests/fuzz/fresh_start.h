@@ -2,9 +2,15 @@
 // that an input the fuzzer saves reproduces when it is run alone.
 #pragma once
 
-// Records the engine's process-wide state as it is now. Call once, before the first run.
+struct Game;
+
+// The game record the current run works on.
+Game& fuzz_record();
+
+// Takes the tables every run shares and the first run's record. Call once, before the first run.
 void remember_fresh_start();
 
-// Puts the recorded state back, resets the input reader and the input poll, and empties the
-// working directory (the engine reads and writes its learn and book files there).
+// A new game record for the next run (the state of a freshly started program: only the shared
+// tables are kept, which a game start clears), the input reader reset, and the working directory
+// emptied (the engine reads and writes its learn and book files there).
 void return_to_fresh_start();

@@ -10,6 +10,7 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "fresh_start.h"
+#include "game/game.h"
 #include "position/keys.h"
 
 namespace {
@@ -54,10 +55,10 @@ void run_driver_on(const uint8_t* data, size_t size) {
         close(fds[0]);
     }
 
-    iteration_limit = FUZZ_ITERATION_LIMIT;
+    fuzz_record().iteration_limit = FUZZ_ITERATION_LIMIT;
     if (setjmp(run_end) == 0) {
         in_run = true;
-        exit_status = play_games();  // returns only when the move counter runs out
+        exit_status = play_games(fuzz_record());  // returns only when the move counter runs out
         in_run = false;
     }
     // Every way out of the engine is a clean status 0.

@@ -28,17 +28,17 @@ void set_up_and_play(const uint8_t* data, size_t size) {
     char* end_of_line = std::strchr(text, '\n');
     char* rest = end_of_line == nullptr ? text + size : end_of_line + 1;
     if (end_of_line != nullptr) *end_of_line = '\0';
-    set_initial_position(size > 0 && (data[0] & 1) ? BLACK : WHITE);
-    if (set_up_position(text) != nullptr) return;
+    fuzz_record().set_initial_position(size > 0 && (data[0] & 1) ? BLACK : WHITE);
+    if (fuzz_record().set_up_position(text) != nullptr) return;
     int words = 0;
     for (char* word = std::strtok(rest, " \n\t"); word != nullptr && words < MAX_WORDS;
          word = std::strtok(nullptr, " \n\t"), ++words) {
         if (std::strcmp(word, "undo") == 0)
-            take_back_move();
+            fuzz_record().take_back_move();
         else
-            play_move(word);
-        (void)count_legal_moves();
-        (void)game_result();
+            fuzz_record().play_move(word);
+        (void)fuzz_record().count_legal_moves();
+        (void)fuzz_record().game_result();
     }
 }
 
@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > room) size = room;
     // Every input starts from a freshly started program, so that a saved input reproduces alone.
     return_to_fresh_start();
-    start_new_game(WHITE);
+    fuzz_record().start_new_game(WHITE);
     set_up_and_play(data, size);
 
     static uint8_t input[PIPE_CAPACITY];
     std::memcpy(input, HANDSHAKE, handshake_length);
     if (size > 0) std::memcpy(input + handshake_length, data, size);
-    std::memset(null_move_active, 0, sizeof null_move_active);
+    std::memset(fuzz_record().null_move_active, 0, sizeof fuzz_record().null_move_active);
     run_driver_on(input, handshake_length + size);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "position/tt.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "support/record.h"
 
 ChildCall child_calls[MAX_CHILD_CALLS];
 int child_call_count;
@@ -29,17 +30,17 @@ int fallback_score;
 int nodes[MAX_CHILD_CALLS];
 int node_entries;
 
-int scripted_child(int beta, int alpha, int material) {
+int scripted_child(Searcher&, int beta, int alpha, int material) {
     const int call = child_call_count;
-    const uint64_t hash = hash_key, pawns = pawn_key;
-    compute_keys();
-    const bool keys_match = hash == hash_key && pawns == pawn_key;
-    hash_key = hash;
-    pawn_key = pawns;
+    const uint64_t hash = rec.hash_key, pawns = rec.pawn_key;
+    rec.compute_keys();
+    const bool keys_match = hash == rec.hash_key && pawns == rec.pawn_key;
+    rec.hash_key = hash;
+    rec.pawn_key = pawns;
     if (call < MAX_CHILD_CALLS)
-        child_calls[call] = {beta, alpha, material, iteration_depth, moved_to[1], keys_match};
+        child_calls[call] = {beta, alpha, material, rec.iteration_depth, rec.moved_to[1], keys_match};
     ++child_call_count;
-    node_count += call < node_entries ? nodes[call] : 1;
+    rec.node_count += call < node_entries ? nodes[call] : 1;
     if (child_hook) child_hook(call);
     if (child_score) return child_score(call);
     return call < score_count ? scores[call] : fallback_score;
@@ -53,30 +54,30 @@ void control_init() {
     static bool once = false;
     if (!once) {
         fill_zobrist();
-        clear_ordering_tables();
-        tt_clear();
+        rec.ordering->clear();
+        rec.tt->clear();
         once = true;
     }
     // The attack tables follow the board's border cells, so a board must be there first.
-    new_game_setup();
+    rec.new_game_setup();
     build_attack_tables();
     fill_constant_tables();
-    reset_piece_values();
-    forget_search_memory();
-    clear_learn_table();
-    book_countdown = 0;
-    move_number = 100;
-    last_book_move_number = 0;
-    pondering = 0;
-    choosing_expected_reply = 1;  // the poll reads no input
-    search_aborted = SearchAborted::Running;
-    clock_seconds = 1000;
-    increment_seconds = 0;
-    time_budget = soft_budget = time_cap = 1e9;
-    iteration_limit = 50;
-    root_child_search = search_opponent_node;
+    rec.reset_piece_values();
+    rec.forget_search_memory();
+    rec.clear_learn_table();
+    rec.book_countdown = 0;
+    rec.move_number = 100;
+    rec.last_book_move_number = 0;
+    rec.pondering = 0;
+    rec.choosing_expected_reply = 1;  // the poll reads no input
+    rec.search_aborted = SearchAborted::Running;
+    rec.clock_seconds = 1000;
+    rec.increment_seconds = 0;
+    rec.time_budget = rec.soft_budget = rec.time_cap = 1e9;
+    rec.iteration_limit = 50;
+    rec.root_child_search = search_opponent_child;
     // The searches here read input as the console does.
-    search_input_hook = console_search_input;
+    rec.search_input_hook = console_search_input;
     child_hook = nullptr;
     child_score = nullptr;
     child_call_count = 0;
@@ -92,7 +93,7 @@ void script_child(const std::vector<int>& list, int fallback, const std::vector<
 }
 
 void use_scripted_child() {
-    root_child_search = scripted_child;
+    rec.root_child_search = scripted_child;
     child_call_count = 0;
 }
 

@@ -2,14 +2,15 @@
 
 #include "eval/eval.h"
 #include "support/position_fixture.h"
+#include "support/record.h"
 
 EvalSums evaluate_board() {
     init_square_tables();
     EvalSums r{};
-    evaluate_position(0, r.mg, r.eg);
-    r.mg20 = eval_mg;
-    r.eg20 = eval_eg;
-    r.pawns = evaluate_pawns(0);
+    rec.evaluate_position(0, r.mg, r.eg);
+    r.mg20 = rec.eval_mg;
+    r.eg20 = rec.eval_eg;
+    r.pawns = rec.evaluate_pawns(0);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/keys.h"
+#include "support/record.h"
 
 void movegen_init_tables() {
     fill_zobrist();
@@ -13,6 +14,6 @@ void movegen_init_tables() {
 
 std::vector<SlotMove> slots(int first, int last) {
     std::vector<SlotMove> out;
-    for (int slot = first; slot <= last; ++slot) out.push_back({move_from[slot], move_to[slot], move_score[slot]});
+    for (int slot = first; slot <= last; ++slot) out.push_back({rec.move_from[slot], rec.move_to[slot], rec.move_score[slot]});
     return out;
 }

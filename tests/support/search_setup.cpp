@@ -15,6 +15,7 @@
 #include "position/make.h"
 #include "position/tt.h"
 #include "search/state.h"
+#include "support/record.h"
 
 void search_tables_init() {
     static bool filled = false;
@@ -24,58 +25,58 @@ void search_tables_init() {
         fill_constant_tables();
         filled = true;
     }
-    pondering = 0;
-    choosing_expected_reply = 1;  // the poll reads no input
-    time_budget = soft_budget = time_cap = 1e9;
+    rec.pondering = 0;
+    rec.choosing_expected_reply = 1;  // the poll reads no input
+    rec.time_budget = rec.soft_budget = rec.time_cap = 1e9;
 }
 
 void search_root_reset(int depth, int stalemate) {
     search_tables_init();
-    tt_clear();
-    clear_ordering_tables();
-    reset_piece_values();
-    forget_search_memory();
-    clear_learn_table();
-    rebuild_piece_lists();
-    compute_keys();
-    evaluate(0, 0);  // game_phase of the root, as the driver measures it
-    ply = 0;
-    iteration_depth = depth;
-    pv_end = depth + 1;
-    node_count = 0;
-    sel_depth = 0;
-    search_aborted = SearchAborted::Running;
-    stalemate_check = stalemate >= 0 ? stalemate : (game_phase > 7 ? 1 : 0);
-    last_tick_ms = clock_ms();
-    elapsed_seconds = 0;
+    rec.tt->clear();
+    rec.ordering->clear();
+    rec.reset_piece_values();
+    rec.forget_search_memory();
+    rec.clear_learn_table();
+    rec.rebuild_piece_lists();
+    rec.compute_keys();
+    rec.evaluate(0, 0);  // game_phase of the root, as the driver measures it
+    rec.ply = 0;
+    rec.iteration_depth = depth;
+    rec.pv_end = depth + 1;
+    rec.node_count = 0;
+    rec.sel_depth = 0;
+    rec.search_aborted = SearchAborted::Running;
+    rec.stalemate_check = stalemate >= 0 ? stalemate : (rec.game_phase > 7 ? 1 : 0);
+    rec.last_tick_ms = clock_ms();
+    rec.elapsed_seconds = 0;
 }
 
 int board_material() {
     int m = 0;
     for (int s = FIRST_SQUARE; s <= LAST_SQUARE; ++s) {
-        const int c = board[s];
+        const int c = rec.board[s];
         if (c == ENGINE_KING || c == OPPONENT_KING) continue;
-        if (c & ENGINE_BIT) m += piece_value[c];
-        if (c & OPPONENT_BIT) m -= piece_value[c];
+        if (c & ENGINE_BIT) m += rec.piece_value[c];
+        if (c & OPPONENT_BIT) m -= rec.piece_value[c];
     }
     return m;
 }
 
 SearchSnapshot take_snapshot() {
     SearchSnapshot s{};
-    std::memcpy(s.board, board, sizeof s.board);
-    s.engine_count = static_cast<int>(engine_pieces_end - engine_pieces);
-    std::copy(engine_pieces, engine_pieces_end, s.engine_list);
+    std::memcpy(s.board, rec.board, sizeof s.board);
+    s.engine_count = static_cast<int>(rec.engine_pieces_end - rec.engine_pieces);
+    std::copy(rec.engine_pieces, rec.engine_pieces_end, s.engine_list);
     std::sort(s.engine_list, s.engine_list + s.engine_count);
-    s.opponent_count = static_cast<int>(opponent_pieces_end - opponent_pieces);
-    std::copy(opponent_pieces, opponent_pieces_end, s.opponent_list);
+    s.opponent_count = static_cast<int>(rec.opponent_pieces_end - rec.opponent_pieces);
+    std::copy(rec.opponent_pieces, rec.opponent_pieces_end, s.opponent_list);
     std::sort(s.opponent_list, s.opponent_list + s.opponent_count);
-    s.engine_king = engine_king_sq;
-    s.opponent_king = opponent_king_sq;
-    s.hash = hash_key;
-    s.pawns = pawn_key;
-    s.ply = ply;
-    s.depth = iteration_depth;
+    s.engine_king = rec.engine_king_sq;
+    s.opponent_king = rec.opponent_king_sq;
+    s.hash = rec.hash_key;
+    s.pawns = rec.pawn_key;
+    s.ply = rec.ply;
+    s.depth = rec.iteration_depth;
     return s;
 }
 
@@ -97,4 +98,4 @@ std::string snapshot_difference(const SearchSnapshot& a, const SearchSnapshot& b
     return "";
 }
 
-int square_of(const char* coordinate) { return square_from_coordinates(coordinate[0], coordinate[1]); }
+int square_of(const char* coordinate) { return rec.square_from_coordinates(coordinate[0], coordinate[1]); }

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <memory>
 
 #include "eval/eval.h"
 #include "position/board.h"
@@ -19,12 +20,13 @@ constexpr const char* POSITIONS[] = {
     "r2qr1k1/1b1nbppp/p2p1n2/1pp1p3/3PP3/2P2N1P/PPBN1PP1/R1BQR1K1",
 };
 
-// Puts a FEN placement on the board with the engine playing white and rebuilds the lists.
-void place(const char* placement) {
+// Puts a FEN placement on the record's board with the engine playing white and rebuilds the lists.
+void place(Evaluator& record, const char* placement) {
+    auto& board = record.board;
     for (int& cell : board) cell = BORDER;
     for (int rank = 2; rank <= 9; ++rank)
         for (int file = 1; file <= 8; ++file) board[10 * rank + file] = EMPTY;
-    engine_colour = 0;
+    record.engine_colour = 0;
     int rank = 8, file = 0;
     for (const char* p = placement; *p; ++p) {
         if (*p == '/') {
@@ -55,17 +57,18 @@ void place(const char* placement) {
                     code = white ? ENGINE_KING : OPPONENT_KING;
                     break;
             }
-            board[square_from_coordinates('a' + file, '0' + rank)] = code;
+            board[record.square_from_coordinates('a' + file, '0' + rank)] = code;
             ++file;
         }
     }
-    rebuild_piece_lists();
+    record.rebuild_piece_lists();
 }
 
 void BM_EvaluateUncached(benchmark::State& state) {
     init_square_tables();
-    place(POSITIONS[state.range(0)]);
-    for (auto _ : state) benchmark::DoNotOptimize(evaluate(0, 0));
+    const auto record = std::make_unique<Evaluator>();
+    place(*record, POSITIONS[state.range(0)]);
+    for (auto _ : state) benchmark::DoNotOptimize(record->evaluate(0, 0));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EvaluateUncached)->DenseRange(0, std::size(POSITIONS) - 1);
