@@ -10,7 +10,7 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
 
@@ -263,7 +263,8 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
     for (const CastleCase& c : cases) {
         set_position(c.fen, c.colour);
         // Fill the caller's own block so that any write into it shows.
-        for (int slot = rec.ply * PLY_BLOCK; slot < (rec.ply + 1) * PLY_BLOCK; ++slot) rec.move_from[slot] = 7;
+        for (int slot = rec.ply * PLY_BLOCK; slot < (rec.ply + 1) * PLY_BLOCK; ++slot)
+            rec.move_from[slot] = 7;
         std::array<int, BOARD_CELLS> cells;
         std::copy(rec.board, rec.board + BOARD_CELLS, cells.begin());
         const int king = rec.engine_king_sq;

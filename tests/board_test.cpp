@@ -9,7 +9,7 @@
 
 #include "position/keys.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
 
@@ -167,8 +167,8 @@ struct Snapshot {
     uint64_t key, pawns;
 };
 Snapshot snapshot() {
-    return {board_copy(),   sorted(engine_list()), sorted(opponent_list()),
-            rec.engine_king_sq, rec.opponent_king_sq,      rec.hash_key,
+    return {board_copy(),       sorted(engine_list()), sorted(opponent_list()),
+            rec.engine_king_sq, rec.opponent_king_sq,  rec.hash_key,
             rec.pawn_key};
 }
 void expect_same(const Snapshot& a, const Snapshot& b, const char* what) {
@@ -247,7 +247,7 @@ TEST_F(BoardTest, MakeUnmakeWithStaleAndDoubledEntries) {
     ASSERT_EQ(rec.board[64], OPPONENT_PAWN);
     rec.make_engine_move(45, 64, ENGINE_KNIGHT, OPPONENT_PAWN);
     EXPECT_EQ(opponent_list(), opponent_before);  // the captured pawn's entry stays
-    rec.board[75] = OPPONENT_KING;                    // bring the king next to the knight ...
+    rec.board[75] = OPPONENT_KING;                // bring the king next to the knight ...
     rec.board[95] = EMPTY;
     rec.move_opponent_entry(95, 75);
     rec.compute_keys();

@@ -16,7 +16,7 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 #include "support/record.h"

@@ -1,11 +1,11 @@
 // The input poll inside the search: on the engine's own time (one call in sixteen, time charged in
 // steps over 100 ms, the hard limits, "new"/"result" end the game, other lines dropped), and while
 // pondering (hit, miss, take-back, the empty line, under-promotion, a late hit).
-#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "control/control.h"
@@ -13,7 +13,7 @@
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -86,7 +86,8 @@ struct PonderCase {
 
 const PonderCase PONDER_CASES[] = {
     {"expected_move_is_a_hit", "e7e5\n", "0 0 0 0 ?\n", SearchAborted::Running, 0, "e7", "e5"},
-    {"empty_line_plays_the_expected_move", "\n", "You're playing e7e5? Ok..\n0 0 0 0 ?\n", SearchAborted::Running, 0, "e7", "e5"},
+    {"empty_line_plays_the_expected_move", "\n", "You're playing e7e5? Ok..\n0 0 0 0 ?\n",
+     SearchAborted::Running, 0, "e7", "e5"},
     {"other_move_is_a_miss", "d7d5\n", "", SearchAborted::Stop, 1, "d7", "d5"},
     {"junk_and_illegal_moves_are_skipped", "e7e4\nxyzzy\nd7d6\n", "", SearchAborted::Stop, 1, "d7", "d6"},
     {"under_promotion_suffix_is_a_miss", "e7e5n\n", "", SearchAborted::Stop, 1, "e7", "e5"},
@@ -230,7 +231,8 @@ TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
         rec.last_tick_ms = tick;
         for (int i = 0; i < 16; ++i) rec.poll_input();
         EXPECT_EQ(rec.last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
-        EXPECT_EQ(rec.search_aborted, c.aborted ? SearchAborted::Stop : SearchAborted::Running) << c.cap << " " << c.waited_ms;
+        EXPECT_EQ(rec.search_aborted, c.aborted ? SearchAborted::Stop : SearchAborted::Running)
+            << c.cap << " " << c.waited_ms;
     }
 }
 

@@ -18,7 +18,7 @@
 #include "position/make.h"
 #include "position/types.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
@@ -262,7 +262,8 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     ASSERT_NE(rec.best_from, 0);
     rec.ply = 1;
     rec.iteration_depth = 3;  // full moves, not captures only
-    EXPECT_EQ(rec.check_engine_move(rec.best_from, rec.best_to), 1) << rec.move_to_text(rec.best_from, rec.best_to);
+    EXPECT_EQ(rec.check_engine_move(rec.best_from, rec.best_to), 1)
+        << rec.move_to_text(rec.best_from, rec.best_to);
     rec.apply_game_move(rec.best_from, rec.best_to);
     rec.rebuild_piece_lists();
     EXPECT_EQ(rec.engine_king_attacked(), 0) << rec.move_to_text(rec.best_from, rec.best_to);

@@ -13,7 +13,7 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -39,7 +39,8 @@ void put_root_list(const std::vector<Move>& moves, int material = 0) {
 
 std::vector<Move> root_list() {
     std::vector<Move> list;
-    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s) list.emplace_back(rec.move_from[s], rec.move_to[s]);
+    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s)
+        list.emplace_back(rec.move_from[s], rec.move_to[s]);
     return list;
 }
 
@@ -403,7 +404,8 @@ TEST(SortRootMoves, SortsALongListWithDuplicates) {
     const int n = 100;
     for (int i = 0; i < n; ++i) {
         rec.move_score[ROOT_FIRST_SLOT + i] = (i * 37) % 23 - 11;
-        rec.move_from[ROOT_FIRST_SLOT + i] = rec.move_score[ROOT_FIRST_SLOT + i] + 1000;  // travels with its score
+        rec.move_from[ROOT_FIRST_SLOT + i] =
+            rec.move_score[ROOT_FIRST_SLOT + i] + 1000;  // travels with its score
     }
     rec.sort_root_moves(ROOT_FIRST_SLOT, ROOT_FIRST_SLOT + n - 1);
     for (int i = 0; i < n; ++i) {

@@ -13,7 +13,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
@@ -341,7 +341,8 @@ TEST_P(ThinkAborts, KeepsTheBestCompletedWork) {
     child_hook = [](int) {
         last_iteration = iteration();
         if (iteration() != current.iteration) return;
-        if (!current.after_new_best || rec.pv_to[1][1] == rec.square_from_coordinates('a', '2')) rec.search_aborted = SearchAborted::Stop;
+        if (!current.after_new_best || rec.pv_to[1][1] == rec.square_from_coordinates('a', '2'))
+            rec.search_aborted = SearchAborted::Stop;
     };
     rec.think();
     EXPECT_EQ(last_iteration, c.iteration);

@@ -8,10 +8,10 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/search_setup.h"
 #include "support/record.h"
+#include "support/search_setup.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
     const int first = 4 * PLY_BLOCK;
     rec.gen_engine_captures_to(square_of("d5"));
     std::vector<std::pair<int, int>> clean;
-    for (int s = first; s <= rec.engine_list_end; ++s) clean.emplace_back(rec.move_from[s], rec.move_score[s]);
+    for (int s = first; s <= rec.engine_list_end; ++s)
+        clean.emplace_back(rec.move_from[s], rec.move_score[s]);
     ASSERT_EQ(clean.size(), 3u);
 
     // Each attacker listed twice, around a stale entry whose cell holds the opponent rook.
@@ -138,7 +139,8 @@ TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
     rec.engine_pieces_end = rec.engine_pieces + doubled.size();
     rec.gen_engine_captures_to(square_of("d5"));
     std::vector<std::pair<int, int>> again;
-    for (int s = first; s <= rec.engine_list_end; ++s) again.emplace_back(rec.move_from[s], rec.move_score[s]);
+    for (int s = first; s <= rec.engine_list_end; ++s)
+        again.emplace_back(rec.move_from[s], rec.move_score[s]);
     EXPECT_EQ(again, clean);
     EXPECT_EQ(rec.move_score[rec.engine_list_end + 1], STOP_MARK);
 }

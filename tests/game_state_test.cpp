@@ -14,7 +14,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_setup.h"
 #include "support/record.h"
 
@@ -259,7 +259,8 @@ TEST_P(GameState, MovesKeepRightsAndCounters) {
     EXPECT_EQ(rec.real_game.en_passant_square, 6 + 8 * 2);
     EXPECT_EQ(rec.real_game.side_to_move, BLACK);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(rec.take_back_move());
-    EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    EXPECT_EQ(rec.real_game.castling,
+              WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
     EXPECT_EQ(rec.real_game.halfmove_clock, 5);
     EXPECT_EQ(piece_at("a1"), 'R');
     EXPECT_FALSE(rec.take_back_move());

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "position/board.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
 
@@ -89,31 +89,31 @@ TEST_F(KeysTest, MaterialDrawClass) {
         MaterialDraw expected;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3", DRAW},      // bare v bare
-        {"4k3/8/8/8/8/8/4P3/4K3", UNCLEAR},    //   with a pawn
-        {"4k3/8/8/8/8/8/8/3NK3", DRAW},     // minor v bare, no pawns
-        {"4k3/4p3/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},   //   only the opponent has pawns
-        {"4k3/8/8/8/8/8/4P3/3NK3", UNCLEAR},   //   the engine has pawns
-        {"3nk3/8/8/8/8/8/8/4K3", DRAW},     // bare v minor, no pawns
-        {"3nk3/8/8/8/8/8/4P3/4K3", OPPONENT_CANNOT_WIN},   //   only the engine has pawns
-        {"3nk3/4p3/8/8/8/8/8/4K3", UNCLEAR},   //   the opponent has pawns
-        {"3nk3/8/8/8/8/8/8/3NK3", DRAW},    // same kind, no pawns
-        {"2b1k3/8/8/8/8/8/8/2B1K3", DRAW},  //   bishops
+        {"4k3/8/8/8/8/8/8/4K3", DRAW},                    // bare v bare
+        {"4k3/8/8/8/8/8/4P3/4K3", UNCLEAR},               //   with a pawn
+        {"4k3/8/8/8/8/8/8/3NK3", DRAW},                   // minor v bare, no pawns
+        {"4k3/4p3/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},    //   only the opponent has pawns
+        {"4k3/8/8/8/8/8/4P3/3NK3", UNCLEAR},              //   the engine has pawns
+        {"3nk3/8/8/8/8/8/8/4K3", DRAW},                   // bare v minor, no pawns
+        {"3nk3/8/8/8/8/8/4P3/4K3", OPPONENT_CANNOT_WIN},  //   only the engine has pawns
+        {"3nk3/4p3/8/8/8/8/8/4K3", UNCLEAR},              //   the opponent has pawns
+        {"3nk3/8/8/8/8/8/8/3NK3", DRAW},                  // same kind, no pawns
+        {"2b1k3/8/8/8/8/8/8/2B1K3", DRAW},                //   bishops
         {"2b1k3/4p3/8/8/8/8/8/2B1K3", ENGINE_CANNOT_WIN},
         {"2b1k3/8/8/8/8/8/4P3/2B1K3", OPPONENT_CANNOT_WIN},
         {"2b1k3/4p3/8/8/8/8/4P3/2B1K3", UNCLEAR},
-        {"3nk3/8/8/8/8/8/8/2B1K3", ENGINE_CANNOT_WIN},    // other kind: a lone bishop against a knight is not 1
-        {"2b1k3/8/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},    //   nor the mirror
+        {"3nk3/8/8/8/8/8/8/2B1K3", ENGINE_CANNOT_WIN},  // other kind: a lone bishop against a knight is not 1
+        {"2b1k3/8/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},  //   nor the mirror
         {"2b1k3/4p3/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},  //   engine without pawns, whatever the opponent has
         {"2b1k3/8/8/8/8/8/4P3/3NK3", OPPONENT_CANNOT_WIN},
         {"2b1k3/4p3/8/8/8/8/4P3/3NK3", UNCLEAR},
         {"3rk3/8/8/8/8/8/8/3NK3", ENGINE_CANNOT_WIN},  // minor v strong
         {"3rk3/8/8/8/8/8/4P3/3NK3", UNCLEAR},
-        {"3nk3/8/8/8/8/8/4P3/3RK3", OPPONENT_CANNOT_WIN},    // strong v minor: rook and pawn v knight
-        {"3nk3/4p3/8/8/8/8/4P3/3RK3", UNCLEAR},  //   add an opponent pawn
-        {"4k3/8/8/8/8/8/8/2BBK3", UNCLEAR},      // two bishops are strong
-        {"4k3/8/8/8/8/8/8/2BNK3", UNCLEAR},      // so are bishop and knight
-        {"4k3/8/8/8/8/8/8/1NN1K3", DRAW},     // two knights are a minor
+        {"3nk3/8/8/8/8/8/4P3/3RK3", OPPONENT_CANNOT_WIN},  // strong v minor: rook and pawn v knight
+        {"3nk3/4p3/8/8/8/8/4P3/3RK3", UNCLEAR},            //   add an opponent pawn
+        {"4k3/8/8/8/8/8/8/2BBK3", UNCLEAR},                // two bishops are strong
+        {"4k3/8/8/8/8/8/8/2BNK3", UNCLEAR},                // so are bishop and knight
+        {"4k3/8/8/8/8/8/8/1NN1K3", DRAW},                  // two knights are a minor
         {"3nk3/8/8/8/8/8/8/1NN1K3", DRAW},
         {"3rk3/8/8/8/8/8/8/4K3", UNCLEAR},   // bare v strong
         {"4k3/8/8/8/8/8/8/3QK3", UNCLEAR},   // strong v bare

@@ -21,7 +21,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/book_scratch.h"
 #include "support/record.h"
 
@@ -30,7 +30,8 @@ namespace {
 void clear_learn_table() {
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
         rec.learn->learn_key[i] = 0;
-        rec.learn->learn_score[i] = rec.learn->learn_from[i] = rec.learn->learn_to[i] = rec.learn->learn_depth[i] = 0;
+        rec.learn->learn_score[i] = rec.learn->learn_from[i] = rec.learn->learn_to[i] =
+            rec.learn->learn_depth[i] = 0;
     }
 }
 

@@ -11,9 +11,9 @@
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "position/position.h"
+#include "search/search_thread.h"
 #include "support/record.h"
 
 namespace {

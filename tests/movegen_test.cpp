@@ -14,7 +14,7 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/movegen_setup.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -29,8 +29,10 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 void clear_seeded_tables() {
     for (int piece = 0; piece < 32; ++piece) {
         for (int to : {0, 48, 73}) {
-            for (auto& row : rec.ordering->engine_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
-            for (auto& row : rec.ordering->opponent_history[piece][to]) std::fill(std::begin(row), std::end(row), 0);
+            for (auto& row : rec.ordering->engine_history[piece][to])
+                std::fill(std::begin(row), std::end(row), 0);
+            for (auto& row : rec.ordering->opponent_history[piece][to])
+                std::fill(std::begin(row), std::end(row), 0);
         }
     }
     for (auto& row : rec.ordering->engine_piece_square_order) std::fill(std::begin(row), std::end(row), 0);
@@ -261,7 +263,8 @@ TEST_F(Movegen, FullBlockKeepsItsStopMarkAndNeighboursAndStillSeesTheKingCapture
     finish_position();
 
     rec.ply = 5;
-    for (int slot = 4 * 128; slot < 7 * 128; ++slot) rec.move_from[slot] = rec.move_to[slot] = rec.move_score[slot] = -7;
+    for (int slot = 4 * 128; slot < 7 * 128; ++slot)
+        rec.move_from[slot] = rec.move_to[slot] = rec.move_score[slot] = -7;
     const std::vector<SlotMove> list = pass(Side::Engine, false);
 
     EXPECT_EQ(list.size(), 127u);
@@ -311,7 +314,8 @@ TEST_F(Movegen, KingCaptureFlagAfterEitherPass) {
             rec.engine_captures_king = rec.opponent_captures_king = 1 - c.expected;
             const std::vector<SlotMove> list = pass(c.side, captures);
             const int king = c.side == Side::Engine ? rec.opponent_king_sq : rec.engine_king_sq;
-            EXPECT_EQ(c.side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king, c.expected);
+            EXPECT_EQ(c.side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king,
+                      c.expected);
             bool listed = false;
             for (const SlotMove& m : list) listed |= m.to == king;
             EXPECT_EQ(listed, c.expected == 1);
@@ -362,8 +366,8 @@ TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
                                           << c.to << (c.captures ? " capture mode" : " full"));
         rec.iteration_depth = c.captures ? rec.ply : rec.ply + 1;
         rec.engine_captures_king = rec.opponent_captures_king = 1;
-        const int got =
-            c.side == Side::Engine ? rec.check_engine_move(c.from, c.to) : rec.check_opponent_move(c.from, c.to);
+        const int got = c.side == Side::Engine ? rec.check_engine_move(c.from, c.to)
+                                               : rec.check_opponent_move(c.from, c.to);
         EXPECT_EQ(got, c.expected);
         if (got == 1) {
             EXPECT_EQ(c.side == Side::Engine ? rec.engine_captures_king : rec.opponent_captures_king, 0);

@@ -8,7 +8,7 @@
 #include "movegen/movegen.h"
 #include "position/board.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/movegen_setup.h"
 #include "support/record.h"
 
@@ -44,7 +44,8 @@ TEST(MovegenWalk, InitialPositionCountsForBothEngineColours) {
 
         for (int depth = 1; depth <= 4; ++depth) {
             SCOPED_TRACE(::testing::Message() << "colour " << c.colour << " depth " << depth);
-            EXPECT_EQ(rec.walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth), c.counts[depth - 1]);
+            EXPECT_EQ(rec.walk_moves(c.colour == 0 ? Side::Engine : Side::Opponent, depth),
+                      c.counts[depth - 1]);
             EXPECT_TRUE(std::equal(rec.board, rec.board + BOARD_CELLS, board_before));
             EXPECT_EQ(sorted(rec.engine_pieces, rec.engine_pieces_end), engine_list);
             EXPECT_EQ(sorted(rec.opponent_pieces, rec.opponent_pieces_end), opponent_list);

@@ -4,10 +4,10 @@
 #include "eval/eval.h"
 #include "position/keys.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/search_setup.h"
 #include "support/record.h"
+#include "support/search_setup.h"
 
 namespace {
 

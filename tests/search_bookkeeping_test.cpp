@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "movegen/movestack.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/record.h"
 
 namespace {
@@ -77,7 +77,8 @@ TEST(SortUntakenMoves, GivesThePickOrderAndMarksNothing) {
         ASSERT_EQ(rec.sort_untaken_moves(), untaken) << scores.size() << " scores";
         const std::vector<int> sorted(rec.sorted_moves[9], rec.sorted_moves[9] + untaken);
         EXPECT_EQ(sorted, picked) << scores.size() << " scores";
-        for (int i = 0; i < static_cast<int>(scores.size()); ++i) EXPECT_EQ(rec.move_score[first + i], scores[i]);
+        for (int i = 0; i < static_cast<int>(scores.size()); ++i)
+            EXPECT_EQ(rec.move_score[first + i], scores[i]);
     }
 }
 

@@ -12,11 +12,11 @@
 #include "control/control.h"
 #include "movegen/movestack.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_setup.h"
 #include "support/position_fixture.h"
-#include "support/referee.h"
 #include "support/record.h"
+#include "support/referee.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ const MateCase CASES[] = {
     {"back_rank_check_answered_by_queen_block", "6k1/5ppp/8/8/8/8/1q3PPP/R5K1 w", 6, 2},
     {"back_rank_check_answered_by_queen_block_as_black", "r5k1/1Q3ppp/8/8/8/8/5PPP/6K1 b", 6, 2},
     // A real mate against the engine: Kb8 or a pawn move, then Rh8#.
-    {"engine_mated_in_one", "k7/6p1/1K6/8/8/8/8/7R b", 4, -1},    // ...d5+ answered only by exd6 en passant, after either pawn move of white: no mate in 1 (none
+    {"engine_mated_in_one", "k7/6p1/1K6/8/8/8/8/7R b", 4,
+     -1},  // ...d5+ answered only by exd6 en passant, after either pawn move of white: no mate in 1 (none
     // within four), and in the second a mate in 2 (...Bh6, then ...Qf4#) that must not be shortened.
     {"double_step_check_answered_en_passant", "8/3p4/4k1n1/4Pn2/4K3/8/7P/4n3 w", 7, 0},
     {"double_step_check_answered_en_passant_mate_behind", "k7/3p2b1/8/4P3/1n2K3/8/5q1P/8 w", 7, 0},

@@ -7,10 +7,10 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/search_setup.h"
 #include "support/record.h"
+#include "support/search_setup.h"
 
 namespace {
 

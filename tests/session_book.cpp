@@ -13,8 +13,8 @@
 #include "position/make.h"
 #include "support/book_scratch.h"
 #include "support/position_fixture.h"
-#include "support/session_runner.h"
 #include "support/record.h"
+#include "support/session_runner.h"
 
 namespace {
 
@@ -164,7 +164,8 @@ bool plant_learned_replies(int depth) {
                              "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5", "b8a6", "b8c6", "g8f6", "g8h6"};
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
         rec.learn->learn_key[i] = 0;
-        rec.learn->learn_score[i] = rec.learn->learn_from[i] = rec.learn->learn_to[i] = rec.learn->learn_depth[i] = 0;
+        rec.learn->learn_score[i] = rec.learn->learn_from[i] = rec.learn->learn_to[i] =
+            rec.learn->learn_depth[i] = 0;
     }
     std::set<int> used;
     for (const char* reply : replies) {

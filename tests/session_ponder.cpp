@@ -17,11 +17,11 @@
 #include "position/board.h"
 #include "position/make.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
-#include "support/session_runner.h"
 #include "support/record.h"
+#include "support/session_runner.h"
 
 namespace {
 

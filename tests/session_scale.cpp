@@ -14,8 +14,8 @@
 
 #include "position/learn_table.h"
 #include "support/control_match.h"
-#include "support/session_runner.h"
 #include "support/record.h"
+#include "support/session_runner.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "position/keys.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
-#include "support/session_runner.h"
 #include "support/record.h"
+#include "support/session_runner.h"
 
 namespace {
 
@@ -485,13 +485,14 @@ TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
 // The search never makes an en-passant capture, so where it is the one legal move (here the only
 // answer to the double step's check) the engine plays it instead of a move from an empty list.
 TEST(UciSearch, AnEnPassantCaptureThatIsTheOnlyMoveIsPlayed) {
-    const SessionResult r = uci_session({{"", "position fen 4R3/8/5R2/3k4/1K1pP3/8/3B4/8 b - e3 0 1"},
-                                         {"", "go depth 4"},
-                                         {"bestmove", "position fen 4R3/8/5R2/3k4/1K1p4/8/3BP3/8 w - - 0 1 moves e2e4"},
-                                         {"", "go wtime 1000 btime 1000"},
-                                         {"bestmove", "position fen 8/3b4/8/1k1Pp3/3K4/5r2/8/4r3 w - e6 0 1"},
-                                         {"", "go depth 4"},
-                                         {"bestmove", "quit"}});
+    const SessionResult r =
+        uci_session({{"", "position fen 4R3/8/5R2/3k4/1K1pP3/8/3B4/8 b - e3 0 1"},
+                     {"", "go depth 4"},
+                     {"bestmove", "position fen 4R3/8/5R2/3k4/1K1p4/8/3BP3/8 w - - 0 1 moves e2e4"},
+                     {"", "go wtime 1000 btime 1000"},
+                     {"bestmove", "position fen 8/3b4/8/1k1Pp3/3K4/5r2/8/4r3 w - e6 0 1"},
+                     {"", "go depth 4"},
+                     {"bestmove", "quit"}});
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"d4e3", "d4e3", "d5e6"})) << r.out;
 }

@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/record.h"
 
 namespace {

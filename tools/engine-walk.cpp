@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "movegen/movestack.h"
 #include "movegen/movegen.h"
+#include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "search/search_thread.h"
 #include "search/shared.h"
-#include "search/state.h"
 
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : 5;

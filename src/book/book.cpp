@@ -7,9 +7,9 @@
 
 #include "book/text.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "position/position.h"
 
 namespace {
 
@@ -82,32 +82,32 @@ void BookReader::compile_book_line(const char* line, FILE* out) {
     int from = 0, to = 0, promotion = OPPONENT_QUEEN;
     const char* reply = next_word(line);
     if (engine_colour == 0) {
-        // 1. Position before white's move: the low 32 bits.
+        // Position before white's move: the low 32 bits.
         compute_keys();
         std::fprintf(out, "%d\n", static_cast<int32_t>(hash_key));
-        // 2-3. White's move (the engine's), then black's reply.
+        // White's move (the engine's), then black's reply.
         parse_book_move(line, from, to, promotion);
         play_source_move(from, to, true);
         parse_book_move(reply, from, to, promotion);
         promotion_piece = promotion;
         play_source_move(from, to, false);
-        // 4. The first word.
+        // The first word.
         std::fprintf(out, "%.*s\n", word_length(line), line);
     } else {
-        // 1. White's move (the opponent's).
+        // White's move (the opponent's).
         parse_book_move(line, from, to, promotion);
         promotion_piece = promotion;
         play_source_move(from, to, false);
         // A line without a reply has nothing to record for black: writing the key alone would
         // leave half a record and shift every later one.
         if (word_length(reply) == 0) return;
-        // 2. Position before black's move: the whole 64-bit key.
+        // Position before black's move: the whole 64-bit key.
         compute_keys();
         std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(hash_key)));
-        // 3. Black's move (the engine's).
+        // Black's move (the engine's).
         parse_book_move(reply, from, to, promotion);
         play_source_move(from, to, true);
-        // 4. The rest of the line from the second word on, with its line end.
+        // The rest of the line from the second word on, with its line end.
         std::fprintf(out, "%s", reply);
     }
 }
@@ -122,23 +122,23 @@ int BookReader::book_random() {
 int BookReader::book_probe() { return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u); }
 
 int BookReader::book_probe_seeded(unsigned seed) {
-    // 1-2. Fresh generator and candidate list.
+    // Fresh generator and candidate list.
     book_random_seed(seed);
     book_count = 0;
     int64_t total = 0;
 
-    // 3. The book of the engine's colour; without one the book is done for this game.
+    // The book of the engine's colour; without one the book is done for this game.
     FILE* file = std::fopen(book_file_name(), "r");
     if (!file) {
         book_countdown = 0;
         return 0;
     }
 
-    // 4. The key of the board as it stands.
+    // The key of the board as it stands.
     compute_keys();
     const int64_t key = file_key_of(hash_key);
 
-    // 5. Three-line records: key, move, weight. A record cut short by the end of the file is
+    // Three-line records: key, move, weight. A record cut short by the end of the file is
     // dropped.
     char key_line[FILE_LINE_CHARS + 1];
     char move_line[FILE_LINE_CHARS + 1];
@@ -161,16 +161,16 @@ int BookReader::book_probe_seeded(unsigned seed) {
         total += weight;
     }
 
-    // 6. Done with the file.
+    // Done with the file.
     std::fclose(file);
 
-    // 7. Too little on offer: one try used.
+    // Too little on offer: one try used.
     if (total < BOOK_MIN_TOTAL_WEIGHT) {
         --book_countdown;
         return 0;
     }
 
-    // 8. Draw in proportion to the weights.
+    // Draw in proportion to the weights.
     const int pick = book_random() % book_count;
     best_from = book_from[pick];
     best_to = book_to[pick];
@@ -179,13 +179,13 @@ int BookReader::book_probe_seeded(unsigned seed) {
 }
 
 void BookReader::compile_book() {
-    // 1. Only when the compiled book of this colour is missing.
+    // Only when the compiled book of this colour is missing.
     if (FILE* existing = std::fopen(compiled_book_name(), "r")) {
         std::fclose(existing);
         return;
     }
 
-    // 2-3. Source and output.
+    // Source and output.
     FILE* source = std::fopen("book.txt", "r");
     if (!source) return;
     FILE* out = std::fopen(compiled_temp_name(), "w");
@@ -194,7 +194,7 @@ void BookReader::compile_book() {
         return;
     }
 
-    // 4. Line by line, each with its line end; "!" starts again from the initial position.
+    // Line by line, each with its line end; "!" starts again from the initial position.
     char line[FILE_LINE_CHARS + 2];
     bool had_line_end = false;
     while (read_file_line(source, line, &had_line_end)) {
@@ -206,7 +206,7 @@ void BookReader::compile_book() {
         }
     }
 
-    // 5. Close both; the compiled book appears only when complete.
+    // Close both; the compiled book appears only when complete.
     std::fclose(source);
     const bool written = std::ferror(out) == 0;
     if (std::fclose(out) != 0 || !written || std::rename(compiled_temp_name(), compiled_book_name()) != 0) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "position/learn_table.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 // Candidate list of a book probe: every move appears once per unit of its weight, so a draw is
 // proportional. A position whose weights add up to more than this keeps only the first

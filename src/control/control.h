@@ -6,7 +6,7 @@
 
 #include "book/book.h"
 #include "movegen/movestack.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 struct Searcher;
 

@@ -8,9 +8,9 @@
 #include "control/input.h"
 #include "movegen/movegen.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/make.h"
-#include "search/state.h"
+#include "position/position.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ int Searcher::charge_step_ms() {
 
 // On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
 void Searcher::poll_own_time() {
-    // 1. Only one call in sixteen looks at the clock and the input.
+    // Only one call in sixteen looks at the clock and the input.
     if (poll_counter != 0) {
         poll_counter += POLL_STRIDE;
         return;
     }
 
-    // 2. Charge the time since the last charge; a clock that went backwards charges nothing.
+    // Charge the time since the last charge; a clock that went backwards charges nothing.
     const int now = clock_ms();
     if (now < last_tick_ms) {
         last_tick_ms = now;
@@ -52,17 +52,18 @@ void Searcher::poll_own_time() {
             search_aborted = SearchAborted::Stop;
     }
 
-    // 3. Input is the front-end's business.
+    // Input is the front-end's business.
     if (choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
 
-    // 4.
+    // Wait sixteen polls before charging the clock again.
     poll_counter += POLL_STRIDE;
 }
 
 // While pondering: wait for the opponent's move and judge it against the prediction.
 void Searcher::poll_pondering() {
-    // 1. Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!ponder_input_pending() || search_aborted != SearchAborted::Running || choosing_expected_reply == 1) return;
+    // Nothing to read, already stopping, or the prediction itself is being searched for.
+    if (!ponder_input_pending() || search_aborted != SearchAborted::Running || choosing_expected_reply == 1)
+        return;
     search_input_hook(*this);
 }
 

@@ -4,17 +4,16 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/notation.h"
 #include "movegen/movegen.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "position/position.h"
 #include "position/tt.h"
 #include "position/types.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -75,14 +74,14 @@ void Searcher::drop_prediction() {
 // Always ends with the console prompt, unless pondering is switched off (then prints nothing).
 // Returns with pondering = 1; may save the learn table and clear the transposition table.
 void Searcher::choose_expected_reply() {
-    // 1.
+    // No prediction yet; an opponent pawn promotes to a queen unless its text says otherwise.
     promotion_piece = OPPONENT_QUEEN;
     expected_from = expected_to = 0;
 
-    // 2.
+    // Pondering switched off: nothing to predict.
     if (ponder_enabled == 0) return;
 
-    // 3. The opponent's reply in the line of the search just finished, if it can still play it.
+    // The opponent's reply in the line of the search just finished, if it can still play it.
     bool playable = false;
     if (pv_from[1][2] != 0) {
         expected_from = pv_from[1][2];
@@ -91,13 +90,13 @@ void Searcher::choose_expected_reply() {
         playable = check_opponent_move(expected_from, expected_to) != 0;
     }
 
-    // 4.
+    // Otherwise the best reply of a small search.
     if (!playable) {
         predict_by_small_search();
         std::printf("picked (%s) from small search\n", move_to_text(expected_from, expected_to));
     }
 
-    // 5. Play it on the board, remembering what stood on its squares; a pawn becomes a queen.
+    // Play it on the board, remembering what stood on its squares; a pawn becomes a queen.
     if (expected_from != 0) {
         expected_victim = board[expected_to];
         expected_mover = board[expected_from];
@@ -105,7 +104,7 @@ void Searcher::choose_expected_reply() {
         apply_game_move(expected_from, expected_to);
     }
 
-    // 6-7. No pondering in the book; a reply that leaves its own king attacked is illegal.
+    // No pondering in the book; a reply that leaves its own king attacked is illegal.
     if (book_countdown != 0) {
         std::printf("(still in book - assuming nothing)\n");
         drop_prediction();
@@ -116,7 +115,7 @@ void Searcher::choose_expected_reply() {
         std::printf("Assumed %s\n", move_to_text(expected_from, expected_to));
     }
 
-    // 8.
+    // The console's prompt, naming the move the engine ponders on.
     std::printf("\nPlease enter your move (or just enter to play %s)\n",
                 move_to_text(expected_from, expected_to));
 }

@@ -9,11 +9,11 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "position/position.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -123,20 +123,22 @@ void Searcher::exchange_slots(int a, int b) {
     root_move_material[b] = t;
 }
 
-bool Searcher::is_best_root_move(int s) { return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1]; }
+bool Searcher::is_best_root_move(int s) {
+    return move_from[s] == killer1_from[1] && move_to[s] == killer1_to[1];
+}
 
 void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash_key, int material) {
-    // 1. Every pseudo-legal move; the generation also polls input and the clock.
+    // Every pseudo-legal move; the generation also polls input and the clock.
     generate_engine_moves();
     iteration_depth -= 10;
     if (engine_list_end >= ROOT_FIRST_SLOT) {
-        // 2. The generation may have evaluated (and so touched the keys): restore them.
+        // The generation may have evaluated (and so touched the keys): restore them.
         pawn_key = start_pawn_key;
         hash_key = start_hash_key;
         for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) root_move_material[s] = material;
     }
 
-    // 3. Legality: board only, no keys. A king may not step next to the other king, and no move
+    // Legality: board only, no keys. A king may not step next to the other king, and no move
     // may leave the engine's king attacked.
     for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
         const int from = move_from[s], to = move_to[s];
@@ -152,7 +154,7 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
         board[to] = victim;
     }
 
-    // 4. Castles, appended in the fixed order king side, queen side.
+    // Castles, appended in the fixed order king side, queen side.
     if (castle_rights != 0) {
         const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
         for (int bit = 0; bit < 2; ++bit) {
@@ -166,7 +168,7 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
         }
     }
 
-    // 5-6. Sort, then cut the illegal moves off the end.
+    // Sort, then cut the illegal moves off the end.
     sort_root_moves(ROOT_FIRST_SLOT, engine_list_end);
     for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
         if (move_score[s] == ILLEGAL_ROOT_MOVE) {
@@ -224,17 +226,17 @@ int Searcher::root_search(int alpha, int beta) {
     int high = 0;  // fail-high re-searches of the current move
 
     for (int s = ROOT_FIRST_SLOT; s <= last;) {
-        // 1. Every move after the first gets a zero window, unless it is being re-searched.
+        // Every move after the first gets a zero window, unless it is being re-searched.
         if (low == 0 && high == 0 && s != ROOT_FIRST_SLOT) beta = alpha + 1;
 
-        // 2-3. Put the move on the board; the child sees the new keys.
+        // Put the move on the board; the child sees the new keys.
         int material = root_move_material[s];
         RootMove m;
         hash_key = make_root_move(s, root_hash, m, &material);
         const int before = node_count;
 
-        // 5. Score it: a repeated game position or a stalemate is a draw; late quiet moves are
-        //    tried reduced.
+        // Score it: a repeated game position or a stalemate is a draw; late quiet moves are
+        // tried reduced.
         int v;
         if (count_repetitions() != 0 || stalemates_opponent()) {
             v = 0;
@@ -255,13 +257,13 @@ int Searcher::root_search(int alpha, int beta) {
             }
         }
 
-        // 6-8. The subtree size orders the next iteration; an aborted score counts for nothing.
+        // The subtree size orders the next iteration; an aborted score counts for nothing.
         move_score[s] = node_count - before;
         if (search_aborted != SearchAborted::Running) v = alpha;
         unmake_root_move(m, root_hash, root_pawn);
 
         if (v > alpha) {
-            // 9. New best move.
+            // New best move.
             t = alpha;
             alpha = v;
             killer1_from[1] = m.from;
@@ -269,7 +271,7 @@ int Searcher::root_search(int alpha, int beta) {
             if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
             update_pv(m.from, m.to);
         } else if (high == 0 && s == ROOT_FIRST_SLOT && alpha > -OPEN_WINDOW + 1) {
-            // 10. The first move failed low: lower alpha by a growing step, pull beta to the
+            // The first move failed low: lower alpha by a growing step, pull beta to the
             // middle of the old window, and search it again. No move has improved yet, so t is
             // still the alpha this call received. Once alpha is at its floor the window cannot
             // widen any more: a score pinned there (a side whose every move is pruned returns
@@ -283,10 +285,10 @@ int Searcher::root_search(int alpha, int beta) {
             continue;
         }
 
-        // 11.
+        // Input or the clock stopped the search.
         if (search_aborted != SearchAborted::Running) break;
 
-        // 12. Fail high: restore alpha, raise beta by the growing step, search the move again.
+        // Fail high: restore alpha, raise beta by the growing step, search the move again.
         if (low == 0 && v >= beta && v < MATE_ACCEPTED) {
             ++high;
             alpha = t;
@@ -300,7 +302,7 @@ int Searcher::root_search(int alpha, int beta) {
             continue;
         }
 
-        // 13.
+        // On to the next root move with a fresh window.
         low = 0;
         high = 0;
         ++s;

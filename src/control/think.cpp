@@ -7,15 +7,14 @@
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/notation.h"
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
+#include "position/position.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ void print_console_thinking_line(const IterationReport& report) {
 
 // The search of think, without its way out for input that ends the game or the program.
 void Searcher::search_position() {
-    // 1.
+    // A fresh count, clock and stop flag for this search.
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
     search_aborted = SearchAborted::Running;
@@ -132,10 +131,10 @@ void Searcher::search_position() {
                                    ? search_limits.depth + 1
                                    : iteration_limit;
 
-    // 2.
+    // In the opening the learn file may know the position.
     if (move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
 
-    // 3-6. The root position: lists, keys, material, evaluation, check.
+    // The root position: lists, keys, material, evaluation, check.
     iteration_depth = LIST_BUILD_DEPTH;
     ply = 1;
     rebuild_piece_lists();
@@ -150,16 +149,16 @@ void Searcher::search_position() {
     stalemate_check = game_phase > 7 || side_without_pieces() ? 1 : 0;
     if (engine_king_attacked()) in_check[1] = 1;
 
-    // 7.
+    // The root's legal moves, less those the front-end excluded.
     build_root_move_list(start_pawn_key, start_hash_key, material);
     filter_root_moves();
     const int last_root_slot = engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 
-    // 8. No legal move: the driver announces the result. While pondering, a predicted reply that
-    //    leaves no move ends the ponder search here; but if the opponent's real move was read by
-    //    the poll of this very generation (a miss), the driver must still play it, or it would wait
-    //    for a move that has already arrived.
+    // No legal move: the driver announces the result. While pondering, a predicted reply that
+    // leaves no move ends the ponder search here; but if the opponent's real move was read by
+    // the poll of this very generation (a miss), the driver must still play it, or it would wait
+    // for a move that has already arrived.
     if (moves <= 0) {
         const bool reply_read = pondering == 1 && search_aborted == SearchAborted::Stop;
         if (!reply_read) opponent_from = opponent_to = 0;
@@ -171,7 +170,7 @@ void Searcher::search_position() {
         return;
     }
 
-    // 9. A forced move is played at once, except while pondering.
+    // A forced move is played at once, except while pondering.
     if (moves == 1 && pondering == 0 && !infinite) {
         think_remark_hook("Only one move..making it straight away..");
         best_from = move_from[ROOT_FIRST_SLOT];
@@ -180,14 +179,14 @@ void Searcher::search_position() {
         return;
     }
 
-    // 10-11. The book; a book move that is not a legal root move is searched over.
+    // The book; a book move that is not a legal root move is searched over.
     node_count = 0;
     if (pondering == 0 && !infinite && book_countdown != 0 && book_probe() == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
         if (root_move_listed(best_from, best_to)) return;
     }
 
-    // 12. Iterative deepening. Until an iteration completes, the best move is the first legal root
+    // Iterative deepening. Until an iteration completes, the best move is the first legal root
     // move: a ponder hit that stops the search at once (past its budget) must not announce the
     // move of the previous search, made in another position.
     best_from = move_from[ROOT_FIRST_SLOT];
@@ -218,7 +217,8 @@ void Searcher::search_position() {
         const int f = pv_from[1][1], g = pv_to[1][1];
 
         // 13.4 Between iterations: is another one worth starting?
-        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite && search_aborted == SearchAborted::Running) {
+        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite &&
+            search_aborted == SearchAborted::Running) {
             if (d >= SOFT_ADJUST_FROM) {
                 if (f == best_from && g == best_to)
                     soft_budget *= SOFT_CONFIRMED;

@@ -20,7 +20,7 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "control/input.h"
-#include "control/notation.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
@@ -21,16 +20,19 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
 constexpr int POLL_LINE = GAME_LINE_SIZE;
 constexpr int PLAIN_QUEEN_PROMOTION = OPPONENT_QUEEN;  // promotion_piece when no suffix was typed
+
 // Seconds each move entered in force mode costs the clock.
 constexpr double FORCE_MOVE_CHARGE = 0.1;
+
 // The game loop runs while the move counter is below this.
 constexpr int MOVE_NUMBER_LIMIT = 512;
+
 // After an engine move, a counter above this is a draw.
 constexpr int DRAW_MOVE_NUMBER = 400;
 
@@ -42,14 +44,15 @@ struct ConsoleSession {
 
     // ---- Input while the engine thinks ----
 
-    // The console's reading while pondering (2-3): wait for the opponent's move and judge it.
+    // The console's reading while pondering: wait for the opponent's move and judge it.
     void console_ponder_input() {
-        // 2. Read until a legal move or a take-back; the commands among the lines are carried out by
+        // Read until a legal move or a take-back; the commands among the lines are carried out by
         // the move parser. End of input ends the process rather than spinning on the last line.
         for (;;) {
             read_input_line_or_exit(poll_line, POLL_LINE);
             if (poll_line[0] == '\0' && game.expected_from != 0) {
-                std::snprintf(poll_line, POLL_LINE, "%s", game.move_to_text(game.expected_from, game.expected_to));
+                std::snprintf(poll_line, POLL_LINE, "%s",
+                              game.move_to_text(game.expected_from, game.expected_to));
                 std::printf("You're playing %s? Ok..\n", poll_line);
             }
             if (is_take_back_command(poll_line)) {
@@ -60,7 +63,7 @@ struct ConsoleSession {
             if (game.is_listed_opponent_move()) break;
         }
 
-        // 3. The expected reply (no under-promotion typed): the search goes on as the real one.
+        // The expected reply (no under-promotion typed): the search goes on as the real one.
         if (game.opponent_from == game.expected_from && game.opponent_to == game.expected_to &&
             game.promotion_piece == PLAIN_QUEEN_PROMOTION) {
             game.pondering = 0;
@@ -130,8 +133,10 @@ struct ConsoleSession {
     // second "O-O" would otherwise send the list scan past the end of the list).
     bool appliable(int from, int to) {
         if (from == to) {
-            if (from == CASTLE_WHITE_KING_SIDE) return game.board[25] == ENGINE_KING && game.board[28] == ENGINE_ROOK;
-            if (from == CASTLE_WHITE_QUEEN_SIDE) return game.board[25] == ENGINE_KING && game.board[21] == ENGINE_ROOK;
+            if (from == CASTLE_WHITE_KING_SIDE)
+                return game.board[25] == ENGINE_KING && game.board[28] == ENGINE_ROOK;
+            if (from == CASTLE_WHITE_QUEEN_SIDE)
+                return game.board[25] == ENGINE_KING && game.board[21] == ENGINE_ROOK;
             return from == 1 || from == 2;
         }
         return on_board(from) && on_board(to);
@@ -140,7 +145,7 @@ struct ConsoleSession {
     // Force mode: the board stands with white as the engine side and engine_colour says who moves
     // (0 white, 1 black). The move is applied without any legality check.
     void enter_forced_move(char* line) {
-        // 1. Parse in white's orientation, whoever moves.
+        // Parse in white's orientation, whoever moves.
         const int side = game.engine_colour;
         game.engine_colour = 0;
         game.parse_move(line, game.opponent_from, game.opponent_to);
@@ -148,25 +153,27 @@ struct ConsoleSession {
         int from = game.opponent_from;
         int to = game.opponent_to;
 
-        // 3. The parser's castle codes are the opponent's (black's); white castles as the engine.
+        // The parser's castle codes are the opponent's (black's); white castles as the engine.
         if (from < 5 && side == 0) {
             from += 128;
             to += 128;
         }
         if (!appliable(from, to)) return;
 
-        // 2. Each entered move costs the clock a little.
+        // Each entered move costs the clock a little.
         game.clock_seconds -= FORCE_MOVE_CHARGE;
 
-        // 4. En passant: a pawn moving diagonally onto an empty square takes the pawn beside it.
+        // En passant: a pawn moving diagonally onto an empty square takes the pawn beside it.
         if (from != to) {
-            if (game.board[from] == ENGINE_PAWN && game.board[to] == EMPTY && (to - from == 9 || to - from == 11))
+            if (game.board[from] == ENGINE_PAWN && game.board[to] == EMPTY &&
+                (to - from == 9 || to - from == 11))
                 game.board[to - 10] = EMPTY;
-            if (game.board[from] == OPPONENT_PAWN && game.board[to] == EMPTY && (to - from == -9 || to - from == -11))
+            if (game.board[from] == OPPONENT_PAWN && game.board[to] == EMPTY &&
+                (to - from == -9 || to - from == -11))
                 game.board[to + 10] = EMPTY;
         }
 
-        // 5-6. Play it and hand the move to the other side.
+        // Play it and hand the move to the other side.
         game.apply_game_move(from, to);
         if (side == 1) {
             ++game.move_number;
@@ -247,24 +254,25 @@ struct ConsoleSession {
         return outcome == ThinkOutcome::NewGame || outcome == ThinkOutcome::Quit;
     }
 
-    // Play point to the end of the ponder search (steps 3-22). Returns Moved when the opponent's move
+    // From the engine's move to the end of the ponder search. Returns Moved when the opponent's move
     // is still to be read; loops itself on a ponder hit, whose search result is the next move; a
     // ponder search ended by "new", "result", "quit" or "exit" returns that outcome.
     ThinkOutcome play_and_ponder() {
         for (;;) {
-            // 3. Budgets for the ponder search and the next move.
+            // Budgets for the ponder search and the next move.
             game.allocate_time();
 
-            // 4-5. The engine's move; none at all ends the game.
+            // The engine's move; none at all ends the game.
             const int from = game.best_from;
             const int to = game.best_to;
-            if (from == 0) announce_result(game.in_check[game.ply] != 0 ? "resign\n" : "1/2-1/2 {Stalemate}\n");
+            if (from == 0)
+                announce_result(game.in_check[game.ply] != 0 ? "resign\n" : "1/2-1/2 {Stalemate}\n");
             const bool promotion = apply_engine_move(from, to);
 
-            // 6. Announce it; the engine only ever promotes to a queen.
+            // Announce it; the engine only ever promotes to a queen.
             std::printf(promotion ? "move %sq\n" : "move %s\n", game.move_to_text(from, to));
 
-            // 7. Adjudication; mate or stalemate of the opponent first, as it ends the game at once.
+            // Adjudication; mate or stalemate of the opponent first, as it ends the game at once.
             // The list is built again for the opponent's turn below; the material draw test reads
             // the ply the search left.
             const int search_ply = game.ply;
@@ -273,9 +281,10 @@ struct ConsoleSession {
             if (const char* result = game.opponent_no_move_result()) announce_game_over(result);
             if (game.move_number > DRAW_MOVE_NUMBER) announce_result("1/2-1/2 {Draw by 50 moves rule}\n");
             if (game.count_repetitions() > 2) announce_result("1/2-1/2 {Draw by repetition}\n");
-            if (game.material_draw_class() == MaterialDraw::Draw) announce_result("1/2-1/2 {insufficient material}\n");
+            if (game.material_draw_class() == MaterialDraw::Draw)
+                announce_result("1/2-1/2 {insufficient material}\n");
 
-            // 8-13. Record the position and get ready to check the opponent's reply.
+            // Record the position and get ready to check the opponent's reply.
             game.rebuild_piece_lists();
             std::printf("Static eval is %d\n", game.evaluate(0, 0));
             game.maybe_save_learn_table();
@@ -283,7 +292,7 @@ struct ConsoleSession {
             game.compute_keys();
             game.build_opponent_move_list();
 
-            // 14-17. Predict the reply and put it on the board; no input is read meanwhile.
+            // Predict the reply and put it on the board; no input is read meanwhile.
             game.pondering = 1;
             game.choosing_expected_reply = 1;
             game.choose_expected_reply();
@@ -291,7 +300,7 @@ struct ConsoleSession {
             ++game.move_number;
             game.choosing_expected_reply = 0;
 
-            // 18-19. Ponder on the prediction, or wait.
+            // Ponder on the prediction, or wait.
             if (game.expected_from == 0) {
                 std::printf("*not* pondering..\n");
                 game.opponent_from = game.opponent_to = 0;
@@ -301,7 +310,7 @@ struct ConsoleSession {
                 if (ends_game(outcome)) return outcome;
             }
 
-            // 20-22. A ponder hit has turned the ponder search into the real one: play its move.
+            // A ponder hit has turned the ponder search into the real one: play its move.
             --game.move_number;
             if (game.pondering == 1) return ThinkOutcome::Moved;
         }
@@ -337,18 +346,18 @@ struct ConsoleSession {
     // program (returned), a result restarts, or the counter runs out (Moved).
     ThinkOutcome play_game() {
         while (game.move_number < MOVE_NUMBER_LIMIT) {
-            // 1-2. The engine's turn.
+            // The engine's turn.
             game.pondering = 0;
             ++game.move_number;
             const ThinkOutcome outcome = game.think();
             if (ends_game(outcome)) return outcome;
 
-            // 3-24.
+            // Ponder on the expected reply, then take the opponent's move.
             const ThinkOutcome pondered = play_and_ponder();
             if (ends_game(pondered)) return pondered;
             wait_for_opponent_move();
 
-            // 25-27. The opponent's move.
+            // The opponent's move.
             game.apply_game_move(game.opponent_from, game.opponent_to);
             game.maybe_save_learn_table();
             game.compute_keys();
@@ -364,7 +373,7 @@ struct ConsoleSession {
     }
 
     void pregame_commands() {
-        // 1. The engine plays black unless told otherwise.
+        // The engine plays black unless told otherwise.
         game.engine_colour = 1;
         game.new_game_setup();
         game.force_mode = 0;
@@ -373,7 +382,7 @@ struct ConsoleSession {
         for (;;) {
             read_input_line_or_exit(line, COMMAND_LINE_SIZE);
 
-            // 2.1-2.4. Time control, quitting, pondering switch, protocol lines with nothing to do.
+            // Time control, quitting, pondering switch, protocol lines with nothing to do.
             if (starts_with(line, "level")) {
                 set_level(line);
                 continue;
@@ -391,7 +400,7 @@ struct ConsoleSession {
                 starts_with(line, "random") || starts_with(line, "computer"))
                 continue;
 
-            // 2.5. "white": white is to move, so the engine plays black; "black" the other way round.
+            // "white": white is to move, so the engine plays black; "black" the other way round.
             if (std::strcmp(line, "white") == 0 || std::strcmp(line, "black") == 0) {
                 if (game.force_mode == 0) {
                     game.engine_colour = line[0] == 'w' ? 1 : 0;
@@ -400,7 +409,7 @@ struct ConsoleSession {
                 continue;
             }
 
-            // 2.6. Force mode starts from the initial position, white to move.
+            // Force mode starts from the initial position, white to move.
             if (starts_with(line, "for")) {
                 game.engine_colour = 0;
                 game.new_game_setup();
@@ -408,7 +417,7 @@ struct ConsoleSession {
                 continue;
             }
 
-            // 2.7. The engine takes the side to move.
+            // The engine takes the side to move.
             if (std::strcmp(line, "go") == 0) {
                 if (game.force_mode == 0) {
                     game.engine_colour = game.engine_colour == 0 ? 1 : 0;
@@ -424,13 +433,14 @@ struct ConsoleSession {
             // An interface that speaks the second protocol version gets that conversation from here on;
             // "protover 1" (or none) keeps this one.
             long long version = 0;
-            if (starts_with(line, "protover") && read_clamped_number(line + 8, 0, 1000, version) && version >= 2)
+            if (starts_with(line, "protover") && read_clamped_number(line + 8, 0, 1000, version) &&
+                version >= 2)
                 run_xboard2(game);
 
             // A UCI interface says "uci" first of all; from then on the conversation is UCI's.
             if (input_lines_read() == 1 && is_uci_greeting(line)) run_uci(game);
 
-            // 2.8. Anything else is a move text; every such line joins the history.
+            // Anything else is a move text; every such line joins the history.
             game.build_opponent_move_list();
             game.store_snapshot();
             if (game.force_mode != 0) {
@@ -461,7 +471,9 @@ struct ConsoleSession {
 
 }  // namespace
 
-void console_search_input(Searcher& record) { ConsoleSession(static_cast<Game&>(record)).console_search_input(); }
+void console_search_input(Searcher& record) {
+    ConsoleSession(static_cast<Game&>(record)).console_search_input();
+}
 
 void pregame_commands(Game& game) { ConsoleSession(game).pregame_commands(); }
 

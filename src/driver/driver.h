@@ -5,7 +5,6 @@
 
 #include "control/control.h"
 #include "control/input.h"
-#include "control/notation.h"
 #include "game/game.h"
 #include "position/position.h"
 

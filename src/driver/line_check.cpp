@@ -8,13 +8,14 @@
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "position/position.h"
+#include "search/search_thread.h"
 
 namespace {
 
 constexpr int MOVE_TEXT_SIZE = 8;
+
 // What playing and taking back game moves rebuilds in its own way: the search between two
 // iterations relies on the lists' order and its counters as it left them.
 struct SearchView {
@@ -135,4 +136,6 @@ struct LineCheck {
 
 }  // namespace
 
-int legal_line(Game& game, const char* line, char* out, size_t size) { return LineCheck(game).legal_line(line, out, size); }
+int legal_line(Game& game, const char* line, char* out, size_t size) {
+    return LineCheck(game).legal_line(line, out, size);
+}

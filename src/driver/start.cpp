@@ -6,7 +6,7 @@
 
 #include "driver/driver.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 int run_engine() {
     // The keys are filled once per process; games restart without refilling them.

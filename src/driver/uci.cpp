@@ -19,7 +19,7 @@
 #include "position/board.h"
 #include "position/tt.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ constexpr int MAX_WORDS = LINE_SIZE / 2 + 1;   // every word takes a character a
 constexpr int MAX_GAME_PLIES = LINE_SIZE / 5;  // "e2e4 " is the shortest a move can be
 constexpr int MOVE_TEXT_SIZE = 6;              // "e7e8q" and its terminator
 constexpr int FEN_TEXT_SIZE = FEN_MAX_LENGTH + 1;
+
 // Bounds of the numbers of "go"; beyond them a value saturates.
 constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as endless
 constexpr long long MAX_MOVES_TO_GO = 1000;
@@ -37,17 +38,20 @@ constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
 constexpr long long MAX_NODES = INT_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
 constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
+
 // Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
 // 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
 constexpr int MATE_BASE = 10000;
 constexpr int MATED_BASE = 20000;
 constexpr int MATE_PLY_STEP = 7;
 constexpr int MATE_BOUND = 9000;
+
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
     bool own_book = true;  // the weighted books of the working directory
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
 };
+
 // What the current position command asked for: the start and the moves played from it.
 struct GameLine {
     bool startpos = true;
@@ -55,6 +59,7 @@ struct GameLine {
     int plies = 0;
     char moves[MAX_GAME_PLIES][MOVE_TEXT_SIZE];
 };
+
 // The numbers and words of one "go"; a clock of -1 was not given.
 struct GoRequest {
     long long clock_ms[2] = {-1, -1};  // by colour: wtime, btime
@@ -70,6 +75,7 @@ struct GoRequest {
     int search_moves = 0;
     char search_move[MAX_SEARCH_MOVES][MOVE_TEXT_SIZE];
 };
+
 // The search running now.
 struct Search {
     GoRequest request;
@@ -89,6 +95,7 @@ struct Search {
     long long total_ms = 0;
     int total_nodes = 0;
 };
+
 constexpr const char* COMMANDS[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
                                     "position", "go",    "stop",    "ponderhit", "quit"};
 
@@ -217,7 +224,8 @@ struct UciSession {
     // (with a promotion letter when it promotes), or "" when there is none it could play.
     void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
         reply[0] = '\0';
-        if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to && game.pv_from[1][2] != 0) {
+        if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to &&
+            game.pv_from[1][2] != 0) {
             const int from = game.pv_from[1][2], to = game.pv_to[1][2];
             const bool promotes = from < BORDER && game.board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
             std::snprintf(reply, sizeof reply, "%s%s", game.move_to_text(from, to), promotes ? "q" : "");
@@ -319,8 +327,8 @@ struct UciSession {
         std::printf("option name Hash type spin default %d min %d max %d\n", table_mib(), table_mib(),
                     table_mib());
         std::printf("option name Threads type spin default 1 min 1 max 1\n");
-        std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n", DEFAULT_MOVE_OVERHEAD_MS,
-                    MAX_MOVE_OVERHEAD_MS);
+        std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
+                    DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
         std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
         std::printf("uciok\n");
     }
@@ -478,7 +486,8 @@ struct UciSession {
         const int kept = continues ? on_board.plies : 0;
         on_board.startpos = wanted.startpos;
         std::memcpy(on_board.fen, wanted.fen, sizeof on_board.fen);
-        std::memcpy(on_board.moves[kept], wanted.moves[kept], sizeof(wanted.moves[0]) * (wanted.plies - kept));
+        std::memcpy(on_board.moves[kept], wanted.moves[kept],
+                    sizeof(wanted.moves[0]) * (wanted.plies - kept));
         on_board.plies = wanted.plies;
     }
 
@@ -548,18 +557,19 @@ struct UciSession {
     void feed_own_clock() {
         const int own = game.real_game.side_to_move;
         game.feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
-                   static_cast<double>(search.request.increment_ms[own]) / 1000.0,
-                   static_cast<int>(search.request.moves_to_go), options.ponder);
+                        static_cast<double>(search.request.increment_ms[own]) / 1000.0,
+                        static_cast<int>(search.request.moves_to_go), options.ponder);
         game.take_off_overhead(static_cast<double>(options.move_overhead_ms) / 1000.0);
         if (debug_mode)
-            std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", game.soft_budget, game.time_budget,
-                        game.time_cap);
+            std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", game.soft_budget,
+                        game.time_budget, game.time_cap);
     }
 
     // "ponderhit" inside the ponder search: the interface's clock runs for the engine from now.
     void ponder_hit() {
         const int pondered_seconds = (clock_ms() - game.last_tick_ms) / 1000;
-        if (search.request.move_ms == 0 && search.request.clock_ms[game.real_game.side_to_move] >= 0) feed_own_clock();
+        if (search.request.move_ms == 0 && search.request.clock_ms[game.real_game.side_to_move] >= 0)
+            feed_own_clock();
         game.ponder_hit_now();
         search.start_ms = clock_ms();
         // After a ponder longer than the whole budget the search is deep already: play at once.
@@ -659,7 +669,8 @@ struct UciSession {
         game.search_limits.depth = static_cast<int>(r.depth);
         game.search_limits.nodes = static_cast<int>(r.nodes);
         game.search_limits.exact_clock = true;
-        if (r.search_moves > 0) game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
+        if (r.search_moves > 0)
+            game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
         search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
         if (r.move_ms > 0) {
             const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
@@ -673,7 +684,8 @@ struct UciSession {
             // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
             // score, or when that depth is done without one. Time, when given, still limits it.
             const int mate_depth = static_cast<int>(2 * r.mate + 1);
-            if (game.search_limits.depth == 0 || game.search_limits.depth > mate_depth) game.search_limits.depth = mate_depth;
+            if (game.search_limits.depth == 0 || game.search_limits.depth > mate_depth)
+                game.search_limits.depth = mate_depth;
             if (!r.infinite && !search.timed) {
                 game.search_limits.infinite = false;
                 game.search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;

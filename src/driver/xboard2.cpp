@@ -17,7 +17,7 @@
 #include "position/board.h"
 #include "position/make.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
 constexpr int MAX_PENDING_PINGS = 16;
 constexpr int PING_TEXT_SIZE = 24;
+
 // The conversation's state; the position itself is the shared game state.
 struct Conversation {
     int engine_side = BLACK;  // colour the engine plays, NO_SIDE in force mode
@@ -115,13 +116,14 @@ struct XBoard2Session {
     void print_thinking(const IterationReport& report) {
         if (!talk.post && !talk.analysing) return;
         legal_line(game, report.pv, line_text, sizeof line_text);
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100, report.nodes,
-                    line_text);
+        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
+                    report.nodes, line_text);
     }
 
     // The budgets from the clock last reported, less the move overhead.
     void feed_own_clock() {
-        game.feed_clock(talk.own_seconds, game.time_control().increment_seconds, game.moves_to_go(talk.engine_moves));
+        game.feed_clock(talk.own_seconds, game.time_control().increment_seconds,
+                        game.moves_to_go(talk.engine_moves));
         game.take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
     }
 
@@ -151,8 +153,8 @@ struct XBoard2Session {
         // A fraction of a second in the increment is dropped.
         if (read_clamped_number(p, 0, MAX_SECONDS, increment, &p) && *p == '.')
             while (*p != '\0' && *p != ' ') ++p;
-        game.set_time_control(
-            {static_cast<int>(moves), static_cast<double>(minutes * 60 + seconds), static_cast<int>(increment)});
+        game.set_time_control({static_cast<int>(moves), static_cast<double>(minutes * 60 + seconds),
+                               static_cast<int>(increment)});
         talk.own_seconds = game.time_control().base_seconds;
         talk.move_seconds = 0;
     }
@@ -189,7 +191,8 @@ struct XBoard2Session {
             if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
         } else if (std::strcmp(text, ".") == 0) {
             if (talk.analysing)
-                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.node_count, game.iteration_depth - 1);
+                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.node_count,
+                            game.iteration_depth - 1);
         } else {
             return false;
         }
@@ -262,7 +265,8 @@ struct XBoard2Session {
         talk.expected[0] = '\0';
         game.predict_reply();
         if (game.expected_from != 0)
-            std::snprintf(talk.expected, sizeof talk.expected, "%s", game.move_to_text(game.expected_from, game.expected_to));
+            std::snprintf(talk.expected, sizeof talk.expected, "%s",
+                          game.move_to_text(game.expected_from, game.expected_to));
         game.expected_from = game.expected_to = 0;
     }
 
@@ -474,9 +478,9 @@ struct XBoard2Session {
             } else if (talk.think_now && !talk.game_over && talk.engine_side == game.real_game.side_to_move) {
                 engine_move();
                 // Ponder while the opponent thinks, unless a command is already waiting.
-                while (!put_back_line_waiting() && talk.ponder && !talk.game_over && talk.expected[0] != '\0' &&
-                       talk.engine_side != NO_SIDE && game.real_game.side_to_move != talk.engine_side &&
-                       !input_line_ready())
+                while (!put_back_line_waiting() && talk.ponder && !talk.game_over &&
+                       talk.expected[0] != '\0' && talk.engine_side != NO_SIDE &&
+                       game.real_game.side_to_move != talk.engine_side && !input_line_ready())
                     if (!ponder_on_expected_reply()) break;
             }
             next_command();

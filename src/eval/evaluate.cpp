@@ -3,8 +3,6 @@
 #include "eval/eval.h"
 #include "position/types.h"
 
-
-
 namespace {
 
 constexpr int PHASE_WITH_QUEENS = 6;

@@ -7,8 +7,6 @@
 #include "position/board.h"
 #include "position/types.h"
 
-
-
 namespace {
 
 // Lowest and highest square of ranks 2 to 7, where every pawn stands.
@@ -78,15 +76,15 @@ int Evaluator::pawn_candidate(int sq) {
             return s < 89;
     };
 
-    // 1. Any pawn straight ahead blocks it.
+    // Any pawn straight ahead blocks it.
     for (int s = sq + F; ahead(s); s += F)
         if (board[s] == ENGINE_PAWN || board[s] == OPPONENT_PAWN) return 0;
-    // 2. Enemy pawns that can stop it on the files beside it, against own pawns beside or behind.
+    // Enemy pawns that can stop it on the files beside it, against own pawns beside or behind.
     const int sentries =
         count_on_walk(Enemy, sq + F - 1, F, ahead) + count_on_walk(Enemy, sq + F + 1, F, ahead);
     const int supporters = count_on_walk(Own, sq - 1, -F, behind) + count_on_walk(Own, sq + 1, -F, behind);
     if (sentries > supporters) return 0;
-    // 3. The pawns attacking its square now, against the pawns defending it.
+    // The pawns attacking its square now, against the pawns defending it.
     const int attackers = (board[sq + F - 1] == Enemy) + (board[sq + F + 1] == Enemy);
     const int defenders = (board[sq - F - 1] == Own) + (board[sq - F + 1] == Own);
     return attackers > defenders ? 0 : 1;

@@ -7,7 +7,7 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "control/control.h"
-#include "search/shared.h"
 #include "position/position.h"
+#include "search/shared.h"
 // Castling rights of both colours, as a FEN writes them.
 constexpr int WHITE_KING_SIDE = 1;
 constexpr int WHITE_QUEEN_SIDE = 2;
@@ -39,7 +39,7 @@ struct TimeControl {
     int increment_seconds;
 };
 
-// ---- The console's moves (notation.cpp, legal.cpp, history.cpp) ----
+// ---- The console's moves (console_moves.cpp, legal.cpp, take_back.cpp) ----
 
 constexpr int OPPONENT_MOVE_LIST_SIZE = 256;
 
@@ -96,9 +96,9 @@ struct Game : Searcher {
     bool setup_position(const char* fen, int colour);
 
     // Puts the FEN position on the board for the colour the engine plays now (engine_colour), with
-    // lists, keys, castling rights and counters; the history starts afresh (start_game_history). Returns nullptr
-    // on success; otherwise a one-line description of the first fault found, and the game is left exactly as it
-    // was.
+    // lists, keys, castling rights and counters; the history starts afresh (start_game_history). Returns
+    // nullptr on success; otherwise a one-line description of the first fault found, and the game is left
+    // exactly as it was.
     const char* set_up_position(const char* fen);
 
     // Plays the move of the side to move written in coordinates ("e2e4", "e7e8q", "e1g1"), after

@@ -17,8 +17,7 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/types.h"
-#include "search/state.h"
-
+#include "search/search_thread.h"
 
 // Board square of a real square (file + 8 * rank) in the current orientation.
 int Game::board_square(int real) { return square_from_coordinates('a' + real % 8, '1' + real / 8); }
@@ -281,24 +280,24 @@ void Game::engine_plays(int colour) {
 }
 
 void Game::build_opponent_move_list() {
-    // 1. Pseudo-legal moves of the whole side into the block of ply 0.
+    // Pseudo-legal moves of the whole side into the block of ply 0.
     rebuild_piece_lists();
     ply = 0;
     generate_opponent_moves();
 
-    // 2. Copy them; the generator leaves its counter on the last filled slot (-1 when none).
+    // Copy them; the generator leaves its counter on the last filled slot (-1 when none).
     opponent_move_list_last = opponent_list_end;
     for (int slot = 0; slot <= opponent_list_end; ++slot) {
         opponent_move_list_from[slot] = move_from[slot];
         opponent_move_list_to[slot] = move_to[slot];
     }
 
-    // 3. Castles judged from the board alone: the opponent has no rights bookkeeping.
+    // Castles judged from the board alone: the opponent has no rights bookkeeping.
     for (int code : {OPPONENT_CASTLE_BLACK_KING_SIDE, OPPONENT_CASTLE_BLACK_QUEEN_SIDE,
                      OPPONENT_CASTLE_WHITE_QUEEN_SIDE, OPPONENT_CASTLE_WHITE_KING_SIDE})
         if (castle_squares_free(code)) append_castle(code);
 
-    // 4. Only legal moves stay, in their order: a typed move that leaves the mover's king attacked
+    // Only legal moves stay, in their order: a typed move that leaves the mover's king attacked
     // is refused like any other text that is no move, and an empty list means mate or stalemate.
     int kept = -1;
     for (int i = 0; i <= opponent_move_list_last; ++i) {

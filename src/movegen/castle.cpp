@@ -37,15 +37,15 @@ int MoveGen::engine_castle_legal(int code) {
     if (code < CASTLE_WHITE_KING_SIDE || code > CASTLE_BLACK_QUEEN_SIDE) return 0;
     const CastleRule& rule = CASTLE_RULES[code - CASTLE_WHITE_KING_SIDE];
 
-    // 1. King and rook at home, the squares between empty (castle_rights is the caller's test).
+    // King and rook at home, the squares between empty (castle_rights is the caller's test).
     if (board[rule.king_sq] != ENGINE_KING || board[rule.rook_sq] != ENGINE_ROOK) return 0;
     for (int i = 0; i < rule.empty_count; ++i)
         if (board[rule.empty[i]] != EMPTY) return 0;
 
-    // 2. Not out of check.
+    // Not out of check.
     if (opponent_could_take_king()) return 0;
 
-    // 3. Not through or into check: a second king on each square it crosses makes the capture
+    // Not through or into check: a second king on each square it crosses makes the capture
     // generator find attacks on empty squares.
     const int home = engine_king_sq;
     for (int sq : rule.passed) {

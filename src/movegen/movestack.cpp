@@ -66,7 +66,8 @@ void MoveGen::update_quiet_move(int piece, int to) {
     // piece-square entry learns.
     if (ply >= 1 && moved_to[ply - 1] != 0) {
         ordering->history_written_since_clear = true;
-        update_entry<Reward>(history_table<S>(*ordering)[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to], w);
+        update_entry<Reward>(history_table<S>(*ordering)[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to],
+                             w);
     }
 }
 

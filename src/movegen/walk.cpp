@@ -1,7 +1,6 @@
-#include "movegen/movegen.h"
-
 #include <cassert>
 
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "position/make.h"

@@ -55,12 +55,12 @@ int Position::king_attacked() {
     constexpr int AttackerBit = Attacker == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
     const int king = Attacker == Side::Engine ? opponent_king_sq : engine_king_sq;
 
-    // 1. The piece that gave check last time at this ply usually does so again.
+    // The piece that gave check last time at this ply usually does so again.
     const int cached = checker_sq[ply];
     const int cached_code = board[cached];
     if ((cached_code & AttackerBit) && piece_reaches(cached_code, cached, king)) return 1;
 
-    // 2. Every list entry that still holds a piece of the attacker (stale entries are skipped).
+    // Every list entry that still holds a piece of the attacker (stale entries are skipped).
     const int* entry = Attacker == Side::Engine ? engine_pieces : opponent_pieces;
     const int* end = Attacker == Side::Engine ? engine_pieces_end : opponent_pieces_end;
     for (; entry != end; ++entry) {

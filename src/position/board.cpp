@@ -21,10 +21,10 @@ constexpr int OTHER_SIDE[23] = {0,  0,  0,  0, 0, 0,  0, 0,  0,  18, 19, 20,
 // Fills the board with the initial position for engine_colour, resets the piece values and the
 // castle-code cells. Piece lists, keys and castle_rights are left to the caller.
 void Position::new_game_setup() {
-    // 1. Everything off-board to start with.
+    // Everything off-board to start with.
     for (int& cell : board) cell = BORDER;
 
-    // 2. Back ranks.
+    // Back ranks.
     constexpr int engine_rank[8] = {ENGINE_ROOK, ENGINE_KNIGHT, ENGINE_BISHOP, ENGINE_QUEEN,
                                     ENGINE_KING, ENGINE_BISHOP, ENGINE_KNIGHT, ENGINE_ROOK};
     constexpr int opponent_rank[8] = {OPPONENT_ROOK, OPPONENT_KNIGHT, OPPONENT_BISHOP, OPPONENT_QUEEN,
@@ -34,7 +34,7 @@ void Position::new_game_setup() {
         board[91 + f] = opponent_rank[f];
     }
 
-    // 3. Turned by 180 degrees the kings stand on the d-file cells.
+    // Turned by 180 degrees the kings stand on the d-file cells.
     if (engine_colour == 1) {
         board[24] = ENGINE_KING;
         board[25] = ENGINE_QUEEN;
@@ -42,17 +42,17 @@ void Position::new_game_setup() {
         board[95] = OPPONENT_QUEEN;
     }
 
-    // 4. Pawns and the empty middle.
+    // Pawns and the empty middle.
     for (int f = 1; f <= 8; ++f) {
         board[30 + f] = ENGINE_PAWN;
         board[80 + f] = OPPONENT_PAWN;
         for (int row = 40; row <= 70; row += 10) board[row + f] = EMPTY;
     }
 
-    // 5. Piece and exchange values of a new game.
+    // Piece and exchange values of a new game.
     reset_piece_values();
 
-    // 6. Castle codes 129 and 131 are read as cells by the move lists.
+    // Castle codes 129 and 131 are read as cells by the move lists.
     board[CASTLE_WHITE_KING_SIDE] = EMPTY;
     board[CASTLE_BLACK_KING_SIDE] = EMPTY;
 }
@@ -112,18 +112,18 @@ int Position::square_from_coordinates(int file_char, int rank_char) const {
 // Game-level castling rights for the engine move (from, to) about to be played (the board still
 // shows the position before it). The search never calls this; its castles leave the rights alone.
 void Position::update_castle_rights(int from, [[maybe_unused]] int to) {
-    // 1. Having castled, no right is left.
+    // Having castled, no right is left.
     if (from >= CASTLE_WHITE_KING_SIDE && from <= CASTLE_BLACK_QUEEN_SIDE) {
         castle_rights = 0;
         return;
     }
     const int mover = board[from];
-    // 2. A king move loses both rights.
+    // A king move loses both rights.
     if (mover == ENGINE_KING) {
         castle_rights = 0;
         return;
     }
-    // 3. A rook leaving its corner loses that side; which corner is the king side depends on the
+    // A rook leaving its corner loses that side; which corner is the king side depends on the
     // orientation (the king starts on 25 as white, on 24 as black).
     if (castle_rights != 0 && mover == ENGINE_ROOK) {
         const int king_side_corner = engine_colour == 0 ? 28 : 21;

@@ -112,7 +112,8 @@ MaterialDraw Position::material_draw_class() const {
     const bool op = o.pawns > 0;
 
     // Decide from the two forces and the pawns.
-    if (ef == Force::Bare && of == Force::Bare) return (!ep && !op) ? MaterialDraw::Draw : MaterialDraw::Unclear;
+    if (ef == Force::Bare && of == Force::Bare)
+        return (!ep && !op) ? MaterialDraw::Draw : MaterialDraw::Unclear;
     if (ef == Force::Bare && of == Force::Minor) {
         if (op) return MaterialDraw::Unclear;
         return ep ? MaterialDraw::OpponentCannotWin : MaterialDraw::Draw;
@@ -133,7 +134,9 @@ MaterialDraw Position::material_draw_class() const {
         if (!op) return MaterialDraw::OpponentCannotWin;
         return MaterialDraw::Unclear;
     }
-    if (ef == Force::Minor && of == Force::Strong) return ep ? MaterialDraw::Unclear : MaterialDraw::EngineCannotWin;
-    if (ef == Force::Strong && of == Force::Minor) return op ? MaterialDraw::Unclear : MaterialDraw::OpponentCannotWin;
+    if (ef == Force::Minor && of == Force::Strong)
+        return ep ? MaterialDraw::Unclear : MaterialDraw::EngineCannotWin;
+    if (ef == Force::Strong && of == Force::Minor)
+        return op ? MaterialDraw::Unclear : MaterialDraw::OpponentCannotWin;
     return MaterialDraw::Unclear;
 }

@@ -48,11 +48,11 @@ void Position::unmake_engine_castle(int code) {
 }
 
 void Position::apply_game_move(int from, int to) {
-    // 1-2. Promotions: the opponent's to the piece its move text named, the engine's to a queen.
+    // Promotions: the opponent's to the piece its move text named, the engine's to a queen.
     if (board[from] == OPPONENT_PAWN && to < 29) board[from] = promotion_piece;
     if (board[from] == ENGINE_PAWN && to > 90) board[from] = ENGINE_QUEEN;
 
-    // 3. Opponent castles, written straight onto its back row.
+    // Opponent castles, written straight onto its back row.
     if (from >= 1 && from <= 4) {
         const CastleSquares& c = OPPONENT_CASTLES[from - 1];
         board[c.king_from] = EMPTY;
@@ -62,14 +62,14 @@ void Position::apply_game_move(int from, int to) {
         return;
     }
 
-    // 4. Engine castles.
+    // Engine castles.
     if (from > 128) {
         make_engine_castle(from);
         castle_rights = 0;
         return;
     }
 
-    // 5. Ordinary move.
+    // Ordinary move.
     board[to] = board[from];
     board[from] = EMPTY;
 }

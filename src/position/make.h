@@ -49,7 +49,7 @@ inline int Position::make_move(int from, int to, int mover, int victim) {
 
 template <Side S>
 inline void Position::unmake_move(int from, int to, int mover, int victim, uint64_t saved_hash,
-                                    uint64_t saved_pawn) {
+                                  uint64_t saved_pawn) {
     move_entry<S>(to, from);
     board[from] = mover;
     board[to] = victim;

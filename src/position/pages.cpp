@@ -45,7 +45,8 @@ uint64_t whole_large_pages(uint64_t bytes) {
 
 void* take_pages(uint64_t bytes) {
     const uint64_t mapped = whole_large_pages(bytes);
-    void* const start = mmap(nullptr, mapped + LARGE_PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const start =
+        mmap(nullptr, mapped + LARGE_PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) return nullptr;
     // Keep the part that starts on a large-page boundary and give the rest back.
     const auto raw = reinterpret_cast<uintptr_t>(start);

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <cstddef>
-
 // Zeroes [start, start + bytes), which must lie in zero-initialised static storage (or other
 // private anonymous memory). The whole pages inside the range go back to the kernel, which hands
 // out zero-filled pages on their next touch: far cheaper than writing zeros over hundreds of MiB a

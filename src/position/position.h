@@ -50,7 +50,6 @@ struct SnapshotInfo {
 
 // The position's data, copied whole when a helper thread takes the main thread's position.
 struct PositionFields {
-
     // ---- The board --------------------------------------------------------------------------
     int board[BOARD_CELLS] = {};
 
@@ -62,7 +61,7 @@ struct PositionFields {
     int engine_king_sq = 0;
     int opponent_king_sq = 0;
     int castle_rights = 0;                 // bit 0: king side, bit 1: queen side (engine only)
-    int engine_colour = 0;                  // 0 engine plays white, 1 black
+    int engine_colour = 0;                 // 0 engine plays white, 1 black
     int promotion_piece = OPPONENT_QUEEN;  // code an opponent pawn becomes at game level
     // Per-pass "square already expanded" marks: a square is marked in the pass under way when its
     // cell holds expansion_pass. Ending a pass moves to the next number, which expires every mark
@@ -147,7 +146,6 @@ struct Position : PositionFields {
         opponent_pieces_end = opponent_pieces + (other.opponent_pieces_end - other.opponent_pieces);
     }
 
-
     bool is_expanded(int sq) const { return expanded[sq] == expansion_pass; }
     void mark_expanded(int sq) { expanded[sq] = expansion_pass; }
     void end_expansion_pass() {
@@ -211,11 +209,14 @@ struct Position : PositionFields {
     // from = mover (the pawn again after a promotion), cell to = victim, and both keys from the
     // node's saved copies (never XOR-ed back).
     template <Side S>
-    inline void unmake_move(int from, int to, int mover, int victim, uint64_t saved_hash, uint64_t saved_pawn);
-    void unmake_engine_move(int from, int to, int mover, int victim, uint64_t saved_hash, uint64_t saved_pawn) {
+    inline void unmake_move(int from, int to, int mover, int victim, uint64_t saved_hash,
+                            uint64_t saved_pawn);
+    void unmake_engine_move(int from, int to, int mover, int victim, uint64_t saved_hash,
+                            uint64_t saved_pawn) {
         unmake_move<Side::Engine>(from, to, mover, victim, saved_hash, saved_pawn);
     }
-    void unmake_opponent_move(int from, int to, int mover, int victim, uint64_t saved_hash, uint64_t saved_pawn) {
+    void unmake_opponent_move(int from, int to, int mover, int victim, uint64_t saved_hash,
+                              uint64_t saved_pawn) {
         unmake_move<Side::Opponent>(from, to, mover, victim, saved_hash, saved_pawn);
     }
     // Engine castle by code 129..132 (any other code does nothing): moves the king's list entry,

@@ -1,12 +1,11 @@
 // The game's one history as placement texts: repetition counts and take-backs both work on it,
 // since the game keeps no move list and cannot unmake moves.
-#include "position/position.h"
-
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
 #include "position/board.h"
+#include "position/position.h"
 #include "position/types.h"
 
 namespace {
@@ -48,12 +47,12 @@ void Position::restore_snapshots() {
 }
 
 void Position::store_snapshot() {
-    // 1-2. The newest placement goes behind the others.
+    // The newest placement goes behind the others.
     ++snapshot_count;
     placement_text(position_snapshots[snapshot_count]);
     snapshot_info[snapshot_count] = {board_orientation(), real_game};
 
-    // 3. A full history loses its oldest entry.
+    // A full history loses its oldest entry.
     if (snapshot_count == SNAPSHOT_HISTORY + 1) {
         for (int j = 1; j <= SNAPSHOT_HISTORY; ++j) {
             std::memcpy(position_snapshots[j], position_snapshots[j + 1], SNAPSHOT_TEXT_SIZE);

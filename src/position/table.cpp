@@ -33,9 +33,9 @@ inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48)
 
 template <Side S>
 int Position::tt_probe(int& score, int& from, int& to) const {
-    // 1. First slot with this check word and kind.
-    //    Every slot is compared, without a branch per slot, so that the loads of a bucket lying
-    //    across two cache lines go out together instead of one after the other.
+    // First slot with this check word and kind.
+    // Every slot is compared, without a branch per slot, so that the loads of a bucket lying
+    // across two cache lines go out together instead of one after the other.
     const TTBucket& b = bucket_of<S>(*tt, hash_key);
     const uint16_t check = check_of(hash_key);
     unsigned matches = 0;
@@ -44,18 +44,18 @@ int Position::tt_probe(int& score, int& from, int& to) const {
     if (matches == 0) return 0;
     const int i = __builtin_ctz(matches);
 
-    // 2. Its move, whatever comes next.
+    // Its move, whatever comes next.
     from = b.from[i];
     to = b.to[i];
 
-    // 3. Deep enough: the stored bound as it is.
+    // Deep enough: the stored bound as it is.
     const int remaining = iteration_depth - ply;
     if (b.draft[i] >= remaining && b.bound[i] != BOUND_EMPTY) {
         score = b.score[i];
         return b.bound[i];
     }
 
-    // 4. Near miss: only an upper bound helps the engine to move, a lower bound the opponent.
+    // Near miss: only an upper bound helps the engine to move, a lower bound the opponent.
     constexpr uint8_t Useful = S == Side::Engine ? BOUND_UPPER : BOUND_LOWER;
     if (b.bound[i] == Useful) {
         score = b.score[i];
@@ -68,10 +68,10 @@ int Position::tt_probe(int& score, int& from, int& to) const {
 // Stores the result `score` of a node with side S to move, searched with the window (lower, upper).
 template <Side S>
 void Position::tt_store(int from, int to, int lower, int upper, int score) {
-    // 1. Nothing from an aborted search, no mate scores.
+    // Nothing from an aborted search, no mate scores.
     if (search_aborted != SearchAborted::Running || score < -SCORE_LIMIT || score > SCORE_LIMIT) return;
 
-    // 2. The slot already holding this check word (of either kind), else the shallowest.
+    // The slot already holding this check word (of either kind), else the shallowest.
     TTBucket& b = bucket_of<S>(*tt, hash_key);
     const uint16_t check = check_of(hash_key);
     int i = 0;
@@ -82,19 +82,19 @@ void Position::tt_store(int from, int to, int lower, int upper, int score) {
             if (b.draft[j] < b.draft[i]) i = j;
     }
 
-    // 3. Identity and depth.
+    // Identity and depth.
     tt->stored_since_clear = true;
     b.draft[i] = static_cast<int8_t>(iteration_depth - ply);
     b.check[i] = check;
     b.kind[i] = Kind<S>;
 
-    // 4. Without a move of its own the slot keeps the one it had.
+    // Without a move of its own the slot keeps the one it had.
     if (from != 0) {
         b.from[i] = static_cast<int8_t>(from);
         b.to[i] = static_cast<int8_t>(to);
     }
 
-    // 5. Bound: the engine to move fails high at upper; the opponent to move fails low at lower.
+    // Bound: the engine to move fails high at upper; the opponent to move fails low at lower.
     if constexpr (S == Side::Engine) {
         if (score >= upper) {
             b.bound[i] = BOUND_LOWER;
@@ -141,7 +141,9 @@ void forget(TranspositionTable& tt, uint64_t key) {
 
 }  // namespace
 
-int Position::tt_probe_engine(int& score, int& from, int& to) const { return tt_probe<Side::Engine>(score, from, to); }
+int Position::tt_probe_engine(int& score, int& from, int& to) const {
+    return tt_probe<Side::Engine>(score, from, to);
+}
 int Position::tt_probe_opponent(int& score, int& from, int& to) const {
     return tt_probe<Side::Opponent>(score, from, to);
 }

@@ -10,7 +10,7 @@
 #include "position/board.h"
 #include "position/make.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -62,17 +62,17 @@ int cannot_reach_king(int piece, int sq, int king) { return can_attack[piece][sq
 // engine-side balance, bounded to [lower, upper]. Writes its own list at ply + 1 and the engine's
 // recapture at ply + 2; leaves board, lists, king squares and ply as it found them.
 int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
-    // 1-2. Ply guard, then count the call.
+    // Ply guard, then count the call.
     if (ply > MAX_EXCHANGE_PLY) return lower;
     ++node_count;
 
-    // 3-5. The opponent may stop at once; or even losing the piece on sq keeps the engine at upper.
+    // The opponent may stop at once; or even losing the piece on sq keeps the engine at upper.
     const int victim = board[sq];
     if (m <= lower) return lower;
     if (m - exchange_value[victim] >= upper) return upper;
     const int best = std::min(upper, m);
 
-    // 6-7. The opponent's captures, one ply above without moving ply.
+    // The opponent's captures, one ply above without moving ply.
     const int entry_ply = ply;
     const int q = ply + 1;
     in_check[q] = 0;
@@ -80,13 +80,13 @@ int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
     const int listed = list_captures_to<Side::Opponent>(sq, q);
     if (listed == 0) return best;
 
-    // 8. The engine king stands on sq: the previous move was illegal.
+    // The engine king stands on sq: the previous move was illegal.
     if (sq == engine_king_sq) {
         opponent_captures_king = 1;
         return lower;
     }
 
-    // 9. Play the highest-scored capture (the first of equal ones).
+    // Play the highest-scored capture (the first of equal ones).
     const int first = q * PLY_BLOCK;
     int slot = first;
     for (int s = first + 1; s < first + listed; ++s)
@@ -103,7 +103,7 @@ int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
     int after = m - exchange_value[victim];
     ++node_count;
 
-    // 10. The engine's answer.
+    // The engine's answer.
     int result;
     if (after >= best) {
         result = best;  // capturing does not help the opponent
@@ -139,7 +139,7 @@ int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
         }
     }
 
-    // 11. Take the opponent's capture back.
+    // Take the opponent's capture back.
     move_opponent_entry(sq, from);
     board[sq] = victim;
     board[from] = capturer;
@@ -151,13 +151,13 @@ int SearchThread::exchange_opponent_first(int upper, int lower, int m, int sq) {
 // Lists at ply + 1; the opponent's answers run above that. No ply guard of its own: the one of
 // exchange_opponent_first bounds the recursion.
 int SearchThread::exchange_engine_first(int lower, int upper, int m, int sq) {
-    // 1-3. Count the call; stop early when the window already decides it.
+    // Count the call; stop early when the window already decides it.
     ++node_count;
     const int victim = board[sq];
     if (m >= upper) return upper;
     if (m + exchange_value[victim] <= lower) return lower;
 
-    // 4-5. The engine's captures at the next ply.
+    // The engine's captures at the next ply.
     ++ply;
     const int q = ply;
     in_check[q] = 0;
@@ -165,7 +165,7 @@ int SearchThread::exchange_engine_first(int lower, int upper, int m, int sq) {
     const int best = std::max(lower, m);
     gen_engine_captures_to(sq);
 
-    // 6-7. Nothing to capture with, or the opponent king can be taken.
+    // Nothing to capture with, or the opponent king can be taken.
     if (engine_list_end < q * PLY_BLOCK) {
         ply = q - 1;
         return best;
@@ -176,7 +176,7 @@ int SearchThread::exchange_engine_first(int lower, int upper, int m, int sq) {
         return upper;
     }
 
-    // 8. The cheapest capture, then the opponent's turn.
+    // The cheapest capture, then the opponent's turn.
     const int pick = pick_best_move();
     const int from = move_from[pick];
     const int capturer = board[from];
@@ -192,7 +192,7 @@ int SearchThread::exchange_engine_first(int lower, int upper, int m, int sq) {
     board[sq] = victim;
     board[from] = capturer;
 
-    // 9. Restore ply.
+    // Restore ply.
     ply = q - 1;
     return std::max(best, v);
 }

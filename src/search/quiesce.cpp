@@ -5,14 +5,12 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/search.h"
+#include "search/search_thread.h"
 #include "search/sides.h"
-#include "search/state.h"
 
 using namespace search_side;
 
 namespace {
-
-
 
 constexpr int MAX_QUIESCE_PLY = 60;
 constexpr int LAZY_EVAL_MARGIN = 150;     // around material + the parent's evaluation
@@ -30,23 +28,23 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
     int& own = S == Side::Engine ? alpha : beta;  // the bound S raises
     int& cut = S == Side::Engine ? beta : alpha;  // the bound at which S stops
 
-    // 1-2. Ply guard; enter the node.
+    // Ply guard; enter the node.
     if (ply > MAX_QUIESCE_PLY) return cut;
     const int p = ++ply;
     pv_from[p][p] = 0;
 
-    // 3. The other side was in check and its last move left its king attacked.
+    // The other side was in check and its last move left its king attacked.
     if (in_check[p - 1] && their_king_attacked<S>()) {
         ply = p - 1;
         return king_capture_score<S>(p);
     }
 
-    // 4. Bookkeeping.
+    // Bookkeeping.
     if (p > sel_depth) sel_depth = p;
     ++node_count;
     in_check[p] = 0;
 
-    // 5. Table: every stored entry is deep enough for a quiescence node.
+    // Table: every stored entry is deep enough for a quiescence node.
     int stored = 0, table_from = 0, table_to = 0;
     switch (tt_probe<S>(stored, table_from, table_to)) {
         case 1:
@@ -70,7 +68,7 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
             break;
     }
 
-    // 6. Static evaluation, skipped when material alone puts the node far outside the window.
+    // Static evaluation, skipped when material alone puts the node far outside the window.
     const int parent_eval = static_eval[p - 1];
     const int centre = material + parent_eval;
     const int margin = parent_eval != 0 ? LAZY_EVAL_MARGIN : LAZY_EVAL_NO_PARENT;
@@ -80,7 +78,7 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
     else
         static_eval[p] = 0;
 
-    // 7. Stand pat: the cut bound itself is returned, not the better score.
+    // Stand pat: the cut bound itself is returned, not the better score.
     const int stand_pat = static_eval[p] + material;
     if (at_least<S>(stand_pat, cut)) {
         ply = p - 1;
@@ -88,13 +86,13 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
     }
     int best = best_of<S>(own, stand_pat);
 
-    // 8. Delta: not even winning the other queen would lift the score above best.
+    // Delta: not even winning the other queen would lift the score above best.
     if (!better<S>(stand_pat + Up<S> * piece_value[TheirQueen], best)) {
         ply = p - 1;
         return best;
     }
 
-    // 9. Captures and promotion pushes.
+    // Captures and promotion pushes.
     if constexpr (S == Side::Engine)
         generate_engine_captures();
     else
@@ -104,7 +102,7 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
         return king_capture_score<S>(p);
     }
 
-    // 10. Captures in decreasing order of their capture score.
+    // Captures in decreasing order of their capture score.
     const uint64_t saved_hash = hash_key;
     const uint64_t saved_pawn = pawn_key;
     const int moves = list_end<S>() - p * PLY_BLOCK + 1;
@@ -145,7 +143,7 @@ int SearchThread::quiesce_node(int alpha, int beta, int material) {
         }
     }
 
-    // 11.
+    // Back to the caller's ply with the best score found.
     ply = p - 1;
     return best;
 }

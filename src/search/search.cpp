@@ -10,14 +10,12 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "search/search_thread.h"
 #include "search/sides.h"
-#include "search/state.h"
 
 using namespace search_side;
 
 namespace {
-
-
 
 constexpr int MAX_SEARCH_PLY = 60;  // a node entered deeper than this returns its cut bound
 constexpr int OPEN_WINDOW = 32000;
@@ -72,10 +70,10 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     int& own = S == Side::Engine ? alpha : beta;  // the bound S raises
     int& cut = S == Side::Engine ? beta : alpha;  // the bound at which S cuts off
 
-    // 1. Depth guard.
+    // Depth guard.
     if (ply > MAX_SEARCH_PLY) return cut;
 
-    // 2. Enter the node; its principal variation starts empty.
+    // Enter the node; its principal variation starts empty.
     const int p = ++ply;
     engine_captures_king = 0;
     opponent_captures_king = 0;
@@ -91,15 +89,15 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         return v;
     };
 
-    // 3. The other side was in check and its move left its king attacked: illegal.
+    // The other side was in check and its move left its king attacked: illegal.
     if (in_check[p - 1] && their_king_attacked<S>()) return leave(king_capture_score<S>(p));
 
-    // 4.
+    // This ply's marks: not known to be in check yet, and its key for the repetition test.
     in_check[p] = 0;
     key_history[p] = hash_key;
 
-    // 5. Repetition within the line (same side to move): a draw, and forget what the table
-    //    believes about this position and the one before it.
+    // Repetition within the line (same side to move): a draw, and forget what the table
+    // believes about this position and the one before it.
     for (int n = p - 4; n > 0; n -= 2) {
         if (key_history[n] != hash_key) continue;
         if constexpr (S == Side::Engine) {
@@ -112,8 +110,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         return leave(0);
     }
 
-    // 6. Check, unless the parent made a null move. Extend at PV nodes and near the horizon,
-    //    but not when S wins material by taking the checking piece.
+    // Check, unless the parent made a null move. Extend at PV nodes and near the horizon,
+    // but not when S wins material by taking the checking piece.
     int stalemate = stalemate_check;
     if (!null_move_active[p - 1] && own_king_attacked<S>()) {
         in_check[p] = 1;
@@ -128,7 +126,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         }
     }
 
-    // 7. Material draw bounds (ignored when the parent's move was illegal).
+    // Material draw bounds (ignored when the parent's move was illegal).
     if (game_phase > ENDGAME_PHASE && !in_check[p]) {
         const MaterialDraw draw_class = material_draw_class();
         if (draw_class != MaterialDraw::Unclear && !their_king_attacked<S>()) {
@@ -138,16 +136,16 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         }
     }
 
-    // 8. Horizon: the quiescence search takes this ply over.
+    // Horizon: the quiescence search takes this ply over.
     if (p >= iteration_depth) {
         ply = p - 1;
         return leave(quiesce<S>({alpha, beta}, material));
     }
 
-    // 9.
+    // A node that searches moves counts.
     ++node_count;
 
-    // 10. Learned positions (engine to move only): an exact score from earlier games.
+    // Learned positions (engine to move only): an exact score from earlier games.
     int stored = 0;
     int table_from = 0;
     int table_to = 0;
@@ -155,7 +153,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         if (learn_probe(stored, table_from, table_to)) return leave(stored);
     }
 
-    // 11. Transposition table; a matching slot always hands over its move.
+    // Transposition table; a matching slot always hands over its move.
     bool skip_null = false;
     switch (tt_probe<S>(stored, table_from, table_to)) {
         case 1:
@@ -175,7 +173,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             break;
     }
 
-    // 12. Static evaluation, skipped when material alone puts the node far outside the window.
+    // Static evaluation, skipped when material alone puts the node far outside the window.
     int improving = 0;
     if (in_check[p]) {
         static_eval[p] = -Up<S> * IN_CHECK_EVAL;
@@ -194,13 +192,13 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     const int d = iteration_depth - p;
     const bool may_prune_statically = !in_check[p] && !null_move_active[p - 1];
 
-    // 13. Reverse futility: far enough beyond the cut bound near the horizon.
+    // Reverse futility: far enough beyond the cut bound near the horizon.
     if (p >= iteration_depth - PRUNING_DEPTH && may_prune_statically &&
         at_least<S>(estimate - Up<S> * futility_margin[d], cut))
         return leave(cut);
 
-    // 14. Razoring: far short of the own bound with one or two plies left; trust quiescence if it
-    //     confirms.
+    // Razoring: far short of the own bound with one or two plies left; trust quiescence if it
+    // confirms.
     if (p >= iteration_depth - RAZOR_DEPTH && may_prune_statically &&
         better<S>(own - Up<S> * razor_margin[d], estimate)) {
         const int target = own - Up<S> * razor_margin[d];
@@ -210,11 +208,11 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         ply = p;
     }
 
-    // 15. Killers two plies on belong to another part of the tree.
+    // Killers two plies on belong to another part of the tree.
     killer1_from[p + 2] = killer1_to[p + 2] = 0;
     killer2_from[p + 2] = killer2_to[p + 2] = 0;
 
-    // 16. Null move: let the other side move twice; if S still reaches the cut bound, stop.
+    // Null move: let the other side move twice; if S still reaches the cut bound, stop.
     if (!skip_null && may_prune_statically && at_least<S>(estimate, cut) &&
         ((game_phase <= ENDGAME_PHASE && !stalemate_check) || has_officer<S>())) {
         int reduction = NULL_MOVE_BASE + Up<S> * (estimate - cut) / NULL_MOVE_MARGIN_STEP +
@@ -262,8 +260,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                (promoted ? Up<S> * (piece_value[Queen] - piece_value[Pawn]) : 0);
     };
 
-    // M2. Internal iterative deepening, without a table move and with depth to spare: a shallow
-    //     search of the same position (S still to move) to find one.
+    // Internal iterative deepening, without a table move and with depth to spare: a shallow
+    // search of the same position (S still to move) to find one.
     if (table_from == 0 && p < iteration_depth - IID_MIN_DEPTH && !in_check[p]) {
         null_move_active[p] = 1;
         const int full_depth = iteration_depth;
@@ -278,7 +276,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         tt_probe<S>(ignored, table_from, table_to);
     }
 
-    // M1. Table move first, with the full window, once validated against the board.
+    // Table move first, with the full window, once validated against the board.
     if (table_from != 0) {
         const int valid = S == Side::Engine ? check_engine_move(table_from, table_to)
                                             : check_opponent_move(table_from, table_to);
@@ -314,8 +312,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         }
     }
 
-    // M3. Castles: only the engine's are searched. A castle that raises alpha leaves no best
-    //     move (castle codes are never stored), and its cut-off stores nothing.
+    // Castles: only the engine's are searched. A castle that raises alpha leaves no best
+    // move (castle codes are never stored), and its cut-off stores nothing.
     if constexpr (S == Side::Engine) {
         if (castle_rights != 0) {
             const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
@@ -340,7 +338,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         }
     }
 
-    // M4. All moves; the engine's generation also polls input and the clock.
+    // All moves; the engine's generation also polls input and the clock.
     if constexpr (S == Side::Engine)
         generate_engine_moves();
     else
@@ -348,8 +346,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     if (captures_king<S>()) return leave(king_capture_score<S>(p));
     const int last = list_end<S>();
 
-    // M5. Ordering: the table move last, killers above other quiet moves, losing captures
-    //     below everything.
+    // Ordering: the table move last, killers above other quiet moves, losing captures
+    // below everything.
     // The opponent's killer scores sit one below the engine's.
     constexpr int KillerBase = S == Side::Engine ? ENGINE_KILLER_BASE : ENGINE_KILLER_BASE - 1;
     for (int slot = first; slot <= last; ++slot) {
@@ -381,9 +379,9 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     const bool futile = p >= iteration_depth - PRUNING_DEPTH &&
                         !better<S>(static_eval[p] + material, own - Up<S> * futility_margin[d - 1]);
 
-    // M6. Move loop. A move pruned unsearched (futility, move count, exchange) is still tested
-    //     for legality while no legal move has been seen, so pruning never fakes a stalemate; and
-    //     it is remembered, so that pruning never fakes a mate either (M6b).
+    // Move loop. A move pruned unsearched (futility, move count, exchange) is still tested
+    // for legality while no legal move has been seen, so pruning never fakes a stalemate; and
+    // it is remembered, so that pruning never fakes a mate either (M6b).
     int pruned = 0;
     const auto prove_not_stalemated = [&](int slot, int from, int to, int mover, int victim) {
         pruned_slots[p][pruned++] = slot;
@@ -392,9 +390,9 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         if (!own_king_attacked<S>()) stalemate = 0;
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
     };
-    // 15. A searched move's score against the node's: improvement, cut-off (true: the node
-    //     returns v). A move refuted by the capture of S's king raises the score only where S has
-    //     nothing better yet; it is no move of the line.
+    // A searched move's score against the node's: improvement, cut-off (true: the node
+    // returns v). A move refuted by the capture of S's king raises the score only where S has
+    // nothing better yet; it is no move of the line.
     const auto settle = [&](int slot, int from, int to, int mover, bool quiet, int v) {
         if (!better<S>(v, own)) return false;
         own = v;
@@ -419,7 +417,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     };
     const int moves = last - first + 1;
     for (int n = 0; n < moves; ++n) {
-        // 1-2. Next move; the table move was searched already.
+        // Next move; the table move was searched already.
         int slot;
         if (n < PICKS_BEFORE_SORT) {
             slot = pick_best_move();
@@ -435,8 +433,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         const int to = move_to[slot];
         if (from == table_from && to == table_to) continue;
 
-        // 3. A prunable quiet move cannot give check and is neither the killer nor a pawn about
-        //    to promote (the engine's beyond row 8, the opponent's below row 4).
+        // A prunable quiet move cannot give check and is neither the killer nor a pawn about
+        // to promote (the engine's beyond row 8, the opponent's below row 4).
         const int mover = board[from];
         const int victim = board[to];
         const bool quiet = victim == EMPTY;
@@ -446,13 +444,13 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                               !pawn_near_promotion && cannot_reach_king(mover, to, own_king_sq<Them>());
         if (quiet) ++quiets;
 
-        // 4. Futility.
+        // Futility.
         if (prunable && futile) {
             prove_not_stalemated(slot, from, to, mover, victim);
             continue;
         }
 
-        // 5-6. Late-move reduction and predicted depth; move-count pruning.
+        // Late-move reduction and predicted depth; move-count pruning.
         const int reduction = lmr_reduction[d][played + 1];
         const int predicted = d - reduction > 0 ? d - reduction : 0;
         if (prunable && quiets >= lmp_limit[improving][predicted]) {
@@ -460,12 +458,12 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             continue;
         }
 
-        // 7. Play it.
+        // Play it.
         const int promoted = make_move<S>(from, to, mover, victim);
         const int material_after = child_material(victim, promoted);
         ++played;
 
-        // 8-9. Exchange pruning: the other side wins too much on the to-square.
+        // Exchange pruning: the other side wins too much on the to-square.
         if (p >= iteration_depth - PRUNING_DEPTH) {
             bool loses = false;
             if (quiet) {
@@ -484,8 +482,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             }
         }
 
-        // 10. Late-move reduction applies? Pawns advanced past the middle (the engine's above row
-        //     6, the opponent's below it) are never reduced; the check test runs last.
+        // Late-move reduction applies? Pawns advanced past the middle (the engine's above row
+        // 6, the opponent's below it) are never reduced; the check test runs last.
         const bool advanced_pawn =
             S == Side::Engine ? mover == ENGINE_PAWN && from > 60 : mover == OPPONENT_PAWN && from < 60;
         const bool reduce = !in_check[p] && d >= LMR_MIN_DEPTH && reduction != 0 && !advanced_pawn &&
@@ -493,16 +491,17 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                              !better<S>(static_eval[p] + material_after, own)) &&
                             !their_king_attacked<S>();
 
-        // 11-12. Searches: reduced zero window, zero window, full window.
+        // Searches: reduced zero window, zero window, full window.
         int v;
         if (reduce) {
             const bool is_killer = (from == killer1_from[p] && to == killer1_to[p]) ||
                                    (from == killer2_from[p] && to == killer2_to[p]);
-            const int history = S == Side::Engine
-                                    ? ordering->engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                                          ordering->engine_piece_square_order[mover][to]
-                                    : ordering->opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                                          ordering->opponent_piece_square_order[mover][to];
+            const int history =
+                S == Side::Engine
+                    ? ordering->engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                          ordering->engine_piece_square_order[mover][to]
+                    : ordering->opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
+                          ordering->opponent_piece_square_order[mover][to];
             int r = reduction + (pv_node ? 0 : 1) + (1 - improving) - (is_killer ? 1 : 0) -
                     history / HISTORY_REDUCTION_UNIT;
             if (r < 0) r = 0;
@@ -518,24 +517,24 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             if (pv_node && better<S>(v, own)) v = search<Them>(window_from<S>(own, cut), material_after);
         }
 
-        // 13. A move after which S's king is safe proves S is not stalemated.
+        // A move after which S's king is safe proves S is not stalemated.
         if (stalemate && !own_king_attacked<S>()) stalemate = 0;
 
-        // 14.
+        // Take the move back.
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
 
-        // 15.
+        // Score, bound, killers and history; a cut-off ends the node.
         if (settle(slot, from, to, mover, quiet, v)) return leave(v);
 
-        // 16.
+        // Input or the clock stopped the search.
         if (search_aborted != SearchAborted::Running) break;
     }
 
-    // M6b. Pruning takes a skipped move to be no better than the node's score, which is false when
-    //      that score says S is mated (often only because every searched move was illegal): any
-    //      legal move is better than a mate that is not there. The skipped legal moves are then
-    //      searched, at full depth and with the full window, until the score is no mate against S;
-    //      a mate score thus stands only once no legal move is left unsearched.
+    // Pruning takes a skipped move to be no better than the node's score, which is false when
+    // that score says S is mated (often only because every searched move was illegal): any
+    // legal move is better than a mate that is not there. The skipped legal moves are then
+    // searched, at full depth and with the full window, until the score is no mate against S;
+    // a mate score thus stands only once no legal move is left unsearched.
     for (int i = 0; i < pruned && search_aborted == SearchAborted::Running && mated<S>(own); ++i) {
         const int slot = pruned_slots[p][i];
         const int from = move_from[slot];
@@ -550,7 +549,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         if (settle(slot, from, to, mover, victim == EMPTY, v)) return leave(v);
     }
 
-    // M6c. The en-passant escape, when no searched or skipped move was legal.
+    // The en-passant escape, when no searched or skipped move was legal.
     if constexpr (S == Side::Engine) {
         if (en_passant_escape && stalemate && search_aborted == SearchAborted::Running) {
             const int passed = moved_to[p - 1];
@@ -573,7 +572,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         }
     }
 
-    // M7. Stalemate: no move was shown to be legal and S is not in check.
+    // Stalemate: no move was shown to be legal and S is not in check.
     if (stalemate && !in_check[p]) return leave(0);
     if (own == own0) {
         best_from = 0;
@@ -583,7 +582,9 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     return leave(own);
 }
 
-int SearchThread::side_without_pieces() { return !has_officer<Side::Engine>() || !has_officer<Side::Opponent>() ? 1 : 0; }
+int SearchThread::side_without_pieces() {
+    return !has_officer<Side::Engine>() || !has_officer<Side::Opponent>() ? 1 : 0;
+}
 
 int SearchThread::search_engine_node(int alpha, int beta, int material) {
     return search_node<Side::Engine>(alpha, beta, material);

@@ -1,5 +1,5 @@
 // The node searches, quiescence searches and exchange tests: routines of the search thread's
-// record (search/state.h).
+// record (search/search_thread.h).
 #pragma once
 
-#include "search/state.h"
+#include "search/search_thread.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "position/pages.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 SharedTables::SharedTables(uint64_t tt_buckets) {
     ordering = take_ordering_tables();

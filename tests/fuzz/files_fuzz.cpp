@@ -53,7 +53,8 @@ void probe_book(const uint8_t* data, size_t size, unsigned seed) {
     fuzz_record().book_countdown = 2;
     if (fuzz_record().book_probe_seeded(seed) == 1) {
         const bool squares = playing_square(fuzz_record().best_from) && playing_square(fuzz_record().best_to);
-        const bool castle = fuzz_record().best_from == fuzz_record().best_to && fuzz_record().best_from >= 128 && fuzz_record().best_from <= 132;
+        const bool castle = fuzz_record().best_from == fuzz_record().best_to &&
+                            fuzz_record().best_from >= 128 && fuzz_record().best_from <= 132;
         check(squares || castle);
         check(fuzz_record().book_countdown == 2);
     } else {

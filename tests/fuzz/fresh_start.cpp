@@ -3,13 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <memory>
+#include <system_error>
 
 #include "book/book.h"
 #include "control/control.h"
 #include "control/input.h"
-#include "control/notation.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
 #include "eval/tables.h"
@@ -18,12 +17,12 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
 #include "position/learn_table.h"
 #include "position/make.h"
+#include "position/position.h"
 #include "position/values.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 

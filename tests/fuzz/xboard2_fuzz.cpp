@@ -13,7 +13,7 @@
 #include "fresh_start.h"
 #include "game/game.h"
 #include "run_driver.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 

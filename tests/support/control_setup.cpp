@@ -14,7 +14,7 @@
 #include "position/make.h"
 #include "position/tt.h"
 #include "search/search.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/record.h"
 
 ChildCall child_calls[MAX_CHILD_CALLS];

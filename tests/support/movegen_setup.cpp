@@ -14,6 +14,7 @@ void movegen_init_tables() {
 
 std::vector<SlotMove> slots(int first, int last) {
     std::vector<SlotMove> out;
-    for (int slot = first; slot <= last; ++slot) out.push_back({rec.move_from[slot], rec.move_to[slot], rec.move_score[slot]});
+    for (int slot = first; slot <= last; ++slot)
+        out.push_back({rec.move_from[slot], rec.move_to[slot], rec.move_score[slot]});
     return out;
 }

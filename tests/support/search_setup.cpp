@@ -14,7 +14,7 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/tt.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 #include "support/record.h"
 
 void search_tables_init() {

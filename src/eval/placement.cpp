@@ -206,7 +206,7 @@ inline void Evaluator::knight_targets(std::ptrdiff_t s, StepList<Steps...>, Targ
 // King-zone count and weight, then the mobility bonus for the safe-target count.
 template <Side S, int N>
 inline void Evaluator::score_targets(const Targets& targets, double weight, const int (&mobility_mg)[N],
-                          const int (&mobility_eg)[N]) {
+                                     const int (&mobility_eg)[N]) {
     const int safe = targets.safe();
     assert(safe < N);
     if (targets.near_king()) {
@@ -395,7 +395,7 @@ inline int Evaluator::blocked_centre_pawns() {
 }
 
 void Evaluator::evaluate_position(uint64_t pawn_key, int& mg_result, int& eg_result) {
-    // 1. Counts, king-capture flags and working state start at zero.
+    // Counts, king-capture flags and working state start at zero.
     engine_piece_count = engine_queen_count = opponent_piece_count = opponent_queen_count = 0;
     engine_captures_king = opponent_captures_king = 0;
     engine_attackers = opponent_attackers = 0;

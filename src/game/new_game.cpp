@@ -1,12 +1,9 @@
 // The game every front-end shares: a new game and the engine's move text.
-#include "search/state.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
 #include "control/control.h"
-#include "control/notation.h"
 #include "game/game.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
@@ -15,11 +12,11 @@
 #include "position/keys.h"
 #include "position/tt.h"
 #include "position/types.h"
+#include "search/search_thread.h"
 
 namespace {
 
 constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
-
 
 }  // namespace
 
@@ -74,6 +71,7 @@ void Game::set_initial_position(int colour) {
 
 const char* Game::engine_move_text(int from, int to) {
     const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
-    std::snprintf(engine_move_buffer, sizeof engine_move_buffer, "%s%s", move_to_text(from, to), promotes ? "q" : "");
+    std::snprintf(engine_move_buffer, sizeof engine_move_buffer, "%s%s", move_to_text(from, to),
+                  promotes ? "q" : "");
     return engine_move_buffer;
 }

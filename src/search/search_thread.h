@@ -86,8 +86,6 @@ struct SearchThread : Evaluator {
     // engine_list_end on its last slot); sets engine_captures_king when one takes the opponent king.
     void gen_engine_captures_to(int sq);
 
-
-
     // Asks the kernel to back this record's evaluation caches with large pages where it can: fewer
     // TLB misses in their random probes. Contents are unchanged. (The shared tables are advised when
     // they are taken.)

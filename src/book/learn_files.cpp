@@ -11,9 +11,9 @@
 #include "book/book.h"
 #include "book/text.h"
 #include "position/board.h"
-#include "position/position.h"
 #include "position/keys.h"
-#include "search/state.h"
+#include "position/position.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ constexpr int TEMP_NAME_TRIES = 100;
 }  // namespace
 
 LearnRecord BookReader::table_record(int i) {
-    return {learn->learn_key[i], learn->learn_score[i], learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]};
+    return {learn->learn_key[i], learn->learn_score[i], learn->learn_from[i], learn->learn_to[i],
+            learn->learn_depth[i]};
 }
 
 void BookReader::set_table_record(int i, const LearnRecord& r) {
@@ -151,14 +152,14 @@ FILE* BookReader::create_temp_file(char* name, size_t size) {
 
 void BookReader::load_learn_table() {
     if (!learning_on) return;
-    // 1. The file of the engine's colour.
+    // The file of the engine's colour.
     if (!read_learn_file(false)) {
         if (!learn_read_failure_once || !learn_read_failure_told)
             std::fputs("Couldn't read learn file\n", stderr);
         learn_read_failure_told = true;
         return;
     }
-    // 2. It replaces the table, which now holds exactly what the file does.
+    // It replaces the table, which now holds exactly what the file does.
     for (int i = 0; i < LEARN_ENTRIES; ++i) set_table_record(i, on_disk[i]);
     remember_table_as_file();
 }
@@ -167,7 +168,7 @@ void BookReader::save_learn_table() {
     if (!learning_on) return;
     const FolderLock lock;
 
-    // 1. Merge: a slot this process has not changed since it last read or wrote the file takes
+    // Merge: a slot this process has not changed since it last read or wrote the file takes
     // what is on disk now (another copy may have learned it); a slot it changed keeps its own
     // entry. With one copy in the folder the file on disk is what it last read or wrote, so the
     // table is written unchanged.
@@ -175,7 +176,7 @@ void BookReader::save_learn_table() {
         for (int i = 0; i < LEARN_ENTRIES; ++i)
             if (table_record(i) == known_file[i]) set_table_record(i, on_disk[i]);
 
-    // 2. Write the whole table to a temporary file of this process's own.
+    // Write the whole table to a temporary file of this process's own.
     char temp_name[64];
     FILE* file = create_temp_file(temp_name, sizeof temp_name);
     if (!file) {
@@ -183,11 +184,11 @@ void BookReader::save_learn_table() {
         return;
     }
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
-        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn->learn_key[i]), learn->learn_score[i],
-                     learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]);
+        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn->learn_key[i]),
+                     learn->learn_score[i], learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]);
     }
 
-    // 3. Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
+    // Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written || std::rename(temp_name, learn_file_name()) != 0) {
         std::remove(temp_name);

@@ -13,7 +13,7 @@
 #include "position/board.h"
 #include "position/position.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/search_thread.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ bool Game::listed_from(int code) {
 
 // "e1c1"-style king moves mean castling when force mode shows the king at home or the list has the
 // castle; the rewrite is shorter than the text it replaces, so it fits the caller's buffer.
-void Game::rewrite_castle(char* line, const char* king_move, bool king_at_home, int code, const char* castle) {
+void Game::rewrite_castle(char* line, const char* king_move, bool king_at_home, int code,
+                          const char* castle) {
     if (!starts_with(line, king_move)) return;
     if ((force_mode != 0 && king_at_home) || listed_from(code)) std::strcpy(line, castle);
 }
@@ -57,10 +58,10 @@ void print_help() {
 }
 
 void Game::parse_move(char* line, int& from, int& to) {
-    // 1. Leading spaces.
+    // Leading spaces.
     while (*line == ' ') ++line;
 
-    // 2-6. The commands a running game understands.
+    // The commands a running game understands.
     if (starts_with(line, "exit") || starts_with(line, "quit")) quit_program();
     if (starts_with(line, "help")) {
         print_help();
@@ -79,26 +80,26 @@ void Game::parse_move(char* line, int& from, int& to) {
     if (starts_with(line, "easy")) ponder_enabled = 0;
     if (starts_with(line, "hard")) ponder_enabled = 1;
 
-    // 7. Castles typed as the king's two squares, each test on the line as the previous left it.
+    // Castles typed as the king's two squares, each test on the line as the previous left it.
     rewrite_castle(line, "e1c1", board[25] == ENGINE_KING, OPPONENT_CASTLE_WHITE_QUEEN_SIDE, "ooo");
     rewrite_castle(line, "e1g1", board[25] == ENGINE_KING, OPPONENT_CASTLE_WHITE_KING_SIDE, "oo");
     rewrite_castle(line, "e8g8", board[95] == OPPONENT_KING, OPPONENT_CASTLE_BLACK_KING_SIDE, "oo");
     rewrite_castle(line, "e8c8", board[95] == OPPONENT_KING, OPPONENT_CASTLE_BLACK_QUEEN_SIDE, "ooo");
 
-    // 8. Queen side first: "ooo" would also match the king-side prefix "oo".
+    // Queen side first: "ooo" would also match the king-side prefix "oo".
     if (starts_with(line, "ooo") || starts_with(line, "o-o-o") || starts_with(line, "OOO") ||
         starts_with(line, "O-O-O")) {
         from = to = engine_colour == 1 ? OPPONENT_CASTLE_WHITE_QUEEN_SIDE : OPPONENT_CASTLE_BLACK_QUEEN_SIDE;
         return;
     }
-    // 9. "o-o" only as the whole line, so "O-O+" is not a castle.
+    // "o-o" only as the whole line, so "O-O+" is not a castle.
     if (starts_with(line, "oo") || starts_with(line, "OO") || std::strcmp(line, "o-o") == 0 ||
         std::strcmp(line, "O-O") == 0) {
         from = to = engine_colour == 1 ? OPPONENT_CASTLE_WHITE_KING_SIDE : OPPONENT_CASTLE_BLACK_KING_SIDE;
         return;
     }
 
-    // 10. Coordinates, unvalidated: a text that is no move yields squares no list entry matches.
+    // Coordinates, unvalidated: a text that is no move yields squares no list entry matches.
     // A line too short to hold two squares is no move at all.
     const std::size_t length = std::strlen(line);
     promotion_piece = OPPONENT_QUEEN;
@@ -110,7 +111,7 @@ void Game::parse_move(char* line, int& from, int& to) {
     from = square_from_coordinates(c(0), c(1));
     to = square_from_coordinates(c(2), c(3));
 
-    // 11. Promotion suffix; anything else keeps the queen.
+    // Promotion suffix; anything else keeps the queen.
     if (length > 4) {
         switch (line[4]) {
             case 'R':

@@ -1,11 +1,10 @@
 // Taking moves back from the game's one history: the console's full moves and the protocols'
 // plies.
-#include "position/position.h"
-
 #include <cstdio>
 
 #include "game/game.h"
 #include "position/board.h"
+#include "position/position.h"
 
 void Game::start_game_history() {
     // Repetitions count within this game only: a new position starts a new history.
@@ -24,17 +23,17 @@ bool Game::take_back_move() {
 }
 
 void Game::undo_full_move() {
-    // 1. The snapshot before the newest one must exist.
+    // The snapshot before the newest one must exist.
     if (snapshot_count - 1 < 1) {
         std::printf("couldn't undo a move - at start of game\n");
         return;
     }
 
-    // 2-3. Back to it.
+    // Back to it.
     --snapshot_count;
     restore_snapshot(snapshot_count);
 
-    // 4-6. Show it; it is the opponent's turn one full move earlier.
+    // Show it; it is the opponent's turn one full move earlier.
     print_board();
     --move_number;
     build_opponent_move_list();

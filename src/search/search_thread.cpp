@@ -1,4 +1,4 @@
-#include "search/state.h"
+#include "search/search_thread.h"
 
 #include <sys/mman.h>
 

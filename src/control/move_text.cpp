@@ -1,14 +1,10 @@
 // Move text out, in the real board's coordinates whichever colour the engine plays.
-#include "control/notation.h"
 
 #include <cstring>
 
+#include "control/control.h"
 #include "position/board.h"
 #include "position/types.h"
-
-namespace {
-
-}  // namespace
 
 void Searcher::write_square(char* out, int square) {
     const int row = square / 10;
