@@ -357,8 +357,8 @@ TEST_P(GameState, SearchFromSetUpPositionFindsTheMate) {
         rec.pondering = 0;
         rec.think();
         rec.search_limits = SearchLimits{};
-        EXPECT_STREQ(rec.engine_move_text(rec.best_from, rec.best_to), c.mate) << c.fen;
-        ASSERT_TRUE(rec.play_move(rec.engine_move_text(rec.best_from, rec.best_to)));
+        EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), c.mate) << c.fen;
+        ASSERT_TRUE(rec.play_move(rec.move_text_with_promotion(rec.best_from, rec.best_to)));
         EXPECT_NE(rec.game_result(), nullptr);
     }
 }
@@ -394,7 +394,9 @@ class Limits : public ::testing::Test {
         rec.search_input_hook = console_search_input;
     }
     // The engine's move must be a legal one of the position.
-    void expect_legal_best() { EXPECT_TRUE(rec.play_move(rec.engine_move_text(rec.best_from, rec.best_to))); }
+    void expect_legal_best() {
+        EXPECT_TRUE(rec.play_move(rec.move_text_with_promotion(rec.best_from, rec.best_to)));
+    }
 };
 
 TEST_F(Limits, DepthLimitEndsAtThatDepth) {
@@ -472,3 +474,86 @@ TEST(TimeControlRecord, LevelsReadBackWithTheirMovesToGo) {
 }
 
 }  // namespace
+
+// ---- One move text for every front-end ----
+
+// The promotion letter goes with a pawn of either side reaching its last rank, in both
+// orientations; castles, other pieces and "no move" keep the plain text.
+TEST(MoveText, PromotionLetterForEitherSidesPawn) {
+    struct Case {
+        const char* fen;
+        int engine_colour;
+        const char* from;  // real coordinates; "" for a code given below
+        const char* to;
+        int code;  // a castle code or 0 (no move) when from is ""
+        const char* text;
+    };
+    const Case cases[] = {
+        {"8/4P3/8/8/8/8/4p3/K6k w - - 0 1", WHITE, "e7", "e8", 0, "e7e8q"},  // the engine's pawn
+        {"8/4P3/8/8/8/8/4p3/K6k b - - 0 1", WHITE, "e2", "e1", 0, "e2e1q"},  // the opponent's
+        {"8/4P3/8/8/8/8/4p3/K6k b - - 0 1", BLACK, "e2", "e1", 0, "e2e1q"},  // engine black
+        {"8/4P3/8/8/8/8/4p3/K6k w - - 0 1", BLACK, "e7", "e8", 0, "e7e8q"},
+        {"8/4P3/8/8/8/8/4p3/K6k w - - 0 1", WHITE, "a1", "b2", 0, "a1b2"},   // a king move
+        {"3r4/4P3/8/8/8/8/8/K6k w - - 0 1", WHITE, "e7", "d8", 0, "e7d8q"},  // a capture promoting
+        {"8/8/4P3/8/8/8/8/K6k w - - 0 1", WHITE, "e6", "e7", 0, "e6e7"},     // not yet the last rank
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", WHITE, "", "", CASTLE_WHITE_KING_SIDE, "e1g1"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", WHITE, "", "", 0, "?"},
+    };
+    for (const Case& c : cases) {
+        rec.set_initial_position(c.engine_colour);
+        ASSERT_EQ(rec.set_up_position(c.fen), nullptr) << c.fen;
+        int from = c.code, to = c.code;
+        if (c.from[0] != '\0') {
+            from = rec.square_from_coordinates(c.from[0], c.from[1]);
+            to = rec.square_from_coordinates(c.to[0], c.to[1]);
+        }
+        EXPECT_STREQ(rec.move_text_with_promotion(from, to), c.text) << c.fen << " " << c.engine_colour;
+        // The plain text never carries the letter.
+        EXPECT_EQ(std::string(rec.move_to_text(from, to)) + (std::strlen(c.text) == 5 ? "q" : ""), c.text);
+    }
+}
+
+// The console's draw claims after an engine move, in the order it makes them.
+TEST(ConsoleRules, DrawClaimsAfterAnEngineMove) {
+    rec.set_initial_position(WHITE);
+    ASSERT_EQ(rec.set_up_position("4k3/8/8/8/8/8/8/3NK3 w - - 0 1"), nullptr);  // king and knight
+    rec.ply = 1;
+    rec.iteration_depth = 20;
+    rec.move_number = 10;
+    EXPECT_STREQ(rec.console_draw_claim(), "1/2-1/2 {insufficient material}\n");
+    rec.move_number = 401;
+    EXPECT_STREQ(rec.console_draw_claim(), "1/2-1/2 {Draw by 50 moves rule}\n");
+    ASSERT_EQ(rec.set_up_position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), nullptr);  // a rook can mate
+    rec.move_number = 10;
+    EXPECT_EQ(rec.console_draw_claim(), nullptr);
+    // The same position twice more before it: a third repetition.
+    rec.store_snapshot();
+    rec.store_snapshot();
+    rec.store_snapshot();
+    EXPECT_STREQ(rec.console_draw_claim(), "1/2-1/2 {Draw by repetition}\n");
+}
+
+// Force mode plays what it is told without a legality check, en passant included, and hands the
+// move to the other side; moves off the playing area change nothing.
+TEST(ConsoleRules, ForcedMovesAndTheirEnPassant) {
+    rec.set_initial_position(WHITE);
+    ASSERT_EQ(rec.set_up_position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), nullptr);
+    rec.force_mode = 1;
+    rec.engine_colour = 0;
+    rec.clock_seconds = 10;
+    const int e5 = rec.square_from_coordinates('e', '5'), d6 = rec.square_from_coordinates('d', '6');
+    const int d5 = rec.square_from_coordinates('d', '5');
+    rec.play_forced_move(e5, d6, 0.5);
+    EXPECT_EQ(rec.board[d6], ENGINE_PAWN);
+    EXPECT_EQ(rec.board[e5], EMPTY);
+    EXPECT_EQ(rec.board[d5], EMPTY);  // the pawn taken en passant
+    EXPECT_EQ(rec.engine_colour, 1);  // black to move
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 9.5);
+    int before[BOARD_CELLS];
+    std::memcpy(before, rec.board, sizeof before);
+    rec.play_forced_move(5, 6, 0.5);  // border cells
+    EXPECT_EQ(std::memcmp(before, rec.board, sizeof before), 0);
+    EXPECT_DOUBLE_EQ(rec.clock_seconds, 9.5);
+    EXPECT_EQ(rec.engine_colour, 1);
+    rec.force_mode = 0;
+}

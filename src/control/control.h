@@ -151,6 +151,13 @@ struct Searcher : BookReader {
     // node_count, the killers and PV; prints the thinking lines. A search left early by input that
     // ends the game or the program (jump_to_restart_point, quit_program) returns NewGame or Quit.
     ThinkOutcome think();
+    // Text of a move in the real board's coordinates ("e2e4"; "e1g1" for a castle by either code,
+    // "?" for none): the buffer is the record's, overwritten by the next call.
+    const char* move_to_text(int from, int to);
+    // The same with the promotion letter every front-end writes: "q" when the piece on `from` is a
+    // pawn of either side reaching its last rank (the board still shows the position before the
+    // move; the search promotes to a queen only).
+    const char* move_text_with_promotion(int from, int to);
     // From inside a ponder search (the input hook): the opponent played the predicted move, so the
     // search goes on as the engine's own, its time and nodes counted from now.
     void ponder_hit_now();
@@ -210,7 +217,7 @@ struct Searcher : BookReader {
 
     // ---- Inside the control -----------------------------------------------------------------
     char pv_text[(MAX_PLY - 1) * 8 + 1] = {};
-    char move_text[5] = "?";
+    char move_text[6] = "?";
     uint8_t poll_counter = 0;
     int charge_step_ms();
     void poll_own_time();
@@ -233,5 +240,4 @@ struct Searcher : BookReader {
     void search_position();
     void set_budgets(double t, double share, bool sudden_death);
     void write_square(char* out, int square);
-    const char* move_to_text(int from, int to);
 };

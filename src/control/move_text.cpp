@@ -57,3 +57,12 @@ const char* Searcher::move_to_text(int from, int to) {
     }
     return move_text;
 }
+
+const char* Searcher::move_text_with_promotion(int from, int to) {
+    const bool on_board = from >= FIRST_SQUARE && from <= LAST_SQUARE;
+    const bool promotes = on_board && ((board[from] == ENGINE_PAWN && to > LAST_SQUARE - 8) ||
+                                       (board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8));
+    move_to_text(from, to);
+    if (promotes) std::strcat(move_text, "q");
+    return move_text;
+}

@@ -33,9 +33,6 @@ constexpr double FORCE_MOVE_CHARGE = 0.1;
 // The game loop runs while the move counter is below this.
 constexpr int MOVE_NUMBER_LIMIT = 512;
 
-// After an engine move, a counter above this is a draw.
-constexpr int DRAW_MOVE_NUMBER = 400;
-
 struct ConsoleSession {
     Game& game;
     explicit ConsoleSession(Game& record) : game(record) {}
@@ -126,61 +123,15 @@ struct ConsoleSession {
         if (have_minutes) game.clock_seconds = control.base_seconds;
     }
 
-    // A force-mode move text may name any cell number; only moves between playing squares, or castles,
-    // are put on the board.
-    bool on_board(int sq) { return sq >= FIRST_SQUARE && sq <= LAST_SQUARE && game.board[sq] != BORDER; }
-    // White's castle moves the piece-list entries of its king and rook, so both must stand at home (a
-    // second "O-O" would otherwise send the list scan past the end of the list).
-    bool appliable(int from, int to) {
-        if (from == to) {
-            if (from == CASTLE_WHITE_KING_SIDE)
-                return game.board[25] == ENGINE_KING && game.board[28] == ENGINE_ROOK;
-            if (from == CASTLE_WHITE_QUEEN_SIDE)
-                return game.board[25] == ENGINE_KING && game.board[21] == ENGINE_ROOK;
-            return from == 1 || from == 2;
-        }
-        return on_board(from) && on_board(to);
-    }
-
-    // Force mode: the board stands with white as the engine side and engine_colour says who moves
-    // (0 white, 1 black). The move is applied without any legality check.
+    // Force mode: a move of the side engine_colour names, read in white's orientation and played
+    // without any legality check (Game::play_forced_move).
     void enter_forced_move(char* line) {
         // Parse in white's orientation, whoever moves.
         const int side = game.engine_colour;
         game.engine_colour = 0;
         game.parse_move(line, game.opponent_from, game.opponent_to);
         game.engine_colour = side;
-        int from = game.opponent_from;
-        int to = game.opponent_to;
-
-        // The parser's castle codes are the opponent's (black's); white castles as the engine.
-        if (from < 5 && side == 0) {
-            from += 128;
-            to += 128;
-        }
-        if (!appliable(from, to)) return;
-
-        // Each entered move costs the clock a little.
-        game.clock_seconds -= FORCE_MOVE_CHARGE;
-
-        // En passant: a pawn moving diagonally onto an empty square takes the pawn beside it.
-        if (from != to) {
-            if (game.board[from] == ENGINE_PAWN && game.board[to] == EMPTY &&
-                (to - from == 9 || to - from == 11))
-                game.board[to - 10] = EMPTY;
-            if (game.board[from] == OPPONENT_PAWN && game.board[to] == EMPTY &&
-                (to - from == -9 || to - from == -11))
-                game.board[to + 10] = EMPTY;
-        }
-
-        // Play it and hand the move to the other side.
-        game.apply_game_move(from, to);
-        if (side == 1) {
-            ++game.move_number;
-            game.engine_colour = 0;
-        } else {
-            game.engine_colour = 1;
-        }
+        game.play_forced_move(game.opponent_from, game.opponent_to, FORCE_MOVE_CHARGE);
     }
 
     // The word "uci" alone on the line, blanks around it allowed.
@@ -209,24 +160,6 @@ struct ConsoleSession {
         pregame_commands();
         game.compute_keys();
         game.allocate_time();
-    }
-
-    // Puts the engine's chosen move on the board, with the castling-rights update; the piece lists
-    // and keys are left for the caller. Returns true for a promotion.
-    bool apply_engine_move(int from, int to) {
-        game.update_castle_rights(from, to);
-        if (from > 128) {
-            game.make_engine_castle(from);
-            return false;
-        }
-        const int mover = game.board[from];
-        game.board[from] = EMPTY;
-        game.board[to] = mover;
-        if (mover == ENGINE_PAWN && to >= 91 && to <= 98) {
-            game.board[to] = ENGINE_QUEEN;
-            return true;
-        }
-        return false;
     }
 
     // Ends the game with a result line.
@@ -265,12 +198,13 @@ struct ConsoleSession {
             // The engine's move; none at all ends the game.
             const int from = game.best_from;
             const int to = game.best_to;
-            if (from == 0)
-                announce_result(game.in_check[game.ply] != 0 ? "resign\n" : "1/2-1/2 {Stalemate}\n");
-            const bool promotion = apply_engine_move(from, to);
+            if (from == 0) announce_result(game.no_engine_move_result());
+            char text[8];
+            std::snprintf(text, sizeof text, "%s", game.move_text_with_promotion(from, to));
+            game.play_console_engine_move(from, to);
 
             // Announce it; the engine only ever promotes to a queen.
-            std::printf(promotion ? "move %sq\n" : "move %s\n", game.move_to_text(from, to));
+            std::printf("move %s\n", text);
 
             // Adjudication; mate or stalemate of the opponent first, as it ends the game at once.
             // The list is built again for the opponent's turn below; the material draw test reads
@@ -279,10 +213,7 @@ struct ConsoleSession {
             game.build_opponent_move_list();
             game.ply = search_ply;
             if (const char* result = game.opponent_no_move_result()) announce_game_over(result);
-            if (game.move_number > DRAW_MOVE_NUMBER) announce_result("1/2-1/2 {Draw by 50 moves rule}\n");
-            if (game.count_repetitions() > 2) announce_result("1/2-1/2 {Draw by repetition}\n");
-            if (game.material_draw_class() == MaterialDraw::Draw)
-                announce_result("1/2-1/2 {insufficient material}\n");
+            if (const char* result = game.console_draw_claim()) announce_result(result);
 
             // Record the position and get ready to check the opponent's reply.
             game.rebuild_piece_lists();

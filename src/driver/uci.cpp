@@ -227,8 +227,7 @@ struct UciSession {
         if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to &&
             game.pv_from[1][2] != 0) {
             const int from = game.pv_from[1][2], to = game.pv_to[1][2];
-            const bool promotes = from < BORDER && game.board[from] == OPPONENT_PAWN && to < FIRST_SQUARE + 8;
-            std::snprintf(reply, sizeof reply, "%s%s", game.move_to_text(from, to), promotes ? "q" : "");
+            std::snprintf(reply, sizeof reply, "%s", game.move_text_with_promotion(from, to));
         } else if (std::strcmp(search.line_move, best) == 0) {
             // The final line stops after the move (a table hit below it): an earlier line's reply.
             std::memcpy(reply, search.line_reply, sizeof reply);
@@ -303,7 +302,7 @@ struct UciSession {
             return;
         }
         char best[MOVE_TEXT_SIZE];
-        std::snprintf(best, sizeof best, "%s", game.engine_move_text(game.best_from, game.best_to));
+        std::snprintf(best, sizeof best, "%s", game.move_text_with_promotion(game.best_from, game.best_to));
         char reply[MOVE_TEXT_SIZE];
         expected_reply(best, reply);
         print_totals(best, reply);
@@ -642,7 +641,7 @@ struct UciSession {
     // "searchmoves": is the root move (from, to) one the interface listed? A promotion may be listed
     // with or without its queen letter.
     bool listed_root_move(int from, int to) {
-        const char* move = game.engine_move_text(from, to);
+        const char* move = game.move_text_with_promotion(from, to);
         const size_t n = std::strlen(move);
         for (int i = 0; i < search.request.search_moves; ++i) {
             const char* listed = search.request.search_move[i];

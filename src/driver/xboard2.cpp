@@ -278,7 +278,7 @@ struct XBoard2Session {
             return;
         }
         char text[MOVE_TEXT_SIZE];
-        std::snprintf(text, sizeof text, "%s", game.engine_move_text(game.best_from, game.best_to));
+        std::snprintf(text, sizeof text, "%s", game.move_text_with_promotion(game.best_from, game.best_to));
         if (!game.play_move(text)) {
             // The search's move is always legal; were it not, the game could not go on.
             std::printf("tellusererror Internal error: %s\n", text);

@@ -122,10 +122,6 @@ struct Game : Searcher {
     // of earlier games never count as repetitions.
     void start_game_history();
 
-    // Text of the engine's move (best_from, best_to) as a front-end announces it: coordinates, with
-    // "q" for a pawn reaching the last rank. Call before the move is played.
-    const char* engine_move_text(int from, int to);
-
     // Number of legal moves of the side to move (castles and en passant included), up to `limit`.
     int count_legal_moves(int limit = 1000);
     // 1 if the side to move is in check.
@@ -179,8 +175,23 @@ struct Game : Searcher {
     // "couldn't undo a move - at start of game".
     void undo_full_move();
 
+    // ---- The console's own rules (console_game.cpp) ----
+    // Puts the engine's chosen move on the board the console's way: the castling-rights update, a
+    // castle by its code, a pawn on the last rank a queen. Lists and keys are left to the caller.
+    void play_console_engine_move(int from, int to);
+    // Force mode: the board stands with white as the engine side and engine_colour says who moves
+    // (0 white, 1 black). Plays the parsed move (from, to) without any legality check, charging the
+    // clock `charge_seconds`, and hands the move to the other side; a move between cells that are
+    // not playing squares, or a castle without king and rook at home, changes nothing.
+    void play_forced_move(int from, int to, double charge_seconds);
+    // The console's line when the engine has no move: "resign" in check, else stalemate.
+    const char* no_engine_move_result() const;
+    // The draw the console claims after an engine move (move counter past 400, a third
+    // repetition, material that cannot mate), as its result line; nullptr when there is none.
+    const char* console_draw_claim() const;
+
     // ---- Inside the game --------------------------------------------------------------------
-    char engine_move_buffer[8] = {};
+    bool forced_move_appliable(int from, int to) const;
     int board_square(int real);
     void append_castle(int code);
     void turn_board();

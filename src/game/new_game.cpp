@@ -68,10 +68,3 @@ void Game::set_initial_position(int colour) {
     compute_keys();
     start_game_history();
 }
-
-const char* Game::engine_move_text(int from, int to) {
-    const bool promotes = from < 129 && board[from] == ENGINE_PAWN && to > 90;
-    std::snprintf(engine_move_buffer, sizeof engine_move_buffer, "%s%s", move_to_text(from, to),
-                  promotes ? "q" : "");
-    return engine_move_buffer;
-}
