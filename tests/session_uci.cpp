@@ -26,7 +26,7 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name Clear Hash type button\n"
-    "option name Hash type spin default 72 min 72 max 72\n"
+    "option name Hash type spin default 72 min 1 max 65536\n"
     "option name Threads type spin default 1 min 1 max 1\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Learn type check default true\n"
@@ -269,8 +269,8 @@ const BadInputCase BAD_INPUT_CASES[] = {
     {"position middlegame", "info string position needs startpos or fen"},
     {"position startpos e2e4", "info string unknown word e2e4 in position"},
     {"hello world", "info string unknown command hello ignored\ninfo string unknown command world ignored"},
-    {"setoption name Hash value 64", "info string option Hash is fixed at 72 MiB"},
-    {"setoption name Hash", "info string option Hash is fixed at 72 MiB"},
+    {"setoption name Hash value plenty", "info string option Hash takes 1 to 65536 MiB"},
+    {"setoption name Hash", "info string option Hash takes 1 to 65536 MiB"},
     {"setoption name Threads value 4", "info string option Threads is fixed at 1"},
     {"setoption name Move Overhead value soon",
      "info string option Move Overhead takes 0 to 5000 milliseconds"},
@@ -760,6 +760,53 @@ TEST(UciOptions, ClearHashForgetsWhatTheTableLearned) {
     ASSERT_EQ(nodes.size(), 3u) << r.out;
     EXPECT_LT(nodes[1], nodes[0]) << r.out;
     EXPECT_LT(nodes[1], nodes[2]) << r.out;
+}
+
+// The table takes the size asked for at the next "isready": the same search fills a 1 MiB table's
+// sample, and hardly touches the built-in size's. The "info" lines say how full it is.
+TEST(UciOptions, HashSizeIsTakenAtTheNextIsready) {
+    auto hashfull_after_search = [](const std::string& mib) {
+        std::vector<SessionStep> steps = {{"", "setoption name OwnBook value false"}};
+        if (!mib.empty()) steps.push_back({"", "setoption name Hash value " + mib});
+        steps.insert(steps.end(), {{"", "isready"},
+                                   {"readyok", "position startpos moves e2e4 e7e5"},
+                                   {"", "go depth 12"},
+                                   {"bestmove", "quit"}});
+        const SessionResult r = uci_session(steps);
+        EXPECT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.out.find("info string"), std::string::npos) << r.out;
+        std::vector<std::string> lines;
+        for (const std::string& line : lines_of(r.out))
+            if (starts_with(line, "info depth ")) lines.push_back(line);
+        EXPECT_FALSE(lines.empty()) << r.out;
+        return lines.empty() ? -1 : info_number(lines.back(), "hashfull");
+    };
+    const long long small = hashfull_after_search("1");
+    const long long built_in = hashfull_after_search("");
+    EXPECT_GT(small, 0);
+    EXPECT_LE(small, 1000);
+    EXPECT_GE(built_in, 0);
+    EXPECT_LT(built_in * 4, small);
+}
+
+// A table that cannot be had leaves the old one in place, says so, and the engine plays on.
+TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
+    SessionOptions options;
+    // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+    options.program = "/bin/sh";
+    options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+    const SessionResult r = uci_session({{"", "setoption name Hash value 1024"},
+                                         {"", "isready"},
+                                         {"readyok", "position startpos"},
+                                         {"", "go depth 5"},
+                                         {"bestmove", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("info string not enough memory for a 1024 MiB table; it keeps 72 MiB\nreadyok\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
 }
 
 // ---- What tools that drive engines set and ask ------------------------------------------------

@@ -14,7 +14,7 @@ namespace {
 
 const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
+    "analyze=1 colors=0 memory=1 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\nfeature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
@@ -116,6 +116,33 @@ TEST(Xboard2, VariantNormalAnEmptyLineAndTheOverheadOptionAreTaken) {
     EXPECT_EQ(r.out,
               "Welcome to the chess playing program Tessaline KEL 0.24\n" + FEATURES +
                   "Error (unknown option): Hash=64\nError (unknown command): variant crazyhouse\npong 1\n");
+}
+
+// "memory N" sizes the table from what the fixed tables leave: a size that fits is taken silently,
+// one that cannot be had is refused with the old table kept, and the game goes on either way.
+TEST(Xboard2, MemoryCommandSizesTheTable) {
+    SessionOptions options;
+    options.timeout_seconds = 60;
+    // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+    options.program = "/bin/sh";
+    options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+    const SessionResult r = run_session(handshake({{"", "memory 300"},
+                                                   {"", "ping 1"},
+                                                   {"pong 1\n", "memory 1300"},
+                                                   {"", "new"},
+                                                   {"", "sd 4"},
+                                                   {"", "go"},
+                                                   {"move ", "quit"}}),
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    int errors = 0;
+    for (const std::string& line : lines) errors += line.rfind("Error", 0) == 0;
+    EXPECT_EQ(errors, 1) << r.out;
+    EXPECT_NE(r.out.find("pong 1\nError (not enough memory for a "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" MiB table): memory 1300\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmove "), std::string::npos) << r.out;
 }
 
 TEST(Xboard2, StAndTheClockLeaveTheMoveOverhead) {

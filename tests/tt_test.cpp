@@ -280,3 +280,47 @@ TEST_F(TTTest, LearnProbe) {
 }
 
 }  // namespace
+
+// A size in MiB gives the largest power-of-two bucket count whose table fits in it.
+TEST(TableSize, LargestPowerOfTwoThatFits) {
+    struct Case {
+        uint64_t mebibytes, buckets;
+    };
+    const Case cases[] = {
+        {1, 16384},        // 1 MiB / 36 bytes = 29127 buckets
+        {72, 2097152},     // engine-small's built-in size, exactly
+        {288, 8388608},    // engine's, exactly
+        {287, 4194304},    // a little less halves the count
+        {1000, 16777216},  // 576 MiB of the 1000
+        {65536, 1073741824},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tt_buckets_for_mebibytes(c.mebibytes), c.buckets) << c.mebibytes;
+        EXPECT_LE(c.buckets * sizeof(TTBucket), c.mebibytes << 20);
+    }
+}
+
+// A table taken afresh is empty; hashfull counts the used slots of the first 1000 buckets only,
+// in permille; a failed allocation keeps the table as it was.
+TEST(TableSize, FreshTablesAndHashfull) {
+    TranspositionTable table(tt_buckets_for_mebibytes(1));
+    ASSERT_NE(table.buckets, nullptr);
+    EXPECT_EQ(table.mebibytes(), 0u);  // 576 KiB
+    EXPECT_EQ(table.hashfull(), 0);
+    for (int b = 0; b < 500; ++b) table.buckets[b].bound[b % 4] = 1;  // 500 of 4000 sampled slots
+    for (uint64_t b = 1000; b < table.bucket_count; ++b) table.buckets[b].bound[0] = 2;  // not sampled
+    EXPECT_EQ(table.hashfull(), 125);
+    for (int b = 0; b < 1000; ++b)
+        for (int i = 0; i < 4; ++i) table.buckets[b].bound[i] = 3;
+    EXPECT_EQ(table.hashfull(), 1000);
+    TTBucket* const before = table.buckets;
+    // No machine lends this much: the request fails and nothing changes.
+    EXPECT_FALSE(table.allocate(uint64_t{1} << 50));
+    EXPECT_EQ(table.buckets, before);
+    EXPECT_EQ(table.bucket_count, 16384u);
+    EXPECT_EQ(table.hashfull(), 1000);
+    // A new size starts empty.
+    ASSERT_TRUE(table.allocate(1024));
+    EXPECT_EQ(table.bucket_count, 1024u);
+    EXPECT_EQ(table.hashfull(), 0);
+}

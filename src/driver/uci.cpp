@@ -50,6 +50,7 @@ struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
     bool own_book = true;  // the weighted books of the working directory
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
+    long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
 };
 
 // What the current position command asked for: the start and the moves played from it.
@@ -216,8 +217,9 @@ struct UciSession {
         search.last_depth = report.iteration - 1;
         search.last_score = report.score;
         search.reported = true;
-        std::printf("info depth %d score %s nodes %d nps %lld time %lld%s%s\n", report.iteration - 1, score,
-                    report.nodes, nps, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+        std::printf("info depth %d score %s nodes %d nps %lld hashfull %d time %lld%s%s\n",
+                    report.iteration - 1, score, report.nodes, nps, game.tt->hashfull(), ms,
+                    pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
 
     // The reply the search expects to the move it chose, as text in the position after that move
@@ -253,7 +255,8 @@ struct UciSession {
     void print_totals(const char* best = nullptr, const char* reply = nullptr) {
         const long long ms = search.total_ms;
         const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
-        std::printf("info nodes %d time %lld nps %lld", search.total_nodes, ms, nps);
+        std::printf("info nodes %d time %lld nps %lld hashfull %d", search.total_nodes, ms, nps,
+                    game.tt->hashfull());
         if (best == nullptr) {
             std::printf("\n");
             return;
@@ -312,9 +315,20 @@ struct UciSession {
             std::printf("bestmove %s\n", best);
     }
 
-    // The transposition table's size in MiB, fixed when the engine is built.
+    // The transposition table's size in MiB when the engine was built: the option's default.
     int table_mib() {
         return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
+    }
+
+    // The size "setoption name Hash" asked for takes effect here, once, at the next "isready" or "go"
+    // after it changed: the table is taken afresh (empty) only then.
+    void take_requested_table_size() {
+        if (options.hash_mib == 0) return;
+        const long long wanted = options.hash_mib;
+        options.hash_mib = 0;
+        if (!game.resize_table(static_cast<uint64_t>(wanted)))
+            std::printf("info string not enough memory for a %lld MiB table; it keeps %llu MiB\n", wanted,
+                        static_cast<unsigned long long>(game.tt->mebibytes()));
     }
 
     void say_who_we_are() {
@@ -323,8 +337,8 @@ struct UciSession {
         std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
         std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
         std::printf("option name Clear Hash type button\n");
-        std::printf("option name Hash type spin default %d min %d max %d\n", table_mib(), table_mib(),
-                    table_mib());
+        std::printf("option name Hash type spin default %d min 1 max %llu\n", table_mib(),
+                    static_cast<unsigned long long>(Game::MAX_TABLE_MIB));
         std::printf("option name Threads type spin default 1 min 1 max 1\n");
         std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
                     DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
@@ -378,10 +392,12 @@ struct UciSession {
             game.ordering->clear();
             game.make_tables_resident();
         } else if (same_word_any_case(name, "Hash")) {
-            // The size is fixed when the engine is built: only that size is a value to accept.
             long long mib = 0;
-            if (!has_value || !read_clamped_number(value, 0, INT_MAX, mib) || mib != table_mib())
-                std::printf("info string option Hash is fixed at %d MiB\n", table_mib());
+            const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
+            if (!has_value || !read_clamped_number(value, 1, most, mib))
+                std::printf("info string option Hash takes 1 to %lld MiB\n", most);
+            else
+                options.hash_mib = mib;
         } else if (same_word_any_case(name, "Threads")) {
             long long threads = 0;
             if (!has_value || !read_clamped_number(value, 0, INT_MAX, threads) || threads != 1)
@@ -653,6 +669,7 @@ struct UciSession {
     }
 
     void go(int first, int count) {
+        take_requested_table_size();
         search = Search{};
         search.request = read_go(first, count);
         const GoRequest& r = search.request;
@@ -724,6 +741,7 @@ struct UciSession {
         } else if (same_word(command, "debug")) {
             debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
         } else if (same_word(command, "isready")) {
+            take_requested_table_size();
             std::printf("readyok\n");
         } else if (same_word(command, "setoption")) {
             set_option(at + 1, count);

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int NO_SIDE = -1;
+// The largest "memory" taken: the table's own limit and the fixed tables beside it.
+constexpr long long MAX_MEMORY_MIB = 1 << 20;
 constexpr int LINE_SIZE = COMMAND_LINE_SIZE;
 constexpr int MOVE_TEXT_SIZE = 8;
 constexpr long long MAX_SECONDS = 1000000;  // any clock or period beyond this is as good as endless
@@ -99,7 +101,7 @@ struct XBoard2Session {
     void send_features() {
         std::printf(
             "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-            "analyze=1 colors=0 variants=\"normal\" myname=\"%s\"\n",
+            "analyze=1 colors=0 memory=1 variants=\"normal\" myname=\"%s\"\n",
             ENGINE_NAME);
         std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
                     MAX_MOVE_OVERHEAD_MS);
@@ -423,6 +425,8 @@ struct XBoard2Session {
             set_option(text);
         } else if (is_command(text, "level")) {
             set_level(text);
+        } else if (is_command(text, "memory")) {
+            set_memory(text);
         } else if (is_command(text, "st")) {
             long long seconds = 0;
             if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
@@ -449,6 +453,21 @@ struct XBoard2Session {
         } else {
             std::printf("Error (unknown command): %s\n", text);
         }
+    }
+
+    // "memory N": the engine may take N MiB in all. The transposition table gets what the fixed
+    // tables leave, at least 1 MiB; when that cannot be had the old table stays.
+    void set_memory(const char* text) {
+        long long total = 0;
+        if (!read_clamped_number(argument(text), 0, MAX_MEMORY_MIB, total)) {
+            std::printf("Error (memory takes a number of MiB): %s\n", text);
+            return;
+        }
+        const long long fixed = static_cast<long long>(Game::fixed_tables_mib());
+        const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
+        const long long table = total - fixed < 1 ? 1 : total - fixed > most ? most : total - fixed;
+        if (!game.resize_table(static_cast<uint64_t>(table)))
+            std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
     }
 
     // The next command (one that stopped a search comes back first).

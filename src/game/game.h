@@ -175,6 +175,17 @@ struct Game : Searcher {
     // "couldn't undo a move - at start of game".
     void undo_full_move();
 
+    // ---- The table's size (new_game.cpp) ----
+    // The largest table a front-end may ask for, in MiB.
+    static constexpr uint64_t MAX_TABLE_MIB = 65536;
+    // Makes the shared transposition table the largest power-of-two bucket count that fits in
+    // `mebibytes` MiB (nothing to do when it has that size already), empty and made resident.
+    // False, with the old table kept as it was, when the memory cannot be had.
+    bool resize_table(uint64_t mebibytes);
+    // The memory the program takes besides the transposition table (the move-ordering tables and
+    // this record with its evaluation caches), in MiB, rounded up.
+    static uint64_t fixed_tables_mib();
+
     // ---- The console's own rules (console_game.cpp) ----
     // Puts the engine's chosen move on the board the console's way: the castling-rights update, a
     // castle by its code, a pawn on the last rank a queen. Lists and keys are left to the caller.

@@ -68,3 +68,16 @@ void Game::set_initial_position(int colour) {
     compute_keys();
     start_game_history();
 }
+
+bool Game::resize_table(uint64_t mebibytes) {
+    const uint64_t buckets = tt_buckets_for_mebibytes(mebibytes);
+    if (buckets == tt->bucket_count) return true;
+    if (!tt->allocate(buckets)) return false;
+    tt->touch();
+    return true;
+}
+
+uint64_t Game::fixed_tables_mib() {
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    return (sizeof(OrderingTables) + sizeof(Game) + MIB - 1) / MIB;
+}

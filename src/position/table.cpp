@@ -193,6 +193,14 @@ void TranspositionTable::touch() {
     resident = true;
 }
 
+int TranspositionTable::hashfull() const {
+    const uint64_t sampled = bucket_count < 1000 ? bucket_count : 1000;
+    uint64_t used = 0;
+    for (uint64_t b = 0; b < sampled; ++b)
+        for (int i = 0; i < 4; ++i) used += buckets[b].bound[i] != BOUND_EMPTY;
+    return sampled == 0 ? 0 : static_cast<int>(used * 1000 / (sampled * 4));
+}
+
 void TranspositionTable::forget_engine(uint64_t key) { forget<Side::Engine>(*this, key); }
 void TranspositionTable::forget_opponent(uint64_t key) { forget<Side::Opponent>(*this, key); }
 

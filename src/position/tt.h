@@ -51,6 +51,11 @@ struct TranspositionTable {
     // that of key, whatever the slot's kind.
     void forget_engine(uint64_t key);
     void forget_opponent(uint64_t key);
+    // Permille of the slots in use, from a sample: the slots of the first 1000 buckets (of all of
+    // them in a smaller table).
+    int hashfull() const;
+    // The table's size in MiB, rounded down.
+    uint64_t mebibytes() const { return bytes() >> 20; }
 };
 
 // The largest power-of-two bucket count whose table fits in `mebibytes` MiB (at least one bucket).
