@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "control/control.h"
 #include "control/notation.h"
 #include "eval/eval.h"
@@ -187,9 +188,16 @@ static void search_position() {
         return;
     }
 
-    // 10-11. The book; a book move that is not a legal root move is searched over.
+    // 10-11. The book; a book move that is not a legal root move is searched over. A Polyglot book,
+    // when one is in use, replaces the compiled book and offers only moves of the root list.
     node_count = 0;
-    if (pondering == 0 && !infinite && book_countdown != 0 && book_probe() == 1) {
+    const bool book_allowed = pondering == 0 && !infinite && book_countdown != 0;
+    if (book_allowed && polyglot_path() != nullptr) {
+        if (polyglot_probe(root_move_listed, think_remark_hook)) {
+            clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
+            return;
+        }
+    } else if (book_allowed && book_probe() == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
         if (root_move_listed(best_from, best_to)) return;
     }
