@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control/strength.h"
 #include "position/keys.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
@@ -33,7 +34,7 @@ const std::string HANDSHAKE =
     "option name BookFile type string default <empty>\n"
     "option name BookBestMove type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1950 min 1350 max 1950\n"
+    "option name UCI_Elo type spin default 2000 min 1350 max 2000\n"
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 
@@ -904,7 +905,7 @@ TEST(UciStrength, ALimitedEngineSearchesFewNodesAndFullStrengthIsBack) {
                      {"", "setoption name UCI_Elo value 1000"},  // saturates to the lowest
                      {"", position},
                      {"", CLOCK},
-                     {"bestmove", "setoption name UCI_Elo value 1950"},
+                     {"bestmove", "setoption name UCI_Elo value 2000"},
                      {"", CLOCK},
                      {"bestmove", "setoption name UCI_LimitStrength value false"},
                      {"", CLOCK},
@@ -914,8 +915,8 @@ TEST(UciStrength, ALimitedEngineSearchesFewNodesAndFullStrengthIsBack) {
     for (const std::string& line : lines_of(r.out))
         if (starts_with(line, "info nodes ")) nodes.push_back(info_number(line, "nodes"));
     ASSERT_EQ(nodes.size(), 3u) << r.out;
-    // The lowest rating's limit is a few hundred nodes; a node limit overshoots by a generation.
-    EXPECT_LE(nodes[0], 1000) << r.out;
+    // The lowest rating's limit; a node limit overshoots by a generation at most.
+    EXPECT_LE(nodes[0], 2 * strength_settings(STRENGTH_ELO_MIN).nodes) << r.out;
     EXPECT_GT(nodes[1], 4 * nodes[0]) << r.out;
     // At full strength the search is the engine's own: deeper than either.
     EXPECT_GT(nodes[2], nodes[1]) << r.out;
