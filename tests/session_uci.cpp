@@ -34,7 +34,7 @@ const std::string HANDSHAKE =
     "option name BookFile type string default <empty>\n"
     "option name BookBestMove type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2000 min 1350 max 2000\n"
+    "option name UCI_Elo type spin default 1900 min 1350 max 1900\n"
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 
@@ -905,7 +905,7 @@ TEST(UciStrength, ALimitedEngineSearchesFewNodesAndFullStrengthIsBack) {
                      {"", "setoption name UCI_Elo value 1000"},  // saturates to the lowest
                      {"", position},
                      {"", CLOCK},
-                     {"bestmove", "setoption name UCI_Elo value 2000"},
+                     {"bestmove", "setoption name UCI_Elo value 1900"},
                      {"", CLOCK},
                      {"bestmove", "setoption name UCI_LimitStrength value false"},
                      {"", CLOCK},

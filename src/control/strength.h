@@ -10,7 +10,7 @@
 // The ratings the dial offers (the low end is where other engines' dials start, so that a match
 // against one at the same number measures the calibration).
 constexpr int STRENGTH_ELO_MIN = 1350;
-constexpr int STRENGTH_ELO_MAX = 2000;
+constexpr int STRENGTH_ELO_MAX = 1900;
 
 struct StrengthDial {
     bool limited = false;        // off: full strength, nothing below applies
