@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "control/strength.h"
 #include "position/keys.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
@@ -30,6 +32,10 @@ const std::string HANDSHAKE =
     "option name Threads type spin default 1 min 1 max 1\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Learn type check default true\n"
+    "option name BookFile type string default <empty>\n"
+    "option name BookBestMove type check default false\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1900 min 1350 max 1900\n"
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 
@@ -817,10 +823,152 @@ TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
                                          {"", "setoption name Move Overhead value 100"},
                                          {"", "setoption name move overhead value 0"},
                                          {"", "setoption name Move Overhead value 9999"},  // saturates
+                                         {"", "setoption name BookFile value <empty>"},
+                                         {"", "setoption name BookFile value"},
+                                         {"", "setoption name BookBestMove value true"},
+                                         {"", "setoption name UCI_LimitStrength value false"},
+                                         {"", "setoption name UCI_Elo value 1500"},
                                          {"", "isready"},
                                          {"", "quit"}});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, BANNER + HANDSHAKE + "readyok\n");
+}
+
+// ---- Polyglot books ---------------------------------------------------------------------------------
+
+const std::string SMALL_BOOK = std::string(TEST_DATA_DIR) + "/small-book.bin";
+const std::string CLOCK = "go wtime 10000 btime 10000";
+
+// The moves played from the small book (data/make_small_book.py; python-chess reads the same
+// entries): its heaviest legal entry, and searches where it has none.
+TEST(UciPolyglot, TheBookAnswersWhereItKnowsThePosition) {
+    const SessionResult r = uci_session({
+        {"", "setoption name BookFile value " + SMALL_BOOK},
+        {"", "setoption name BookBestMove value true"},
+        {"", "position startpos"},  // e1e2 100 (illegal), e2e4 30, d2d4 10, g1f3 0
+        {"", CLOCK},
+        {"bestmove", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5"},  // e1h1: castles
+        {"", CLOCK},
+        {"bestmove", "position startpos moves e2e4 g8f6 e4e5 d7d5"},  // e5d6: en passant
+        {"", CLOCK},
+        {"bestmove", "position fen r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR b KQkq - 5 5"},
+        {"", CLOCK},  // e8a8 1 first, e7e6 1: the first of equals, castling long
+        {"bestmove", "position fen 8/P6k/8/8/8/8/7K/8 w - - 0 1"},  // a7a8n 5 cannot be ours; a7a8q 1
+        {"", CLOCK},
+        {"bestmove", "position startpos moves e2e4 e7e5"},  // not in the book
+        {"", CLOCK},
+        {"bestmove", "quit"},
+    });
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 6u) << r.out;
+    moves.pop_back();
+    EXPECT_EQ(moves, (std::vector<std::string>{"e2e4", "e1g1", "e5d6", "e8c8", "a7a8q"}));
+    // Book moves come at once, without a search; the position out of the book is searched.
+    std::vector<long long> nodes;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info nodes ")) nodes.push_back(info_number(line, "nodes"));
+    ASSERT_EQ(nodes.size(), 6u) << r.out;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(nodes[i], 0) << i;
+    EXPECT_GT(nodes[5], 1000);
+    EXPECT_EQ(count_occurrences(r.out, "info depth "), static_cast<int>(thinking(r.out).size()));
+    EXPECT_GT(thinking(r.out).size(), 3u);
+    EXPECT_EQ(count_occurrences(r.out, "info string"), 0) << r.out;
+}
+
+TEST(UciPolyglot, WeightsDecideTheDrawAndWeightZeroNeverPlays) {
+    std::vector<SessionStep> steps = {{"", "setoption name BookFile value " + SMALL_BOOK},
+                                      {"", "position startpos"}};
+    constexpr int GOES = 40;
+    for (int i = 0; i < GOES; ++i) steps.push_back({i == 0 ? "" : "bestmove", CLOCK});
+    steps.push_back({"bestmove", "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out);
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), static_cast<size_t>(GOES));
+    const long long e4 = std::count(moves.begin(), moves.end(), "e2e4");
+    const long long d4 = std::count(moves.begin(), moves.end(), "d2d4");
+    EXPECT_EQ(e4 + d4, GOES) << r.out;  // never the illegal e1e2 nor g1f3 of weight 0
+    // Weights 30 and 10; both come out (each missing from 40 draws has odds below 1 in 10^4).
+    EXPECT_GT(e4, 0);
+    EXPECT_GT(d4, 0);
+}
+
+TEST(UciPolyglot, OwnBookOffOrAnEmptyNameSearches) {
+    for (const char* off : {"setoption name OwnBook value false", "setoption name BookFile value <empty>"}) {
+        const SessionResult r = uci_session({{"", "setoption name BookFile value " + SMALL_BOOK},
+                                             {"", off},
+                                             {"", "position startpos"},
+                                             {"", "go depth 5"},
+                                             {"bestmove", "quit"}});
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(thinking(r.out).size(), 5u) << off << "\n" << r.out;
+    }
+}
+
+TEST(UciPolyglot, AFaultyBookIsNamedAndTheEngineSearchesWithoutWritingIt) {
+    std::ifstream in(SMALL_BOOK, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(good.size(), 160u);
+    const std::string unsorted = good.substr(144) + good.substr(16, 128) + good.substr(0, 16);
+    const std::string truncated = good.substr(0, 150);
+    struct Case {
+        std::string name, note;
+    };
+    const std::vector<Case> cases = {
+        {"missing.bin", "info string book missing.bin cannot be opened: searching without it"},
+        {"cut.bin",
+         "info string book cut.bin is truncated (its size is not a whole number of 16-byte entries): "
+         "searching without it"},
+        {"mixed.bin", "info string book mixed.bin is not sorted by key: searching without it"},
+    };
+    for (const Case& c : cases) {
+        SessionOptions options;
+        options.files = {{"cut.bin", truncated}, {"mixed.bin", unsorted}};
+        const SessionResult r = uci_session({{"", "setoption name BookFile value " + c.name},
+                                             {"", "position startpos"},
+                                             {"", "go depth 4"},
+                                             {"bestmove", "quit"}},
+                                            options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(count_occurrences(r.out, c.note + "\n"), 1) << r.out;
+        EXPECT_EQ(thinking(r.out).size(), 4u) << r.out;
+        EXPECT_EQ(best_moves(r.out).size(), 1u);
+        EXPECT_EQ(r.files.at("cut.bin"), truncated);
+        EXPECT_EQ(r.files.at("mixed.bin"), unsorted);
+        EXPECT_EQ(r.files.count("missing.bin"), 0u);
+    }
+}
+
+// ---- The strength dial -------------------------------------------------------------------------------
+
+TEST(UciStrength, ALimitedEngineSearchesFewNodesAndFullStrengthIsBack) {
+    const std::string position =
+        "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    const SessionResult r =
+        uci_session({{"", "setoption name OwnBook value false"},
+                     {"", "setoption name UCI_LimitStrength value true"},
+                     {"", "setoption name UCI_Elo value 1000"},  // saturates to the lowest
+                     {"", position},
+                     {"", CLOCK},
+                     {"bestmove", "setoption name UCI_Elo value 1900"},
+                     {"", CLOCK},
+                     {"bestmove", "setoption name UCI_LimitStrength value false"},
+                     {"", CLOCK},
+                     {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    std::vector<long long> nodes;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info nodes ")) nodes.push_back(info_number(line, "nodes"));
+    ASSERT_EQ(nodes.size(), 3u) << r.out;
+    // The lowest rating's limit; a node limit overshoots by a generation at most.
+    EXPECT_LE(nodes[0], 2 * strength_settings(STRENGTH_ELO_MIN).nodes) << r.out;
+    EXPECT_GT(nodes[1], 4 * nodes[0]) << r.out;
+    // At full strength the search is the engine's own: deeper than either.
+    EXPECT_GT(nodes[2], nodes[1]) << r.out;
+    EXPECT_EQ(best_moves(r.out).size(), 3u);
 }
 
 TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {

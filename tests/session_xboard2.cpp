@@ -15,7 +15,8 @@ namespace {
 const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
-    "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\nfeature done=1\n";
+    "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\n"
+    "feature option=\"BookFile -file \"\nfeature option=\"BookBestMove -check 0\"\nfeature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
 std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
@@ -259,6 +260,48 @@ TEST(Xboard2, SetboardAndGoForEitherSide) {
                                       {"pong 1\n", "quit"}});
         EXPECT_NE(position_of(r.out, c.answer), std::string::npos) << r.out;
     }
+}
+
+// The small Polyglot book (data/make_small_book.py): its heaviest legal entries, for either side.
+TEST(Xboard2, ThePolyglotBookAnswersForEitherSide) {
+    const std::string book = std::string(TEST_DATA_DIR) + "/small-book.bin";
+    struct Case {
+        const char* fen;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "move e2e4\n"},
+        {"r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "move e1g1\n"},
+        {"rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "move e5d6\n"},
+        {"r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR b KQkq - 5 5", "move e8c8\n"},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = talk({{"", "option BookFile=" + book},
+                                      {"", "option BookBestMove=1"},
+                                      {"", "new"},
+                                      {"", "force"},
+                                      {"", std::string("setboard ") + c.fen},
+                                      {"", "go"},
+                                      {"move ", "ping 1"},
+                                      {"pong 1\n", "quit"}});
+        EXPECT_NE(position_of(r.out, c.answer), std::string::npos) << c.fen << "\n" << r.out;
+        EXPECT_EQ(count_occurrences(r.out, "telluser"), 0) << r.out;
+    }
+}
+
+TEST(Xboard2, AMissingPolyglotBookIsToldAndTheEngineSearches) {
+    const SessionResult r = talk({{"", "option BookFile=missing.bin"},
+                                  {"", "new"},
+                                  {"", "sd 3"},
+                                  {"", "post"},
+                                  {"", "go"},
+                                  {"move ", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_EQ(count_occurrences(r.out, "telluser book missing.bin cannot be opened: searching without it\n"),
+              1)
+        << r.out;
+    EXPECT_EQ(thinking_lines(r.out).size(), 3u) << r.out;
+    EXPECT_EQ(r.files.count("missing.bin"), 0u);
 }
 
 TEST(Xboard2, SetboardKeepsRightsAndEnPassant) {

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
+#include "book/polyglot.h"
 #include "position/learn_table.h"
 #include "search/search_thread.h"
 
@@ -82,7 +84,46 @@ struct BookReader : SearchThread {
     // when killer1_from[1] is not 0 (else the entry keeps its old move).
     void record_learned_position(int score);
 
+    // ---- The Polyglot book in use (polyglot.cpp) ----
+    // The position on the board (in either orientation) with the game's side to move, castling rights
+    // and en-passant square.
+    PolyglotPosition polyglot_position_now();
+    // The entry's move as the engine's root list writes it, for a board turned so that the engine is
+    // the side to move in p: squares of the board, a castle as its code (from = to). False for a move
+    // the engine never plays (an under-promotion, a pawn reaching the last rank without promoting).
+    bool polyglot_engine_move(uint16_t move, const PolyglotPosition& p, int& from, int& to);
+
+    // BookBestMove: play the heaviest entry rather than a weighted draw.
+    bool polyglot_best_move = false;
+
+    // Makes the file at `path` the book in use after checking it: it opens for reading, holds a whole
+    // number of entries, at least one, and its keys never decrease. Returns nullptr when it is in use;
+    // otherwise why not, as a phrase that follows the file name ("cannot be opened"), and no book is
+    // in use.
+    const char* polyglot_open(const char* path);
+    // No book in use.
+    void polyglot_close();
+    // The path of the book in use, or nullptr.
+    const char* polyglot_path();
+
+    // The entries of `key` in the book in use, in file order, up to POLYGLOT_MAX_ENTRIES into out;
+    // 0 without a book in use, -1 when its file cannot be read now.
+    int polyglot_find(uint64_t key, PolyglotEntry (&out)[POLYGLOT_MAX_ENTRIES]);
+
+    // The book move for the position on the board, turned so that the engine is to move. Among the
+    // position's entries whose move `playable` accepts (the root list holds it), one chosen as
+    // choose_polyglot_entry chooses, with BookBestMove and a fresh random draw. On success writes
+    // best_from/best_to, sets last_book_move_number to move_number and returns true. A book whose
+    // file cannot be read any more is put out of use, with one line through `remark`.
+    bool polyglot_probe(const std::function<bool(int from, int to)>& playable,
+                        const std::function<void(const char* text)>& remark);
+
     // ---- Inside the book and learn files ----------------------------------------------------
+    char polyglot_book_path[4096] = "";
+    bool polyglot_book_open = false;
+    uint64_t polyglot_random_state = 0;
+    uint64_t next_random();
+    int cell_of(int square);
     int book_from[BOOK_CANDIDATES] = {};
     int book_to[BOOK_CANDIDATES] = {};
     int book_count = 0;

@@ -9,6 +9,7 @@
 #include "search/search_thread.h"
 
 struct Searcher;
+struct StrengthDial;
 
 // What "level" and "time" may set; numbers beyond saturate here (either sign, where a sign means
 // something). Periods, base times and increments this large already outlast any game, and every
@@ -215,6 +216,22 @@ struct Searcher : BookReader {
     // Copies row 1 of the PV table (columns 1..pv_end) into the first killer pair of every ply.
     void save_pv_as_killers();
 
+    // ---- The strength dial (strength.cpp) ----
+    // Prepares the next search for the dial. At full strength it changes nothing. Limited: caps
+    // limits.nodes (a smaller limit already there stays), has the root add a bonus drawn from
+    // `seed` and each root move's position to that move's score, and keeps the search from
+    // recording into the learn table (the bonus is no score worth learning). end_weakened_search
+    // undoes all of it.
+    void begin_weakened_search(const StrengthDial& dial, SearchLimits& limits, uint64_t seed);
+    void end_weakened_search();
+    uint64_t strength_seed = 0;
+    int strength_bonus_range = 0;
+    bool strength_kept_learning = true;
+    bool weakened = false;
+    // The root's child search before the dial put its own in front of it.
+    int (*strength_unbiased_child)(Searcher& record, int beta, int alpha,
+                                   int material) = search_opponent_child;
+
     // ---- Inside the control -----------------------------------------------------------------
     char pv_text[(MAX_PLY - 1) * 8 + 1] = {};
     char move_text[6] = "?";
@@ -236,7 +253,8 @@ struct Searcher : BookReader {
     bool root_move_listed(int from, int to);
     void apply_fixed_time();
     void filter_root_moves();
-    bool legal_en_passant(int& from, int& to);
+    bool legal_en_passant(int& from, int& to, int only_from = 0);
+    bool playable_book_move(int from, int to);
     void search_position();
     void set_budgets(double t, double share, bool sudden_death);
     void write_square(char* out, int square);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "control/control.h"
 #include "eval/eval.h"
 #include "movegen/movestack.h"
@@ -84,15 +85,16 @@ void Searcher::filter_root_moves() {
 }
 
 // The engine's en-passant capture, when the game allows one now and it leaves the engine's king
-// safe. The search never makes one, so where the root list is empty it is the one move left.
-bool Searcher::legal_en_passant(int& from, int& to) {
+// safe (by the pawn on `only_from` when that is not 0). The search never makes one, so where the
+// root list is empty it is the one move left.
+bool Searcher::legal_en_passant(int& from, int& to, int only_from) {
     const int square = real_game.en_passant_square;
     if (square < 0) return false;
     const int target = square_from_coordinates('a' + square % 8, '1' + square / 8);
     const int taken = target - 10;
     if (board[target] != EMPTY || board[taken] != OPPONENT_PAWN) return false;
     for (const int pawn : {target - 9, target - 11}) {
-        if (board[pawn] != ENGINE_PAWN) continue;
+        if (board[pawn] != ENGINE_PAWN || (only_from != 0 && pawn != only_from)) continue;
         board[pawn] = EMPTY;
         board[taken] = EMPTY;
         board[target] = ENGINE_PAWN;
@@ -107,6 +109,15 @@ bool Searcher::legal_en_passant(int& from, int& to) {
         }
     }
     return false;
+}
+
+// A book move the engine can play: one of the root list, or the en-passant capture the list lacks
+// (unless the front-end's filter leaves it out).
+bool Searcher::playable_book_move(int from, int to) {
+    if (root_move_listed(from, to)) return true;
+    if (search_limits.root_filter != nullptr && !search_limits.root_filter(from, to)) return false;
+    int ep_from = 0, ep_to = 0;
+    return legal_en_passant(ep_from, ep_to, from) && ep_to == to;
 }
 
 void print_think_remark(const char* text) { std::printf("%s\n", text); }
@@ -179,9 +190,17 @@ void Searcher::search_position() {
         return;
     }
 
-    // The book; a book move that is not a legal root move is searched over.
+    // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
+    // one is in use, replaces the compiled book and offers only moves the engine can play.
     node_count = 0;
-    if (pondering == 0 && !infinite && book_countdown != 0 && book_probe() == 1) {
+    const bool book_allowed = pondering == 0 && !infinite && book_countdown != 0;
+    if (book_allowed && polyglot_path() != nullptr) {
+        if (polyglot_probe([this](int from, int to) { return playable_book_move(from, to); },
+                           think_remark_hook)) {
+            clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
+            return;
+        }
+    } else if (book_allowed && book_probe() == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
         if (root_move_listed(best_from, best_to)) return;
     }

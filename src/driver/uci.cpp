@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "control/control.h"
 #include "control/numbers.h"
+#include "control/strength.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "game/game.h"
@@ -51,6 +53,7 @@ struct Options {
     bool own_book = true;  // the weighted books of the working directory
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
     long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
+    StrengthDial strength;
 };
 
 // What the current position command asked for: the start and the moves played from it.
@@ -343,6 +346,12 @@ struct UciSession {
         std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
                     DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
         std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
+        std::printf("option name BookFile type string default <empty>\n");
+        std::printf("option name BookBestMove type check default %s\n",
+                    game.polyglot_best_move ? "true" : "false");
+        std::printf("option name UCI_LimitStrength type check default false\n");
+        std::printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_ELO_MAX,
+                    STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
         std::printf("uciok\n");
     }
 
@@ -360,6 +369,19 @@ struct UciSession {
         return false;
     }
 
+    // BookFile: a Polyglot book to use, or none for "<empty>" or nothing. A book that cannot be used is
+    // named with the reason; the engine then searches where the book would have answered.
+    void set_book_file(const char* path) {
+        if (path[0] == '\0' || same_word(path, "<empty>")) {
+            game.polyglot_close();
+            return;
+        }
+        if (const char* fault = game.polyglot_open(path))
+            std::printf("info string book %s %s: searching without it\n", path, fault);
+        else if (debug_mode)
+            std::printf("info string book %s in use\n", path);
+    }
+
     // "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
     void set_option(int first, int count) {
         if (first >= count || !same_word_any_case(words[first], "name")) {
@@ -367,7 +389,7 @@ struct UciSession {
             return;
         }
         char name[64] = "";
-        char value[64] = "";
+        char value[LINE_SIZE] = "";  // a file name may be long
         char* field = name;
         for (int i = first + 1; i < count; ++i) {
             if (field == name && same_word_any_case(words[i], "value")) {
@@ -375,14 +397,22 @@ struct UciSession {
                 continue;
             }
             // A name or value too long to hold is no option's: it cannot match.
-            if (!append_word(field, sizeof name, words[i])) field[0] = '?';
+            if (!append_word(field, field == name ? sizeof name : sizeof value, words[i])) field[0] = '?';
         }
         const bool has_value = field == value;
+        if (same_word_any_case(name, "BookFile")) {
+            set_book_file(has_value ? value : "");
+            return;
+        }
+        // Other options' values are short: a longer one matches none.
+        if (std::strlen(value) >= sizeof name) value[0] = '?';
 
         bool* check = nullptr;
         if (same_word_any_case(name, "Ponder")) check = &options.ponder;
         if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
         if (same_word_any_case(name, "Learn")) check = &game.learning_on;
+        if (same_word_any_case(name, "UCI_LimitStrength")) check = &options.strength.limited;
+        if (same_word_any_case(name, "BookBestMove")) check = &game.polyglot_best_move;
         if (check != nullptr) {
             if (!has_value || !read_check_value(value, *check))
                 std::printf("info string option %s takes true or false\n", name);
@@ -409,6 +439,13 @@ struct UciSession {
                             MAX_MOVE_OVERHEAD_MS);
             else
                 options.move_overhead_ms = ms;
+        } else if (same_word_any_case(name, "UCI_Elo")) {
+            long long elo = 0;
+            if (!has_value || !read_clamped_number(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, elo))
+                std::printf("info string option UCI_Elo takes %d to %d\n", STRENGTH_ELO_MIN,
+                            STRENGTH_ELO_MAX);
+            else
+                options.strength.elo = static_cast<int>(elo);
         } else {
             std::printf("info string unknown option %s\n", name);
         }
@@ -712,8 +749,10 @@ struct UciSession {
         // No line of an earlier search may pass for this one's (a book or forced move leaves none).
         game.pv_from[1][1] = game.pv_from[1][2] = 0;
         search.start_ms = clock_ms();
+        game.begin_weakened_search(options.strength, game.search_limits, fresh_strength_seed());
         // "quit" or the end of input read during the search ends the program here.
         if (game.think() == ThinkOutcome::Quit) std::exit(0);
+        game.end_weakened_search();
         const bool still_pondering = game.pondering == 1;
         game.pondering = 0;
         if (no_book) game.book_countdown = kept_countdown;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "control/control.h"
 #include "control/numbers.h"
 #include "driver/driver.h"
@@ -106,6 +107,8 @@ struct XBoard2Session {
         std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
                     MAX_MOVE_OVERHEAD_MS);
         std::printf("feature option=\"Learn -check %d\"\n", game.learning_on ? 1 : 0);
+        std::printf("feature option=\"BookFile -file \"\n");
+        std::printf("feature option=\"BookBestMove -check %d\"\n", game.polyglot_best_move ? 1 : 0);
         std::printf("feature done=1\n");
     }
 
@@ -129,7 +132,18 @@ struct XBoard2Session {
         game.take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
     }
 
-    // "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn).
+    // BookFile: a Polyglot book to use, or none for an empty name. A book that cannot be used is named
+    // with the reason; the engine then searches where the book would have answered.
+    void set_book_file(const char* path) {
+        if (path[0] == '\0') {
+            game.polyglot_close();
+            return;
+        }
+        if (const char* fault = game.polyglot_open(path))
+            std::printf("telluser book %s %s: searching without it\n", path, fault);
+    }
+
+    // "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn, the book).
     void set_option(const char* text) {
         constexpr const char* NAME = "Move Overhead=";
         const char* value = argument(text);
@@ -139,6 +153,10 @@ struct XBoard2Session {
             talk.move_overhead_ms = ms;
         else if (std::strncmp(value, "Learn=", 6) == 0 && (value[6] == '0' || value[6] == '1'))
             game.set_learning(value[6] == '1');
+        else if (std::strncmp(value, "BookBestMove=", 13) == 0 && (value[13] == '0' || value[13] == '1'))
+            game.polyglot_best_move = value[13] == '1';
+        else if (std::strncmp(value, "BookFile=", 9) == 0)
+            set_book_file(value + 9);
         else
             std::printf("Error (unknown option): %s\n", value);
     }

@@ -1,0 +1,83 @@
+#include "control/strength.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "book/book.h"
+#include "position/keys.h"
+#include "search/search.h"
+
+namespace {
+
+// Calibration (see the README): nodes double every ELO_PER_DOUBLING points from NODES_AT_MIN, and
+// the root bonus shrinks linearly from BONUS_AT_MIN to nothing at BONUS_ZERO_ELO.
+constexpr int NODES_AT_MIN = 800;
+constexpr double ELO_PER_DOUBLING = 106.0;
+constexpr int BONUS_AT_MIN = 125;
+constexpr int BONUS_ZERO_ELO = 1600;
+// Scores beyond this are mates: they pass through as they are.
+constexpr int MATE_SCORES = 9000;
+
+uint64_t mix(uint64_t x) {
+    // splitmix64's finaliser: every input bit reaches every output bit.
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// The root's child search with the move's bonus: the child is searched in the window moved down by
+// the bonus, so that what comes back plus the bonus is a true bound in the root's window.
+int search_with_bonus(Searcher& record, int beta, int alpha, int material) {
+    const auto unbiased = record.strength_unbiased_child;
+    if (alpha <= -MATE_SCORES || beta >= MATE_SCORES) return unbiased(record, beta, alpha, material);
+    const int bonus = root_move_bonus(record.hash_key, record.strength_seed, record.strength_bonus_range);
+    const int v = unbiased(record, beta - bonus, alpha - bonus, material);
+    if (v <= -MATE_SCORES || v >= MATE_SCORES) return v;
+    return v + bonus;
+}
+
+}  // namespace
+
+StrengthSettings strength_settings(int elo) {
+    elo = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+    const double doublings = (elo - STRENGTH_ELO_MIN) / ELO_PER_DOUBLING;
+    StrengthSettings s;
+    s.nodes = static_cast<int>(NODES_AT_MIN * std::exp2(doublings));
+    s.bonus_range = elo >= BONUS_ZERO_ELO
+                        ? 0
+                        : BONUS_AT_MIN * (BONUS_ZERO_ELO - elo) / (BONUS_ZERO_ELO - STRENGTH_ELO_MIN);
+    return s;
+}
+
+int root_move_bonus(uint64_t key, uint64_t seed, int range) {
+    if (range <= 0) return 0;
+    return static_cast<int>(mix(key ^ mix(seed)) % static_cast<uint64_t>(range + 1));
+}
+
+uint64_t fresh_strength_seed() {
+    static uint64_t calls = 0;
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return mix(static_cast<uint64_t>(now) + mix(++calls));
+}
+
+void Searcher::begin_weakened_search(const StrengthDial& dial, SearchLimits& limits, uint64_t seed) {
+    if (!dial.limited) return;
+    const StrengthSettings s = strength_settings(dial.elo);
+    if (limits.nodes == 0 || limits.nodes > s.nodes) limits.nodes = s.nodes;
+    strength_seed = seed;
+    strength_bonus_range = s.bonus_range;
+    strength_unbiased_child = root_child_search;
+    if (s.bonus_range > 0) root_child_search = search_with_bonus;
+    strength_kept_learning = learning_on;
+    learning_on = false;
+    weakened = true;
+}
+
+void Searcher::end_weakened_search() {
+    if (!weakened) return;
+    root_child_search = strength_unbiased_child;
+    learning_on = strength_kept_learning;
+    weakened = false;
+}
