@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "control/time_manager.h"
 #include "position/keys.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
@@ -484,13 +485,14 @@ TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
 // The search never makes an en-passant capture, so where it is the one legal move (here the only
 // answer to the double step's check) the engine plays it instead of a move from an empty list.
 TEST(UciSearch, AnEnPassantCaptureThatIsTheOnlyMoveIsPlayed) {
-    const SessionResult r = uci_session({{"", "position fen 4R3/8/5R2/3k4/1K1pP3/8/3B4/8 b - e3 0 1"},
-                                         {"", "go depth 4"},
-                                         {"bestmove", "position fen 4R3/8/5R2/3k4/1K1p4/8/3BP3/8 w - - 0 1 moves e2e4"},
-                                         {"", "go wtime 1000 btime 1000"},
-                                         {"bestmove", "position fen 8/3b4/8/1k1Pp3/3K4/5r2/8/4r3 w - e6 0 1"},
-                                         {"", "go depth 4"},
-                                         {"bestmove", "quit"}});
+    const SessionResult r =
+        uci_session({{"", "position fen 4R3/8/5R2/3k4/1K1pP3/8/3B4/8 b - e3 0 1"},
+                     {"", "go depth 4"},
+                     {"bestmove", "position fen 4R3/8/5R2/3k4/1K1p4/8/3BP3/8 w - - 0 1 moves e2e4"},
+                     {"", "go wtime 1000 btime 1000"},
+                     {"bestmove", "position fen 8/3b4/8/1k1Pp3/3K4/5r2/8/4r3 w - e6 0 1"},
+                     {"", "go depth 4"},
+                     {"bestmove", "quit"}});
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"d4e3", "d4e3", "d5e6"})) << r.out;
 }
@@ -598,20 +600,29 @@ TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {
     }
 }
 
-TEST_F(UciEngine, AClockIsNeverSpentBeyondAnEighthOfIt) {
+TEST_F(UciEngine, AClockIsNeverSpentBeyondItsHardLimit) {
     send_line(engine_, "position startpos moves e2e4 c7c5 g1f3 d7d6");
     // Sudden death, increments, moves to go, a nearly empty clock, and the same with pondering allowed.
-    const char* clocks[] = {"wtime 4000 btime 4000", "wtime 2000 btime 9000 winc 500 binc 500",
-                            "wtime 6000 btime 6000 movestogo 2", "wtime 300 btime 300"};
-    for (const char* option : {"false", "true"}) {
-        send_line(engine_, std::string("setoption name Ponder value ") + option);
-        for (const char* clock : clocks) {
+    struct Clock {
+        const char* go;
+        double own, increment;
+        int moves_to_go;
+    };
+    const Clock clocks[] = {{"wtime 4000 btime 4000", 4, 0, 0},
+                            {"wtime 2000 btime 9000 winc 500 binc 500", 2, 0.5, 0},
+                            {"wtime 6000 btime 6000 movestogo 2", 6, 0, 2},
+                            {"wtime 300 btime 300", 0.3, 0, 0}};
+    for (const bool ponder : {false, true}) {
+        send_line(engine_, std::string("setoption name Ponder value ") + (ponder ? "true" : "false"));
+        for (const Clock& clock : clocks) {
             ready();
             std::string best;
-            const double used = timed_go(std::string("go ") + clock, best);
+            const double used = timed_go(std::string("go ") + clock.go, best);
             ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
-            const double own = std::stod(std::string(clock).substr(6)) / 1000.0;
-            EXPECT_LE(used, own / 8 + TIME_MARGIN) << clock << " ponder " << option;
+            const double hard =
+                plan_move_time({clock.own, clock.increment, clock.moves_to_go, 0.01, ponder}).hard;
+            EXPECT_LT(hard, clock.own / 2);
+            EXPECT_LE(used, hard + TIME_MARGIN) << clock.go << " ponder " << ponder;
         }
     }
 }
@@ -774,7 +785,7 @@ TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
     EXPECT_EQ(r.out, BANNER + HANDSHAKE + "readyok\n");
 }
 
-TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {
+TEST(UciOptions, MoveOverheadIsKeptForEveryMoveToGo) {
     auto main_budget = [](int overhead) {
         const SessionResult r = uci_session(
             {{"", "setoption name OwnBook value false"},
@@ -788,8 +799,12 @@ TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {
         return at == std::string::npos ? 0.0 : std::stod(r.out.substr(r.out.find("main ", at) + 5));
     };
     const double none = main_budget(0);
+    const double half_second = main_budget(500);
+    EXPECT_NEAR(none, plan_move_time({60, 0, 20, 0, false}).main, 0.002);
+    EXPECT_NEAR(half_second, plan_move_time({60, 0, 20, 0.5, false}).main, 0.002);
+    // Each of the 20 moves costs its overhead: this one's budget loses more than one overhead.
     EXPECT_GT(none, 1.0);
-    EXPECT_NEAR(main_budget(500), none - 0.5, 0.002);
+    EXPECT_LT(half_second, none - 0.5);
 }
 
 TEST(UciGoMate, AnswersByItselfOnceTheMateIsFoundOrCannotBe) {

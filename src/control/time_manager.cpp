@@ -7,11 +7,8 @@
 
 namespace {
 
-constexpr int HORIZON = 40;      // moves a clock without a control ahead is planned to last
-constexpr int MAX_HORIZON = 50;  // a longer period is planned as this many moves
-// Sudden death with a clock smaller than the overheads to come still spends a part of it: the
-// overhead is a margin, the real cost of a move is a few milliseconds at most.
-constexpr double MIN_POOL_SHARE = 0.5;
+constexpr int HORIZON = 40;             // moves a clock without a control ahead is planned to last
+constexpr int MAX_HORIZON = 50;         // a longer period is planned as this many moves
 constexpr double PONDER_FACTOR = 1.25;  // a ponder hit gives time back
 // Iterations grow by about three times, so a search that stops at the first iteration ending past
 // soft spends about twice soft on average.
@@ -20,7 +17,7 @@ constexpr double MAIN_RATIO = 2.0;
 constexpr double HARD_RATIO = 4.0;
 // The most of the clock (less the overhead) one move may take: with a control next move most of
 // it, otherwise enough that the moves after it still have time to think.
-constexpr double LAST_MOVE_SHARE = 0.8;
+constexpr double LAST_MOVE_SHARE = 0.6;
 constexpr double MOVE_SHARE = 0.4;
 constexpr double MIN_SECONDS = 0.001;
 
@@ -33,9 +30,10 @@ MoveTime plan_move_time(const ClockReading& clock) {
     const int moves = clock.moves_to_go > 0 ? std::min(clock.moves_to_go, MAX_HORIZON) : HORIZON;
 
     // 1. The time of the moves to go: the clock, the increments of the moves after this one, less
-    //    the overhead of every move.
-    double pool = t + (increment - overhead) * (moves - 1) - overhead;
-    pool = std::max(pool, t * MIN_POOL_SHARE);
+    //    the overhead of every move. In sudden death the overheads of the horizon are never spent
+    //    on thinking: below them every move is answered at once, and what they keep lasts for
+    //    hundreds of such answers however long the game goes on.
+    const double pool = std::max(t + (increment - overhead) * (moves - 1) - overhead, 0.0);
     double optimum = pool / moves;
     if (clock.ponder) optimum *= PONDER_FACTOR;
 
