@@ -15,8 +15,9 @@ constexpr double PONDER_FACTOR = 1.25;  // a ponder hit gives time back
 constexpr double SOFT_RATIO = 0.55;
 constexpr double MAIN_RATIO = 2.0;
 constexpr double HARD_RATIO = 4.0;
-// The most of the clock (less the overhead) one move may take: with a control next move most of
-// it, otherwise enough that the moves after it still have time to think.
+// The most of the clock (less the overhead) one move may take: more of it on the last move before
+// a new period, otherwise little enough that the moves after it still have time to think. Neither
+// comes near the whole clock: a loaded machine delays the stop by tens of milliseconds.
 constexpr double LAST_MOVE_SHARE = 0.6;
 constexpr double MOVE_SHARE = 0.4;
 constexpr double MIN_SECONDS = 0.001;
@@ -37,7 +38,7 @@ MoveTime plan_move_time(const ClockReading& clock) {
     double optimum = pool / moves;
     if (clock.ponder) optimum *= PONDER_FACTOR;
 
-    // 2. The hard stop keeps the overhead and, unless a control comes next, most of the clock.
+    // 2. The hard stop keeps the overhead and a good part of the clock.
     const double share = clock.moves_to_go == 1 ? LAST_MOVE_SHARE : MOVE_SHARE;
     const double limit = std::max(t - overhead, 0.0) * share;
     const double hard = std::max(std::min(optimum * HARD_RATIO, limit), MIN_SECONDS);

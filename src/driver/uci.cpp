@@ -650,8 +650,8 @@ void go(int first, int count) {
     const GoRequest& r = search.request;
     engine_plays(real_game.side_to_move);
 
-    // OwnBook off, or a mate to find: no book for this search, nor the book's generous share of the
-    // clock; the game's book state is kept for when it is on again.
+    // OwnBook off, or a mate to find: no book for this search; the game's book state is kept for
+    // when it is on again.
     const int kept_countdown = book_countdown;
     const bool no_book = !options.own_book || r.mate > 0;
     if (no_book) book_countdown = 0;
