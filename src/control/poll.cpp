@@ -28,6 +28,8 @@ uint8_t poll_counter;
 // sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
 // left) keeps the plain step: such a search stops at the first poll past 100 ms.
 int charge_step_ms() {
+    // A front-end's clock is read as it is: the stop between iterations sees the time spent.
+    if (search_limits.exact_clock) return 0;
     if (time_cap <= 0) return TICK_MS;
     const double fine = time_cap * 1000 / CAP_STEPS;
     return fine < TICK_MS ? static_cast<int>(fine) : TICK_MS;
