@@ -236,6 +236,41 @@ TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
     }
 }
 
+TEST(PollOnOwnTime, AnInterfacesClockIsChargedAtEveryLookAndStopsAtTheCap) {
+    // An interface's clock (exact_clock): a few milliseconds are charged at once, so the stop
+    // between iterations sees them; past the cap the search stops, whatever was charged before.
+    struct Case {
+        double cap;
+        int waited_ms;
+        bool charged, aborted;
+    };
+    const Case cases[] = {
+        {10, 5, true, false},     // far below the cap: charged, though far below any step
+        {0.5, 30, true, false},   // a cap under a second: charged as well
+        {0.02, 30, false, true},  // past the cap: stopped
+    };
+    for (const Case& c : cases) {
+        start_thinking();
+        rec.last_tick_ms = clock_ms() - 150;
+        ASSERT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
+        rec.search_limits.exact_clock = true;
+        rec.time_cap = c.cap;
+        rec.time_budget = c.cap;
+        rec.elapsed_seconds = 0;
+        rec.search_aborted = SearchAborted::Running;
+        const int tick = clock_ms() - c.waited_ms;
+        rec.last_tick_ms = tick;
+        for (int i = 0; i < 16; ++i) rec.poll_input();
+        rec.search_limits = SearchLimits{};
+        EXPECT_EQ(rec.last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
+        if (c.charged) {
+            EXPECT_NEAR(rec.elapsed_seconds, c.waited_ms * 0.001, 0.02) << c.cap;
+        }
+        EXPECT_EQ(rec.search_aborted, c.aborted ? SearchAborted::Stop : SearchAborted::Running)
+            << c.cap << " " << c.waited_ms;
+    }
+}
+
 TEST(PollOnOwnTime, ShortIntervalsAndABackwardClockChargeNothing) {
     start_thinking();
     rec.last_tick_ms = clock_ms() - 150;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/strength.h"
+#include "control/time_manager.h"
 #include "position/keys.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
@@ -606,20 +607,29 @@ TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {
     }
 }
 
-TEST_F(UciEngine, AClockIsNeverSpentBeyondAnEighthOfIt) {
+TEST_F(UciEngine, AClockIsNeverSpentBeyondItsHardLimit) {
     send_line(engine_, "position startpos moves e2e4 c7c5 g1f3 d7d6");
     // Sudden death, increments, moves to go, a nearly empty clock, and the same with pondering allowed.
-    const char* clocks[] = {"wtime 4000 btime 4000", "wtime 2000 btime 9000 winc 500 binc 500",
-                            "wtime 6000 btime 6000 movestogo 2", "wtime 300 btime 300"};
-    for (const char* option : {"false", "true"}) {
-        send_line(engine_, std::string("setoption name Ponder value ") + option);
-        for (const char* clock : clocks) {
+    struct Clock {
+        const char* go;
+        double own, increment;
+        int moves_to_go;
+    };
+    const Clock clocks[] = {{"wtime 4000 btime 4000", 4, 0, 0},
+                            {"wtime 2000 btime 9000 winc 500 binc 500", 2, 0.5, 0},
+                            {"wtime 6000 btime 6000 movestogo 2", 6, 0, 2},
+                            {"wtime 300 btime 300", 0.3, 0, 0}};
+    for (const bool ponder : {false, true}) {
+        send_line(engine_, std::string("setoption name Ponder value ") + (ponder ? "true" : "false"));
+        for (const Clock& clock : clocks) {
             ready();
             std::string best;
-            const double used = timed_go(std::string("go ") + clock, best);
+            const double used = timed_go(std::string("go ") + clock.go, best);
             ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
-            const double own = std::stod(std::string(clock).substr(6)) / 1000.0;
-            EXPECT_LE(used, own / 8 + TIME_MARGIN) << clock << " ponder " << option;
+            const double hard =
+                plan_move_time({clock.own, clock.increment, clock.moves_to_go, 0.01, ponder}).hard;
+            EXPECT_LT(hard, clock.own / 2);
+            EXPECT_LE(used, hard + TIME_MARGIN) << clock.go << " ponder " << ponder;
         }
     }
 }
@@ -971,7 +981,7 @@ TEST(UciStrength, ALimitedEngineSearchesFewNodesAndFullStrengthIsBack) {
     EXPECT_EQ(best_moves(r.out).size(), 3u);
 }
 
-TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {
+TEST(UciOptions, MoveOverheadIsKeptForEveryMoveToGo) {
     auto main_budget = [](int overhead) {
         const SessionResult r = uci_session(
             {{"", "setoption name OwnBook value false"},
@@ -985,8 +995,12 @@ TEST(UciOptions, MoveOverheadIsTakenOffTheClockShare) {
         return at == std::string::npos ? 0.0 : std::stod(r.out.substr(r.out.find("main ", at) + 5));
     };
     const double none = main_budget(0);
+    const double half_second = main_budget(500);
+    EXPECT_NEAR(none, plan_move_time({60, 0, 20, 0, false}).main, 0.002);
+    EXPECT_NEAR(half_second, plan_move_time({60, 0, 20, 0.5, false}).main, 0.002);
+    // Each of the 20 moves costs its overhead: this one's budget loses more than one overhead.
     EXPECT_GT(none, 1.0);
-    EXPECT_NEAR(main_budget(500), none - 0.5, 0.002);
+    EXPECT_LT(half_second, none - 0.5);
 }
 
 TEST(UciGoMate, AnswersByItselfOnceTheMateIsFoundOrCannotBe) {

@@ -25,6 +25,8 @@ constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixte
 }  // namespace
 
 int Searcher::charge_step_ms() {
+    // A front-end's clock is read as it is: the stop between iterations sees the time spent.
+    if (search_limits.exact_clock) return 0;
     if (time_cap <= 0) return TICK_MS;
     const double fine = time_cap * 1000 / CAP_STEPS;
     return fine < TICK_MS ? static_cast<int>(fine) : TICK_MS;

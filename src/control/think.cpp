@@ -210,7 +210,11 @@ void Searcher::search_position() {
     // move of the previous search, made in another position.
     best_from = move_from[ROOT_FIRST_SLOT];
     best_to = move_to[ROOT_FIRST_SLOT];
-    last_tick_ms = clock_ms();
+    // An interface's clock has run since the search began (the learn table, the root list).
+    const int searching_from_ms = clock_ms();
+    if (search_limits.exact_clock && searching_from_ms > last_tick_ms)
+        elapsed_seconds += (searching_from_ms - last_tick_ms) * 0.001;
+    last_tick_ms = searching_from_ms;
     int prev = root_score;
     int d = FIRST_ITERATION;
     iteration_depth = d;

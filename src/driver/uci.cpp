@@ -13,6 +13,7 @@
 #include "book/polyglot.h"
 #include "control/control.h"
 #include "control/numbers.h"
+#include "control/time_manager.h"
 #include "control/strength.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
@@ -608,10 +609,10 @@ struct UciSession {
     // The interface's clock for the side to move, as the engine's budgets, less the move overhead.
     void feed_own_clock() {
         const int own = game.real_game.side_to_move;
-        game.feed_clock(static_cast<double>(search.request.clock_ms[own]) / 1000.0,
-                        static_cast<double>(search.request.increment_ms[own]) / 1000.0,
-                        static_cast<int>(search.request.moves_to_go), options.ponder);
-        game.take_off_overhead(static_cast<double>(options.move_overhead_ms) / 1000.0);
+        use_move_time(game, {static_cast<double>(search.request.clock_ms[own]) / 1000.0,
+                             static_cast<double>(search.request.increment_ms[own]) / 1000.0,
+                             static_cast<int>(search.request.moves_to_go),
+                             static_cast<double>(options.move_overhead_ms) / 1000.0, options.ponder});
         if (debug_mode)
             std::printf("info string budgets soft %.3f main %.3f cap %.3f s\n", game.soft_budget,
                         game.time_budget, game.time_cap);
@@ -712,8 +713,8 @@ struct UciSession {
         const GoRequest& r = search.request;
         game.engine_plays(game.real_game.side_to_move);
 
-        // OwnBook off, or a mate to find: no book for this search, nor the book's generous share of the
-        // clock; the game's book state is kept for when it is on again.
+        // OwnBook off, or a mate to find: no book for this search; the game's book state is kept for
+        // when it is on again.
         const int kept_countdown = game.book_countdown;
         const bool no_book = !options.own_book || r.mate > 0;
         if (no_book) game.book_countdown = 0;

@@ -11,6 +11,7 @@
 #include "book/polyglot.h"
 #include "control/control.h"
 #include "control/numbers.h"
+#include "control/time_manager.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "game/game.h"
@@ -127,9 +128,9 @@ struct XBoard2Session {
 
     // The budgets from the clock last reported, less the move overhead.
     void feed_own_clock() {
-        game.feed_clock(talk.own_seconds, game.time_control().increment_seconds,
-                        game.moves_to_go(talk.engine_moves));
-        game.take_off_overhead(static_cast<double>(talk.move_overhead_ms) / 1000.0);
+        use_move_time(game, {talk.own_seconds, static_cast<double>(game.time_control().increment_seconds),
+                             game.moves_to_go(talk.engine_moves),
+                             static_cast<double>(talk.move_overhead_ms) / 1000.0, talk.ponder});
     }
 
     // BookFile: a Polyglot book to use, or none for an empty name. A book that cannot be used is named
