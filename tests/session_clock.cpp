@@ -126,7 +126,9 @@ Outcome xboard2_game(const Control& c) {
         // Its first move starts with "go"; later ones answer the opponent's move.
         send_line(e,
                   made[side] == 0 ? (last.empty() ? "go" : "usermove " + last + "\ngo") : "usermove " + last);
-        const std::string answer = wait_for_line(e, {"move "}, 30);
+        // The engine also ends a game by a rule the referee does not know (repetition, fifty moves).
+        const std::string answer = wait_for_line(e, {"move ", "1-0 ", "0-1 ", "1/2-1/2 "}, 30);
+        if (answer.rfind("move ", 0) != 0 && !answer.empty()) break;
         const double spent = ms_since(start);
         const std::string move = answer.size() > 5 ? answer.substr(5) : "";
         if (move.empty() || !referee_play_text(board, move)) {
