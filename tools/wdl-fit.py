@@ -56,7 +56,8 @@ def samples(paths, name):
                     board.push(node.move)
                     if mover != colour:
                         continue
-                    m = SCORE.match(node.comment or "")
+                    comment = " ".join(node.comments) if hasattr(node, "comments") else node.comment
+                    m = SCORE.match(comment or "")
                     if not m:
                         continue
                     score = float(m.group(1)) * 100.0  # pawns, the mover's side
