@@ -807,6 +807,9 @@ TEST(UciOptions, HashSizeIsTakenAtTheNextIsready) {
 
 // A table that cannot be had leaves the old one in place, says so, and the engine plays on.
 TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
+#endif
     SessionOptions options;
     // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
     options.program = "/bin/sh";

@@ -122,6 +122,9 @@ TEST(Xboard2, VariantNormalAnEmptyLineAndTheOverheadOptionAreTaken) {
 // "memory N" sizes the table from what the fixed tables leave: a size that fits is taken silently,
 // one that cannot be had is refused with the old table kept, and the game goes on either way.
 TEST(Xboard2, MemoryCommandSizesTheTable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
+#endif
     SessionOptions options;
     options.timeout_seconds = 60;
     // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.

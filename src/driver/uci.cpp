@@ -13,8 +13,8 @@
 #include "book/polyglot.h"
 #include "control/control.h"
 #include "control/numbers.h"
-#include "control/time_manager.h"
 #include "control/strength.h"
+#include "control/time_manager.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "game/game.h"
@@ -827,7 +827,12 @@ struct UciSession {
 }  // namespace
 
 void run_uci(Game& game) {
-    // The conversation's buffers are large: they live beside the game, not on the stack.
-    const auto session = std::make_unique<UciSession>(game);
+    // The conversation's buffers are large: they live on the heap, not on the stack. The program
+    // ends from inside the conversation (exit), so the session is held here past the call, never by
+    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
+    // conversation replaces it.
+    static UciSession* session = nullptr;
+    delete session;
+    session = new UciSession(game);
     session->run_uci();
 }

@@ -529,7 +529,12 @@ struct XBoard2Session {
 }  // namespace
 
 void run_xboard2(Game& game) {
-    // The conversation's buffers are large: they live beside the game, not on the stack.
-    const auto session = std::make_unique<XBoard2Session>(game);
+    // The conversation's buffers are large: they live on the heap, not on the stack. The program
+    // ends from inside the conversation (exit), so the session is held here past the call, never by
+    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
+    // conversation replaces it.
+    static XBoard2Session* session = nullptr;
+    delete session;
+    session = new XBoard2Session(game);
     session->run_xboard2();
 }
