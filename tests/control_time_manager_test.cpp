@@ -16,10 +16,12 @@ struct Case {
     double optimum, soft, main, hard;
 };
 
-// Worked by hand: moves = moves to go (at most 50; 40 without a control ahead); pool = clock +
-// (increment - overhead) * (moves - 1) - overhead, at least 0; optimum = pool / moves (x1.25 with
-// pondering); hard = min(4 optimum, share * (clock - overhead)), share 0.6 with one move to go and
-// 0.4 otherwise, at least 1 ms; main = min(2 optimum, hard); soft = min(0.55 optimum, main).
+// Worked by hand. The moves to go are at most 50, and 40 without a control ahead. The pool is the
+// clock plus (increment - overhead) for each move after this one, less one overhead, never below
+// zero; the optimum is the pool over the moves (a quarter more with pondering). The hard limit is
+// the smaller of four optimums and a share of (clock - overhead), the share being six tenths with
+// one move to go and four tenths with more, and never under a millisecond. The main budget is the
+// smaller of two optimums and the hard limit; the soft budget the smaller of 0.55 optimum and main.
 const Case CASES[] = {
     {"sudden_death_60s", {60, 0, 0, 0.01, false}, 59.6 / 40, 59.6 / 40 * 0.55, 59.6 / 20, 59.6 / 10},
     {"sudden_death_60s_ponder", {60, 0, 0, 0.01, true}, 1.8625, 1.8625 * 0.55, 3.725, 7.45},
