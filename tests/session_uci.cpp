@@ -30,7 +30,7 @@ const std::string HANDSHAKE =
     "option name OwnBook type check default true\n"
     "option name Clear Hash type button\n"
     "option name Hash type spin default 72 min 1 max 65536\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Learn type check default true\n"
     "option name BookFile type string default <empty>\n"
@@ -278,7 +278,8 @@ const BadInputCase BAD_INPUT_CASES[] = {
     {"hello world", "info string unknown command hello ignored\ninfo string unknown command world ignored"},
     {"setoption name Hash value plenty", "info string option Hash takes 1 to 65536 MiB"},
     {"setoption name Hash", "info string option Hash takes 1 to 65536 MiB"},
-    {"setoption name Threads value 4", "info string option Threads is fixed at 1"},
+    {"setoption name Threads value 0", "info string option Threads takes 1 to 256"},
+    {"setoption name Threads value many", "info string option Threads takes 1 to 256"},
     {"setoption name Move Overhead value soon",
      "info string option Move Overhead takes 0 to 5000 milliseconds"},
     {"setoption name Contempt value 4", "info string unknown option Contempt"},
@@ -833,6 +834,7 @@ TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
 TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
     const SessionResult r = uci_session({{"", "setoption name Hash value 72"},
                                          {"", "setoption name Threads value 1"},
+                                         {"", "setoption name Threads value 4"},
                                          {"", "setoption name Move Overhead value 100"},
                                          {"", "setoption name move overhead value 0"},
                                          {"", "setoption name Move Overhead value 9999"},  // saturates

@@ -13,6 +13,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/position.h"
+#include "position/shared_cell.h"
 #include "search/search_thread.h"
 
 namespace {
@@ -226,12 +227,13 @@ void BookReader::record_learned_position(int score) {
 
     const int64_t key = learn_key_of(hash_key);
     const int i = static_cast<int>(key & LEARN_INDEX_MASK);
-    learn->learn_key[i] = key;
-    learn->learn_score[i] = score;
-    learn->learn_depth[i] = iteration_depth - ply;
+    // Helper threads probe the table while this thread writes it.
+    shared_store(learn->learn_key[i], key);
+    shared_store(learn->learn_score[i], score);
+    shared_store(learn->learn_depth[i], iteration_depth - ply);
     // Without a best move the entry keeps the move it had.
     if (killer1_from[1] != 0) {
-        learn->learn_from[i] = killer1_from[1];
-        learn->learn_to[i] = killer1_to[1];
+        shared_store(learn->learn_from[i], killer1_from[1]);
+        shared_store(learn->learn_to[i], killer1_to[1]);
     }
 }

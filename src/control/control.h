@@ -10,6 +10,7 @@
 
 struct Searcher;
 struct StrengthDial;
+class HelperThreads;
 
 // What "level" and "time" may set; numbers beyond saturate here (either sign, where a sign means
 // something). Periods, base times and increments this large already outlast any game, and every
@@ -80,6 +81,7 @@ constexpr int ROOT_FIRST_SLOT = PLY_BLOCK;               // the root is ply 1
 constexpr int ROOT_LAST_SLOT_LIMIT = 2 * PLY_BLOCK - 2;  // 127 moves, then room for the stop mark
 constexpr int ILLEGAL_ROOT_MOVE = -32000;                // list-construction mark of an illegal move
 constexpr int BEST_ROOT_MOVE_SCORE = 1000;               // score of slot 128 after every pass
+constexpr int FIRST_ITERATION = 2;                       // the one-ply pass; searched iterations follow
 
 // ---- Game end (poll.cpp) ----
 
@@ -127,6 +129,11 @@ struct Searcher : BookReader {
 
     // Deepest iteration think runs: 50 in play; the benchmark lowers it for a fixed-depth search.
     int iteration_limit = 50;
+
+    // The threads that search beside this one (none: one thread), started and stopped by think.
+    HelperThreads* helper_threads = nullptr;
+    // The nodes of the present (or last) search: this thread's and its helpers'.
+    int searched_nodes() const;
 
     SearchLimits search_limits;
 
@@ -209,6 +216,9 @@ struct Searcher : BookReader {
     // the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
     // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha.
     int root_search(int alpha, int beta);
+    // One iteration at iteration_depth over slots 128..last_root_slot: the one-ply pass at the first,
+    // root_search with the aspiration window around prev after it. Returns the iteration's score.
+    int search_iteration(int prev, int last_root_slot);
     // Orders slots lo..hi by descending move_score, moving all root columns together.
     void sort_root_moves(int lo, int hi);
     // Moves the slot holding killer1[1] to slot 128 with score 1000; it takes slot 128's old score.

@@ -12,6 +12,7 @@
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/position.h"
+#include "position/shared_cell.h"
 #include "search/search.h"
 #include "search/search_thread.h"
 
@@ -104,8 +105,9 @@ void Searcher::unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t 
 // no previous move to key it by at the root.
 void Searcher::reward_root_move(int piece, int to) {
     const int w = history_weight[iteration_depth - ply];
-    int& v = ordering->engine_piece_square_order[piece][to];
-    v = v + 32 * w - (v * w) / 512;
+    int& cell = ordering->engine_piece_square_order[piece][to];
+    const int v = shared_load(cell);
+    shared_store(cell, v + 32 * w - (v * w) / 512);
 }
 
 void Searcher::exchange_slots(int a, int b) {

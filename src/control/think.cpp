@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "control/control.h"
+#include "control/helpers.h"
 #include "eval/eval.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int FIRST_ITERATION = 2;
 constexpr int LAST_PONDER_ITERATION = 49;
 constexpr int LIST_BUILD_DEPTH = 11;         // iteration_depth while the root list is built
 constexpr int FIRST_SEARCHED_ITERATION = 3;  // iterations before this are the one-ply pass
@@ -215,31 +215,25 @@ void Searcher::search_position() {
     if (search_limits.exact_clock && searching_from_ms > last_tick_ms)
         elapsed_seconds += (searching_from_ms - last_tick_ms) * 0.001;
     last_tick_ms = searching_from_ms;
+    // Helper threads search beside this one until it ends, however it ends. A weakened search has
+    // none: the dial measures its strength in this thread's nodes.
+    const HelperRun helpers(weakened ? nullptr : helper_threads, *this);
     int prev = root_score;
     int d = FIRST_ITERATION;
     iteration_depth = d;
     for (;;) {
-        // 13.1 A ponder search that has run out of depth gives up its prediction.
+        // A ponder search that has run out of depth gives up its prediction.
         if (pondering == 1 && d > LAST_PONDER_ITERATION) {
             think_remark_hook("Erk! Max search depth reached...");
             opponent_from = opponent_to = 0;
             return;
         }
 
-        // 13.2
-        pv_end = d + 1;
-        for (int row = 0; row < 5; ++row)
-            for (int& cell : pv_from[row]) cell = 0;
-        for (int k = 0; k < 60; ++k) pv_from[5][k] = 0;
-        engine_list_end = last_root_slot;
-
-        // 13.3
-        const int s = d < FIRST_SEARCHED_ITERATION ? root_first_pass()
-                                                   : root_search(prev - ASPIRATION, prev + ASPIRATION);
+        const int s = search_iteration(prev, last_root_slot);
         root_score = s;
         const int f = pv_from[1][1], g = pv_to[1][1];
 
-        // 13.4 Between iterations: is another one worth starting?
+        // Between iterations: is another one worth starting?
         if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite &&
             search_aborted == SearchAborted::Running) {
             if (d >= SOFT_ADJUST_FROM) {
@@ -261,7 +255,7 @@ void Searcher::search_position() {
             }
         }
 
-        // 13.5 Stopped by the clock or by input during the iteration.
+        // Stopped by the clock or by input during the iteration.
         ply = 1;
         if (search_aborted != SearchAborted::Running) {
             if (pondering == 0 && d > FIRST_SEARCHED_ITERATION)
@@ -273,12 +267,12 @@ void Searcher::search_position() {
             return;
         }
 
-        // 13.6-13.8
+        // The line becomes the next iteration's killers, and is reported.
         save_pv_as_killers();
         build_pv_text();
-        iteration_report_hook({iteration_depth, root_score, elapsed_seconds, node_count, pv_text});
+        iteration_report_hook({iteration_depth, root_score, elapsed_seconds, searched_nodes(), pv_text});
 
-        // 13.9-13.11 An iteration whose line holds no move (every root move failed low to the
+        // An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
         // stalemate that is not there.
         prev = root_score;
@@ -291,6 +285,20 @@ void Searcher::search_position() {
         iteration_depth = d;
         if (d > last_iteration) return;
     }
+}
+
+int Searcher::search_iteration(int prev, int last_root_slot) {
+    pv_end = iteration_depth + 1;
+    for (int row = 0; row < 5; ++row)
+        for (int& cell : pv_from[row]) cell = 0;
+    for (int k = 0; k < 60; ++k) pv_from[5][k] = 0;
+    engine_list_end = last_root_slot;
+    return iteration_depth < FIRST_SEARCHED_ITERATION ? root_first_pass()
+                                                      : root_search(prev - ASPIRATION, prev + ASPIRATION);
+}
+
+int Searcher::searched_nodes() const {
+    return node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
 }
 
 ThinkOutcome Searcher::think() {

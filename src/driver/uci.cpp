@@ -54,6 +54,7 @@ struct Options {
     bool own_book = true;  // the weighted books of the working directory
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
     long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
+    int threads = 0;         // a thread count asked for and not yet set; 0: none
     StrengthDial strength;
 };
 
@@ -324,9 +325,17 @@ struct UciSession {
         return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
     }
 
-    // The size "setoption name Hash" asked for takes effect here, once, at the next "isready" or "go"
-    // after it changed: the table is taken afresh (empty) only then.
-    void take_requested_table_size() {
+    // The size "setoption name Hash" and the count "setoption name Threads" asked for take effect
+    // here, once, at the next "isready" or "go" after they changed: the table is taken afresh (empty)
+    // and the threads made only then.
+    void take_requested_resources() {
+        if (options.threads != 0) {
+            const int wanted = options.threads;
+            options.threads = 0;
+            if (!game.set_threads(wanted))
+                std::printf("info string cannot start %d threads; it searches with %d\n", wanted,
+                            game.threads());
+        }
         if (options.hash_mib == 0) return;
         const long long wanted = options.hash_mib;
         options.hash_mib = 0;
@@ -343,7 +352,7 @@ struct UciSession {
         std::printf("option name Clear Hash type button\n");
         std::printf("option name Hash type spin default %d min 1 max %llu\n", table_mib(),
                     static_cast<unsigned long long>(Game::MAX_TABLE_MIB));
-        std::printf("option name Threads type spin default 1 min 1 max 1\n");
+        std::printf("option name Threads type spin default 1 min 1 max %d\n", Game::MAX_THREADS);
         std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
                     DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
         std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
@@ -431,8 +440,10 @@ struct UciSession {
                 options.hash_mib = mib;
         } else if (same_word_any_case(name, "Threads")) {
             long long threads = 0;
-            if (!has_value || !read_clamped_number(value, 0, INT_MAX, threads) || threads != 1)
-                std::printf("info string option Threads is fixed at 1\n");
+            if (!has_value || !read_clamped_number(value, 1, Game::MAX_THREADS, threads))
+                std::printf("info string option Threads takes 1 to %d\n", Game::MAX_THREADS);
+            else
+                options.threads = static_cast<int>(threads);
         } else if (same_word_any_case(name, "Move Overhead")) {
             long long ms = 0;
             if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
@@ -707,7 +718,7 @@ struct UciSession {
     }
 
     void go(int first, int count) {
-        take_requested_table_size();
+        take_requested_resources();
         search = Search{};
         search.request = read_go(first, count);
         const GoRequest& r = search.request;
@@ -758,7 +769,7 @@ struct UciSession {
         game.pondering = 0;
         if (no_book) game.book_countdown = kept_countdown;
         search.total_ms = clock_ms() - search.start_ms;
-        search.total_nodes = game.node_count;
+        search.total_nodes = game.searched_nodes();
 
         if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
         announce_best_move();
@@ -781,7 +792,7 @@ struct UciSession {
         } else if (same_word(command, "debug")) {
             debug_mode = at + 1 >= count || !same_word(words[at + 1], "off");
         } else if (same_word(command, "isready")) {
-            take_requested_table_size();
+            take_requested_resources();
             std::printf("readyok\n");
         } else if (same_word(command, "setoption")) {
             set_option(at + 1, count);

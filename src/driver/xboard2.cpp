@@ -50,6 +50,7 @@ struct Conversation {
     int depth_limit = 0;
     double move_seconds = 0;
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
+    long long memory_mib = -1;                              // the last "memory" given, MiB; -1: none
     // The reply expected from the opponent after the engine's last move, for pondering and "hint".
     char expected[MOVE_TEXT_SIZE] = "";
 };
@@ -103,7 +104,7 @@ struct XBoard2Session {
     void send_features() {
         std::printf(
             "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-            "analyze=1 colors=0 memory=1 variants=\"normal\" myname=\"%s\"\n",
+            "analyze=1 colors=0 memory=1 smp=1 variants=\"normal\" myname=\"%s\"\n",
             ENGINE_NAME);
         std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
                     MAX_MOVE_OVERHEAD_MS);
@@ -212,7 +213,7 @@ struct XBoard2Session {
             if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
         } else if (std::strcmp(text, ".") == 0) {
             if (talk.analysing)
-                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.node_count,
+                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.searched_nodes(),
                             game.iteration_depth - 1);
         } else {
             return false;
@@ -446,6 +447,8 @@ struct XBoard2Session {
             set_level(text);
         } else if (is_command(text, "memory")) {
             set_memory(text);
+        } else if (is_command(text, "cores")) {
+            set_cores(text);
         } else if (is_command(text, "st")) {
             long long seconds = 0;
             if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
@@ -482,11 +485,33 @@ struct XBoard2Session {
             std::printf("Error (memory takes a number of MiB): %s\n", text);
             return;
         }
-        const long long fixed = static_cast<long long>(Game::fixed_tables_mib());
+        talk.memory_mib = total;
+        size_table(text);
+    }
+
+    // The table's share of the memory last given: what the fixed tables (and the helper threads'
+    // records) leave.
+    void size_table(const char* text) {
+        const long long total = talk.memory_mib;
+        const long long fixed = static_cast<long long>(game.fixed_tables_mib());
         const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
         const long long table = total - fixed < 1 ? 1 : total - fixed > most ? most : total - fixed;
         if (!game.resize_table(static_cast<uint64_t>(table)))
             std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
+    }
+
+    // "cores N": search with N threads. The memory given before is shared out again: each helper
+    // thread's record comes out of it.
+    void set_cores(const char* text) {
+        long long cores = 0;
+        if (!read_clamped_number(argument(text), 1, Game::MAX_THREADS, cores)) {
+            std::printf("Error (cores takes 1 to %d): %s\n", Game::MAX_THREADS, text);
+            return;
+        }
+        if (!game.set_threads(static_cast<int>(cores)))
+            std::printf("Error (cannot start %lld threads; searching with %d): %s\n", cores, game.threads(),
+                        text);
+        if (talk.memory_mib >= 0) size_table(text);
     }
 
     // The next command (one that stopped a search comes back first).

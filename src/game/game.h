@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "control/control.h"
+#include "control/helpers.h"
 #include "position/position.h"
 #include "search/shared.h"
 // Castling rights of both colours, as a FEN writes them.
@@ -68,6 +69,15 @@ struct Game : Searcher {
 
     // The tables this game's searches share with every helper thread, when the game owns them.
     std::unique_ptr<SharedTables> shared;
+    // The threads that search beside this record's own (none until a front-end asks for more).
+    HelperThreads helpers;
+
+    // The largest thread count a front-end may ask for.
+    static constexpr int MAX_THREADS = 256;
+    // Searches with `threads` threads in all (1 to MAX_THREADS): this one and threads - 1 helpers.
+    // False when the memory or the threads cannot be had: as many as could be are kept.
+    bool set_threads(int threads);
+    int threads() const { return helpers.count() + 1; }
 
     // The game start's preparation, for the engine_colour set now: counters, book and learn state,
     // cleared search tables, constant tables, the initial position (no lists or keys yet).
@@ -182,9 +192,9 @@ struct Game : Searcher {
     // `mebibytes` MiB (nothing to do when it has that size already), empty and made resident.
     // False, with the old table kept as it was, when the memory cannot be had.
     bool resize_table(uint64_t mebibytes);
-    // The memory the program takes besides the transposition table (the move-ordering tables and
-    // this record with its evaluation caches), in MiB, rounded up.
-    static uint64_t fixed_tables_mib();
+    // The memory the program takes besides the transposition table (the move-ordering tables, this
+    // record and every helper thread's, with their evaluation caches), in MiB, rounded up.
+    uint64_t fixed_tables_mib() const;
 
     // ---- The console's own rules (console_game.cpp) ----
     // Puts the engine's chosen move on the board the console's way: the castling-rights update, a

@@ -23,12 +23,16 @@ constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE 
 Game::Game() : shared(std::make_unique<SharedTables>()) {
     shared->attach(*this);
     advise_large_tables();
+    helper_threads = &helpers;
 }
 
 Game::Game(SharedTables& tables) {
     tables.attach(*this);
     advise_large_tables();
+    helper_threads = &helpers;
 }
+
+bool Game::set_threads(int threads) { return helpers.resize(threads - 1); }
 
 void Game::prepare_game() {
     move_number = 1;
@@ -77,7 +81,8 @@ bool Game::resize_table(uint64_t mebibytes) {
     return true;
 }
 
-uint64_t Game::fixed_tables_mib() {
+uint64_t Game::fixed_tables_mib() const {
     constexpr uint64_t MIB = uint64_t{1} << 20;
-    return (sizeof(OrderingTables) + sizeof(Game) + MIB - 1) / MIB;
+    const uint64_t helper_bytes = static_cast<uint64_t>(helpers.count()) * sizeof(HelperSearcher);
+    return (sizeof(OrderingTables) + sizeof(Game) + helper_bytes + MIB - 1) / MIB;
 }

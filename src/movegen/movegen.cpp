@@ -7,6 +7,7 @@
 #include "position/board.h"
 #include "position/make.h"
 #include "position/position.h"
+#include "position/shared_cell.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ void MoveGen::slide(int from, int mover, const int (&steps)[4], int& n) {
     for (const int step : steps) {
         int to = from + step;
         while (board[to] == EMPTY) {
-            if constexpr (!Captures) push_move(n, from, to, history[to] + order[to]);
+            if constexpr (!Captures)
+                push_move(n, from, to, shared_load(history[to]) + shared_load(order[to]));
             to += step;
         }
         const int victim = board[to];
@@ -142,7 +144,7 @@ void MoveGen::leap(int from, int mover, const int (&steps)[8], int& n) {
         const int victim = board[to];
         if constexpr (!Captures) {
             if (victim == EMPTY) {
-                push_move(n, from, to, history[to] + order[to]);
+                push_move(n, from, to, shared_load(history[to]) + shared_load(order[to]));
                 continue;
             }
         }
@@ -172,7 +174,7 @@ void MoveGen::pawn(int from, int mover, int& n) {
         }
         const int* history = history_row<S>(mover);
         const int* order = order_row<S>(mover);
-        push_move(n, from, ahead, history[ahead] + order[ahead]);
+        push_move(n, from, ahead, shared_load(history[ahead]) + shared_load(order[ahead]));
         const bool home = S == Side::Engine ? from <= 38 : from > 80;
         const int two = ahead + F;
         if (!home || board[two] != EMPTY) return;
@@ -180,7 +182,7 @@ void MoveGen::pawn(int from, int mover, int& n) {
             // Only the engine avoids a double step that lands beside an opponent pawn.
             if (board[two - 1] == OPPONENT_PAWN || board[two + 1] == OPPONENT_PAWN) return;
         }
-        push_move(n, from, two, history[two] + order[two]);
+        push_move(n, from, two, shared_load(history[two]) + shared_load(order[two]));
     }
 }
 
@@ -270,7 +272,8 @@ int MoveGen::check_move(int from, int to) {
 template <Side S>
 void MoveGen::add_quiet_at_counter() {
     const int mover = board[gen_from];
-    push_move(list_end<S>(), gen_from, gen_to, history_row<S>(mover)[gen_to] + order_row<S>(mover)[gen_to]);
+    push_move(list_end<S>(), gen_from, gen_to,
+              shared_load(history_row<S>(mover)[gen_to]) + shared_load(order_row<S>(mover)[gen_to]));
 }
 
 template <Side S>

@@ -8,6 +8,7 @@
 #include "position/make.h"
 #include "position/pages.h"
 #include "position/position.h"
+#include "position/shared_cell.h"
 
 int mvv_lva[32 * 32];
 int history_weight[64];
@@ -46,12 +47,15 @@ auto& piece_square_order_table(OrderingTables& tables) {
 
 // Reward: v + 32w - vw/512 pulls towards +16384. Penalty: v - vw/512 - 32w pulls towards
 // -16384. Divisions truncate toward zero, as C++ does.
+// Every search thread updates the one pair of tables: an update lost to another thread's is
+// harmless.
 template <bool Reward>
-void update_entry(int& v, int w) {
+void update_entry(int& cell, int w) {
+    const int v = shared_load(cell);
     if constexpr (Reward)
-        v = v + 32 * w - (v * w) / 512;
+        shared_store(cell, v + 32 * w - (v * w) / 512);
     else
-        v = v - (v * w) / 512 - 32 * w;
+        shared_store(cell, v - (v * w) / 512 - 32 * w);
 }
 
 }  // namespace
@@ -65,7 +69,7 @@ void MoveGen::update_quiet_move(int piece, int to) {
     // No previous move before the root: the history is keyed by it, so only the
     // piece-square entry learns.
     if (ply >= 1 && moved_to[ply - 1] != 0) {
-        ordering->history_written_since_clear = true;
+        shared_raise(ordering->history_written_since_clear);
         update_entry<Reward>(history_table<S>(*ordering)[moved_piece[ply - 1]][moved_to[ply - 1]][piece][to],
                              w);
     }

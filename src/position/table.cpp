@@ -4,6 +4,7 @@
 #include "position/learn_table.h"
 #include "position/pages.h"
 #include "position/position.h"
+#include "position/shared_cell.h"
 #include "position/tt.h"
 #include "position/types.h"
 
@@ -40,27 +41,31 @@ int Position::tt_probe(int& score, int& from, int& to) const {
     const uint16_t check = check_of(hash_key);
     unsigned matches = 0;
     for (int j = 0; j < 4; ++j)
-        matches |= static_cast<unsigned>((b.check[j] == check) & (b.kind[j] == Kind<S>)) << j;
+        matches |=
+            static_cast<unsigned>((shared_load(b.check[j]) == check) & (shared_load(b.kind[j]) == Kind<S>))
+            << j;
     if (matches == 0) return 0;
     const int i = __builtin_ctz(matches);
 
     // Its move, whatever comes next.
-    from = b.from[i];
-    to = b.to[i];
+    from = shared_load(b.from[i]);
+    to = shared_load(b.to[i]);
 
     // Deep enough: the stored bound as it is.
     const int remaining = iteration_depth - ply;
-    if (b.draft[i] >= remaining && b.bound[i] != BOUND_EMPTY) {
-        score = b.score[i];
-        return b.bound[i];
+    const int draft = shared_load(b.draft[i]);
+    const uint8_t bound = shared_load(b.bound[i]);
+    if (draft >= remaining && bound != BOUND_EMPTY) {
+        score = shared_load(b.score[i]);
+        return bound;
     }
 
     // Near miss: only an upper bound helps the engine to move, a lower bound the opponent.
     constexpr uint8_t Useful = S == Side::Engine ? BOUND_UPPER : BOUND_LOWER;
-    if (b.bound[i] == Useful) {
-        score = b.score[i];
+    if (bound == Useful) {
+        score = shared_load(b.score[i]);
         const int allowance = remaining < 5 ? 0 : remaining / 8;
-        if (b.draft[i] >= remaining - allowance - 3) return NEAR_MISS;
+        if (draft >= remaining - allowance - 3) return NEAR_MISS;
     }
     return 0;
 }
@@ -75,49 +80,53 @@ void Position::tt_store(int from, int to, int lower, int upper, int score) {
     TTBucket& b = bucket_of<S>(*tt, hash_key);
     const uint16_t check = check_of(hash_key);
     int i = 0;
-    while (i < 4 && b.check[i] != check) ++i;
+    while (i < 4 && shared_load(b.check[i]) != check) ++i;
     if (i == 4) {
         i = 0;
         for (int j = 1; j < 4; ++j)
-            if (b.draft[j] < b.draft[i]) i = j;
+            if (shared_load(b.draft[j]) < shared_load(b.draft[i])) i = j;
     }
 
     // Identity and depth.
-    tt->stored_since_clear = true;
-    b.draft[i] = static_cast<int8_t>(iteration_depth - ply);
-    b.check[i] = check;
-    b.kind[i] = Kind<S>;
+    shared_raise(tt->stored_since_clear);
+    shared_store(b.draft[i], iteration_depth - ply);
+    shared_store(b.check[i], check);
+    shared_store(b.kind[i], Kind<S>);
 
     // Without a move of its own the slot keeps the one it had.
     if (from != 0) {
-        b.from[i] = static_cast<int8_t>(from);
-        b.to[i] = static_cast<int8_t>(to);
+        shared_store(b.from[i], from);
+        shared_store(b.to[i], to);
     }
 
     // Bound: the engine to move fails high at upper; the opponent to move fails low at lower.
+    uint8_t bound;
+    int kept;
     if constexpr (S == Side::Engine) {
         if (score >= upper) {
-            b.bound[i] = BOUND_LOWER;
-            b.score[i] = static_cast<int16_t>(upper);
+            bound = BOUND_LOWER;
+            kept = upper;
         } else if (score > lower) {
-            b.bound[i] = BOUND_EXACT;
-            b.score[i] = static_cast<int16_t>(score);
+            bound = BOUND_EXACT;
+            kept = score;
         } else {
-            b.bound[i] = BOUND_UPPER;
-            b.score[i] = static_cast<int16_t>(lower);
+            bound = BOUND_UPPER;
+            kept = lower;
         }
     } else {
         if (score <= lower) {
-            b.bound[i] = BOUND_UPPER;
-            b.score[i] = static_cast<int16_t>(lower);
+            bound = BOUND_UPPER;
+            kept = lower;
         } else if (score < upper) {
-            b.bound[i] = BOUND_EXACT;
-            b.score[i] = static_cast<int16_t>(score);
+            bound = BOUND_EXACT;
+            kept = score;
         } else {
-            b.bound[i] = BOUND_LOWER;
-            b.score[i] = static_cast<int16_t>(upper);
+            bound = BOUND_LOWER;
+            kept = upper;
         }
     }
+    shared_store(b.bound[i], bound);
+    shared_store(b.score[i], kept);
 }
 
 // Empties every slot in S's bucket of `key` whose check word matches, whatever its kind.
@@ -128,14 +137,14 @@ void forget(TranspositionTable& tt, uint64_t key) {
     TTBucket& b = bucket_of<S>(tt, key);
     const uint16_t check = check_of(key);
     for (int i = 0; i < 4; ++i) {
-        if (b.check[i] != check) continue;
-        b.check[i] = 0;
-        b.bound[i] = BOUND_EMPTY;
-        b.score[i] = 0;
-        b.draft[i] = 0;
-        b.kind[i] = 0;
-        b.from[i] = 0;
-        b.to[i] = 0;
+        if (shared_load(b.check[i]) != check) continue;
+        shared_store(b.check[i], 0);
+        shared_store(b.bound[i], BOUND_EMPTY);
+        shared_store(b.score[i], 0);
+        shared_store(b.draft[i], 0);
+        shared_store(b.kind[i], 0);
+        shared_store(b.from[i], 0);
+        shared_store(b.to[i], 0);
     }
 }
 
@@ -159,10 +168,11 @@ int Position::learn_probe(int& score, int& from, int& to) const {
     // Learn files name positions by the low 32 bits of the key, read as signed.
     const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(hash_key));
     const int i = v & (LEARN_ENTRIES - 1);
-    if (learn->learn_key[i] != v || learn->learn_depth[i] < iteration_depth - ply) return 0;
-    score = learn->learn_score[i];
-    from = learn->learn_from[i];
-    to = learn->learn_to[i];
+    if (shared_load(learn->learn_key[i]) != v || shared_load(learn->learn_depth[i]) < iteration_depth - ply)
+        return 0;
+    score = shared_load(learn->learn_score[i]);
+    from = shared_load(learn->learn_from[i]);
+    to = shared_load(learn->learn_to[i]);
     return 1;
 }
 
@@ -197,7 +207,7 @@ int TranspositionTable::hashfull() const {
     const uint64_t sampled = bucket_count < 1000 ? bucket_count : 1000;
     uint64_t used = 0;
     for (uint64_t b = 0; b < sampled; ++b)
-        for (int i = 0; i < 4; ++i) used += buckets[b].bound[i] != BOUND_EMPTY;
+        for (int i = 0; i < 4; ++i) used += shared_load(buckets[b].bound[i]) != BOUND_EMPTY;
     return sampled == 0 ? 0 : static_cast<int>(used * 1000 / (sampled * 4));
 }
 

@@ -10,6 +10,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "position/shared_cell.h"
 #include "search/search_thread.h"
 #include "search/sides.h"
 
@@ -498,10 +499,11 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                                    (from == killer2_from[p] && to == killer2_to[p]);
             const int history =
                 S == Side::Engine
-                    ? ordering->engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                          ordering->engine_piece_square_order[mover][to]
-                    : ordering->opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to] +
-                          ordering->opponent_piece_square_order[mover][to];
+                    ? shared_load(ordering->engine_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to]) +
+                          shared_load(ordering->engine_piece_square_order[mover][to])
+                    : shared_load(
+                          ordering->opponent_history[moved_piece[p - 1]][moved_to[p - 1]][mover][to]) +
+                          shared_load(ordering->opponent_piece_square_order[mover][to]);
             int r = reduction + (pv_node ? 0 : 1) + (1 - improving) - (is_killer ? 1 : 0) -
                     history / HISTORY_REDUCTION_UNIT;
             if (r < 0) r = 0;

@@ -1,0 +1,133 @@
+#include "control/helpers.h"
+
+#include <new>
+#include <system_error>
+
+#include "position/position.h"
+
+HelperSearcher::HelperSearcher(const std::atomic<bool>& stop_flag, int index)
+    : stop(stop_flag), index(index) {
+    // The main thread alone records into the learn table: what it learns from a finished
+    // iteration of its own.
+    learning_on = false;
+    advise_large_tables();
+    // A helper's poll reads no input and no clock: it publishes its count and looks at the pool's
+    // stop flag, which the main thread raises when its own search ends.
+    engine_moves_poll = [](MoveGen& record) {
+        auto& helper = static_cast<HelperSearcher&>(record);
+        helper.published_nodes.store(helper.node_count, std::memory_order_relaxed);
+        if (helper.stop.load(std::memory_order_relaxed)) helper.search_aborted = SearchAborted::Stop;
+    };
+}
+
+void HelperSearcher::take_root(const Searcher& main) {
+    static_cast<Position&>(*this) = static_cast<const Position&>(main);
+    ordering = main.ordering;
+    // The root evaluation sets the phase and piece counts the node searches read.
+    evaluate(0, 0);
+    root_score = main.root_score;
+    stalemate_check = main.stalemate_check;
+    in_check[1] = main.in_check[1];
+    for (int& active : null_move_active) active = 0;
+    iteration_limit = main.iteration_limit;
+    engine_list_end = main.engine_list_end;
+    for (int s = ROOT_FIRST_SLOT; s <= main.engine_list_end; ++s) {
+        move_from[s] = main.move_from[s];
+        move_to[s] = main.move_to[s];
+        move_score[s] = main.move_score[s];
+        root_move_material[s] = main.root_move_material[s];
+    }
+    node_count = 0;
+    published_nodes.store(0, std::memory_order_relaxed);
+    search_aborted = SearchAborted::Running;
+}
+
+void HelperSearcher::search_root() {
+    const int last_root_slot = engine_list_end;
+    if (last_root_slot < ROOT_FIRST_SLOT) return;
+    int prev = root_score;
+    for (int d = FIRST_ITERATION + (index & 1); d <= iteration_limit; ++d) {
+        iteration_depth = d;
+        const int score = search_iteration(prev, last_root_slot);
+        ply = 1;
+        if (search_aborted != SearchAborted::Running) break;
+        save_pv_as_killers();
+        prev = score;
+    }
+    published_nodes.store(node_count, std::memory_order_relaxed);
+}
+
+HelperThreads::~HelperThreads() { resize(0); }
+
+bool HelperThreads::resize(int helpers) {
+    if (helpers == count()) return true;
+    stop();
+    // Parked helpers are ended and joined; the new set is made afresh.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    wake.notify_all();
+    for (Worker& worker : workers) worker.thread.join();
+    workers.clear();
+    quitting = false;
+
+    workers.reserve(static_cast<size_t>(helpers));
+    for (int i = 1; i <= helpers; ++i) {
+        try {
+            auto record = std::make_unique<HelperSearcher>(stop_flag, i);
+            HelperSearcher* const r = record.get();
+            std::thread thread([this, r] { run(*r); });
+            workers.push_back(Worker{std::move(record), std::move(thread)});
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void HelperThreads::run(HelperSearcher& record) {
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return quitting || generation != seen; });
+            if (quitting) return;
+            seen = generation;
+        }
+        record.search_root();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (--busy == 0) settled.notify_all();
+    }
+}
+
+void HelperThreads::start(const Searcher& main) {
+    if (workers.empty()) return;
+    // The helpers are parked: their records are the main thread's to write.
+    for (Worker& worker : workers) worker.record->take_root(main);
+    stop_flag.store(false, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++generation;
+        busy = count();
+        searching = true;
+    }
+    wake.notify_all();
+}
+
+void HelperThreads::stop() {
+    if (!searching) return;
+    stop_flag.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(mutex);
+    settled.wait(lock, [&] { return busy == 0; });
+    searching = false;
+}
+
+int HelperThreads::nodes() const {
+    int total = 0;
+    for (const Worker& worker : workers)
+        total += worker.record->published_nodes.load(std::memory_order_relaxed);
+    return total;
+}

@@ -1,0 +1,88 @@
+// Helper search threads: more cores searching the same root as the main thread, sharing its
+// transposition table, learned positions and histories (the shared-table scheme). Helpers differ
+// from the main thread in the depths they start at; what they store is what the main thread gains.
+// Only the main thread reads input, watches the clock, prints and decides the move.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "control/control.h"
+
+// The record of one helper thread: a search thread with its own board, move stack, per-ply state and
+// evaluation caches, whose input poll only looks at the pool's stop flag.
+struct HelperSearcher : Searcher {
+    HelperSearcher(const std::atomic<bool>& stop_flag, int index);
+
+    const std::atomic<bool>& stop;
+    // 1, 2, ...: odd helpers start one iteration deeper than the main thread.
+    const int index;
+    // This helper's node count as of its last poll, for the main thread's totals.
+    std::atomic<int> published_nodes{0};
+
+    // Takes the main thread's root (position, root move list, check and stalemate state) as it
+    // stands at the start of the main thread's iterations.
+    void take_root(const Searcher& main);
+    // Iterates deeper and deeper over the root until the pool stops it or the deepest iteration is done.
+    void search_root();
+};
+
+// The helper threads of a program: made when the thread count is set, parked between searches.
+class HelperThreads {
+   public:
+    HelperThreads() = default;
+    HelperThreads(const HelperThreads&) = delete;
+    HelperThreads& operator=(const HelperThreads&) = delete;
+    ~HelperThreads();
+
+    // Keeps `helpers` threads (the thread count less the main thread); false, keeping as many as
+    // could be had, when the memory or a thread cannot be had. Not while they search.
+    bool resize(int helpers);
+    int count() const { return static_cast<int>(workers.size()); }
+
+    // Starts every helper on the main thread's root; returns at once.
+    void start(const Searcher& main);
+    // Stops every helper and waits until all are parked. Nothing to do when they are.
+    void stop();
+    // Nodes the helpers have searched in the present (or last) search.
+    int nodes() const;
+
+   private:
+    struct Worker {
+        std::unique_ptr<HelperSearcher> record;
+        std::thread thread;
+    };
+    void run(HelperSearcher& record);
+
+    std::vector<Worker> workers;
+    std::atomic<bool> stop_flag{false};
+    std::mutex mutex;
+    std::condition_variable wake;     // a new search or the end
+    std::condition_variable settled;  // a helper finished its search
+    uint64_t generation = 0;          // searches started
+    int busy = 0;                     // helpers still in the present search
+    bool quitting = false;
+    bool searching = false;
+};
+
+// Runs the helpers for the span of the main thread's iterations: they start with it and stop (and
+// are waited for) when it ends, whichever way it ends.
+class HelperRun {
+   public:
+    HelperRun(HelperThreads* helpers, const Searcher& main) : helpers(helpers) {
+        if (helpers != nullptr) helpers->start(main);
+    }
+    ~HelperRun() {
+        if (helpers != nullptr) helpers->stop();
+    }
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
+
+   private:
+    HelperThreads* helpers;
+};

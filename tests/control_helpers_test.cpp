@@ -1,0 +1,121 @@
+// Helper search threads beside the main one: they search while think does, stop with it however it
+// ends (its own limits, input ending the program), leave the move to it, and a pool can be resized.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "control/control.h"
+#include "control/helpers.h"
+#include "support/control_setup.h"
+#include "support/position_fixture.h"
+#include "support/record.h"
+
+namespace {
+
+// A middlegame with captures, checks and a promotion race in reach.
+constexpr const char* BUSY = "r3k2r/pP3ppp/2n2q2/3pp3/2B1P1b1/2NP1N2/P1P2PPP/R2QK2R";
+
+void start_search(int threads, int depth) {
+    control_init();
+    set_position(BUSY, 0);
+    rec.root_child_search = search_opponent_child;
+    rec.iteration_limit = depth;
+    ASSERT_TRUE(rec.set_threads(threads));
+    ASSERT_EQ(rec.threads(), threads);
+}
+
+bool listed_at_root(int from, int to) {
+    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s)
+        if (rec.move_from[s] == from && rec.move_to[s] == to) return true;
+    return false;
+}
+
+class Helpers : public ::testing::Test {
+   protected:
+    void TearDown() override { EXPECT_TRUE(rec.set_threads(1)); }
+};
+
+TEST_F(Helpers, SearchBesideTheMainThreadAndAreParkedWhenItEnds) {
+    start_search(3, 9);
+    testing::internal::CaptureStdout();
+    const ThinkOutcome outcome = rec.think();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(outcome, ThinkOutcome::Moved);
+    EXPECT_TRUE(listed_at_root(rec.best_from, rec.best_to));
+
+    // The helpers searched, and the totals count their nodes.
+    const int helper_nodes = rec.helpers.nodes();
+    EXPECT_GT(helper_nodes, 0);
+    EXPECT_EQ(rec.searched_nodes(), rec.node_count + helper_nodes);
+
+    // Once think has returned nothing searches on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(rec.helpers.nodes(), helper_nodes);
+}
+
+// Searches ending a few plies in, one after the other: every start finds the helpers parked, and
+// every stop waits for all of them (a lost wake-up would hang here).
+TEST_F(Helpers, ManyShortSearchesInARowNeverHang) {
+    start_search(3, 4);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 300; ++i) {
+        rec.iteration_limit = 3 + i % 3;
+        ASSERT_EQ(rec.think(), ThinkOutcome::Moved) << "search " << i;
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+// Input that ends the program from inside the main thread's search leaves by an exception: the
+// helpers must still be stopped, and the next search starts them again.
+TEST_F(Helpers, StopWhenInputEndsTheProgramInsideTheSearch) {
+    start_search(2, 30);
+    const auto installed = rec.engine_moves_poll;
+    static int polls;
+    polls = 0;
+    rec.engine_moves_poll = [](MoveGen&) {
+        if (++polls == 20000) quit_program();
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rec.think(), ThinkOutcome::Quit);
+    testing::internal::GetCapturedStdout();
+    rec.engine_moves_poll = installed;
+    const int after_quit = rec.helpers.nodes();
+    EXPECT_GT(after_quit, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(rec.helpers.nodes(), after_quit) << "a helper searched on after the main thread left";
+
+    set_position(BUSY, 0);
+    rec.iteration_limit = 6;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rec.think(), ThinkOutcome::Moved);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(listed_at_root(rec.best_from, rec.best_to));
+}
+
+TEST_F(Helpers, ThePoolGrowsAndShrinks) {
+    for (const int threads : {4, 2, 1, 3}) {
+        ASSERT_TRUE(rec.set_threads(threads));
+        EXPECT_EQ(rec.threads(), threads);
+        EXPECT_EQ(rec.helpers.count(), threads - 1);
+    }
+    // The fixed memory a front-end shares out counts each helper's record.
+    ASSERT_TRUE(rec.set_threads(1));
+    const uint64_t one = rec.fixed_tables_mib();
+    ASSERT_TRUE(rec.set_threads(3));
+    EXPECT_GE(rec.fixed_tables_mib(), one + 2 * (sizeof(HelperSearcher) >> 20));
+}
+
+// A weakened search counts its strength in the main thread's nodes: no helper joins it.
+TEST_F(Helpers, AWeakenedSearchRunsAlone) {
+    start_search(3, 8);
+    rec.weakened = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rec.think(), ThinkOutcome::Moved);
+    testing::internal::GetCapturedStdout();
+    rec.weakened = false;
+    EXPECT_EQ(rec.helpers.nodes(), 0);
+}
+
+}  // namespace
