@@ -46,7 +46,7 @@ TEST_F(Helpers, SearchBesideTheMainThreadAndAreParkedWhenItEnds) {
     EXPECT_TRUE(listed_at_root(rec.best_from, rec.best_to));
 
     // The helpers searched, and the totals count their nodes.
-    const int helper_nodes = rec.helpers.nodes();
+    const long long helper_nodes = rec.helpers.nodes();
     EXPECT_GT(helper_nodes, 0);
     EXPECT_EQ(rec.searched_nodes(), rec.node_count + helper_nodes);
 
@@ -81,7 +81,7 @@ TEST_F(Helpers, StopWhenInputEndsTheProgramInsideTheSearch) {
     EXPECT_EQ(rec.think(), ThinkOutcome::Quit);
     testing::internal::GetCapturedStdout();
     rec.engine_moves_poll = installed;
-    const int after_quit = rec.helpers.nodes();
+    const long long after_quit = rec.helpers.nodes();
     EXPECT_GT(after_quit, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(rec.helpers.nodes(), after_quit) << "a helper searched on after the main thread left";

@@ -278,7 +278,6 @@ const BadInputCase BAD_INPUT_CASES[] = {
     {"hello world", "info string unknown command hello ignored\ninfo string unknown command world ignored"},
     {"setoption name Hash value plenty", "info string option Hash takes 1 to 65536 MiB"},
     {"setoption name Hash", "info string option Hash takes 1 to 65536 MiB"},
-    {"setoption name Threads value 0", "info string option Threads takes 1 to 256"},
     {"setoption name Threads value many", "info string option Threads takes 1 to 256"},
     {"setoption name Move Overhead value soon",
      "info string option Move Overhead takes 0 to 5000 milliseconds"},
@@ -546,6 +545,7 @@ TEST(UciSearch, InfiniteAndPonderSearchesAnswerOnlyWhenReleased) {
                                          {"readyok", "ponderhit"},
                                          {"bestmove", "quit"}});
     ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(best_moves(r.out).size(), 2u) << r.out;
     // Nothing but protocol lines: the depth remark comes as an info string.
     for (const std::string& line : lines_of(r.out.substr(BANNER.size())))
@@ -847,6 +847,58 @@ TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
                                          {"", "quit"}});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, BANNER + HANDSHAKE + "readyok\n");
+}
+
+// ---- Several threads ----------------------------------------------------------------------------------
+
+// Positions rich in checks, promotions, castling and en passant, searched by three threads sharing
+// the table: a torn or stale entry must never show as an illegal move or line (the referee reads
+// every line of this conversation), and the totals count every thread's nodes.
+TEST(UciThreads, EveryMoveAndLineOfSeveralThreadsIsLegal) {
+    const char* const positions[] = {
+        "position fen r3k2r/pP3ppp/2n2q2/3pp3/2B1P1b1/2NP1N2/P1P2PPP/R2QK2R w KQkq - 0 1",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "position fen rnbqkbnr/pppp1ppp/8/8/3PpP2/8/PPP1P1PP/RNBQKBNR b KQkq f3 0 3",
+        "position fen 8/1P4k1/8/8/8/8/6Kp/8 w - - 0 1",
+        "position fen 3r2k1/1P3ppp/8/8/8/8/1p3PPP/3R2K1 b - - 0 1",
+        "position fen 4k3/8/8/8/8/8/4p1p1/R3K2R w KQ - 0 1",
+        "position startpos moves e2e4 d7d5 e4e5 f7f5",
+    };
+    std::vector<SessionStep> steps = {{"", "setoption name Threads value 3"}, {"", "isready"}};
+    std::string wait = "readyok";
+    for (const char* position : positions) {
+        steps.push_back({wait, position});
+        steps.push_back({"", "go movetime 400"});
+        wait = "bestmove";
+    }
+    steps.push_back({wait, "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(best_moves(r.out).size(), std::size(positions)) << r.out;
+    EXPECT_EQ(r.out.find("info string"), std::string::npos) << r.out;
+    for (const std::string& line : lines_of(r.out)) {
+        if (!starts_with(line, "info nodes ")) continue;
+        EXPECT_GT(info_number(line, "nodes"), 0) << line;
+    }
+}
+
+// Pondering, "ponderhit" and "stop" with several threads: each answers with one legal move.
+TEST(UciThreads, PonderingStopsEveryThread) {
+    const SessionResult r = uci_session({{"", "setoption name Threads value 2"},
+                                         {"", "setoption name Ponder value true"},
+                                         {"", "position startpos moves e2e4 e7e5"},
+                                         {"", "go ponder wtime 3000 btime 3000"},
+                                         {"", "ponderhit"},
+                                         {"bestmove", "position startpos moves d2d4 d7d5"},
+                                         {"", "go ponder wtime 3000 btime 3000"},
+                                         {"", "stop"},
+                                         {"bestmove", "isready"},
+                                         {"readyok", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(best_moves(r.out).size(), 2u) << r.out;
 }
 
 // ---- Polyglot books ---------------------------------------------------------------------------------

@@ -244,6 +244,27 @@ TEST(Xboard2, PonderHitAndMissBothGiveALegalAnswer) {
     }
 }
 
+// "cores N" searches with N threads, and shares the memory given out again: a game played that way
+// stays legal (the referee reads it) and a count that is no number is refused.
+TEST(Xboard2, CoresSearchWithSeveralThreads) {
+    const SessionResult r = talk({{"", "memory 400"},
+                                  {"", "cores 3"},
+                                  {"", "cores many"},
+                                  {"", "new"},
+                                  {"", "post"},
+                                  {"", "st 1"},
+                                  {"", "go"},
+                                  {"move ", "usermove e7e5"},
+                                  {"move ", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(count_occurrences(r.out, "move "), 2) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "Illegal move"), 0) << r.out;
+    EXPECT_NE(r.out.find("Error (cores takes 1 to 256): cores many\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(thinking_lines(r.out).empty()) << r.out;
+}
+
 // A mate in one for either side to move, set up and played after "go".
 TEST(Xboard2, SetboardAndGoForEitherSide) {
     struct Case {

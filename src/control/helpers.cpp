@@ -125,8 +125,8 @@ void HelperThreads::stop() {
     searching = false;
 }
 
-int HelperThreads::nodes() const {
-    int total = 0;
+long long HelperThreads::nodes() const {
+    long long total = 0;
     for (const Worker& worker : workers)
         total += worker.record->published_nodes.load(std::memory_order_relaxed);
     return total;

@@ -50,7 +50,7 @@ class HelperThreads {
     // Stops every helper and waits until all are parked. Nothing to do when they are.
     void stop();
     // Nodes the helpers have searched in the present (or last) search.
-    int nodes() const;
+    long long nodes() const;
 
    private:
     struct Worker {

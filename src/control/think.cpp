@@ -1,5 +1,6 @@
 // Iterative deepening: one engine move (or a search on the opponent's time) from the position on
 // the board, with the thinking line after every deep iteration and the clock bookkeeping.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,7 +299,9 @@ int Searcher::search_iteration(int prev, int last_root_slot) {
 }
 
 int Searcher::searched_nodes() const {
-    return node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
+    // Many threads on a long analysis can count past the printed type: the total stops at its top.
+    const long long total = node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
+    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
 }
 
 ThinkOutcome Searcher::think() {
