@@ -202,6 +202,25 @@ TEST(PollOnOwnTime, ChargesTimeInStepsOverATenthAndStopsAtTheHardLimits) {
     EXPECT_EQ(rec.search_aborted, SearchAborted::Stop);
 }
 
+// With the poll in phase (its next sixteen calls end with a look at the clock), a fresh cap and
+// budget, and waited_ms since the last charge: the sixteen calls. Returns the charge time they
+// started from.
+int look_once_after(double cap, double budget, int waited_ms, bool exact_clock) {
+    start_thinking();
+    rec.last_tick_ms = clock_ms() - 150;
+    EXPECT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
+    rec.search_limits.exact_clock = exact_clock;
+    rec.time_cap = cap;
+    rec.time_budget = budget;
+    rec.elapsed_seconds = 0;
+    rec.search_aborted = SearchAborted::Running;
+    const int tick = clock_ms() - waited_ms;
+    rec.last_tick_ms = tick;
+    for (int i = 0; i < 16; ++i) rec.poll_input();
+    rec.search_limits = SearchLimits{};
+    return tick;
+}
+
 TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
     // The step is a tenth of a cap under a second (else 100 ms); with no clock at all (cap 0) it
     // stays 100 ms, so such a search still stops at the first poll past a tenth of a second.
@@ -220,16 +239,7 @@ TEST(PollOnOwnTime, HardCapsUnderASecondAreChargedInFineSteps) {
         {0, 0, 150, true, true},         // ... and the stop past it
     };
     for (const Case& c : cases) {
-        start_thinking();
-        rec.last_tick_ms = clock_ms() - 150;
-        ASSERT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
-        rec.time_cap = c.cap;
-        rec.time_budget = c.budget;
-        rec.elapsed_seconds = 0;
-        rec.search_aborted = SearchAborted::Running;
-        const int tick = clock_ms() - c.waited_ms;
-        rec.last_tick_ms = tick;
-        for (int i = 0; i < 16; ++i) rec.poll_input();
+        const int tick = look_once_after(c.cap, c.budget, c.waited_ms, false);
         EXPECT_EQ(rec.last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
         EXPECT_EQ(rec.search_aborted, c.aborted ? SearchAborted::Stop : SearchAborted::Running)
             << c.cap << " " << c.waited_ms;
@@ -250,18 +260,7 @@ TEST(PollOnOwnTime, AnInterfacesClockIsChargedAtEveryLookAndStopsAtTheCap) {
         {0.02, 30, false, true},  // past the cap: stopped
     };
     for (const Case& c : cases) {
-        start_thinking();
-        rec.last_tick_ms = clock_ms() - 150;
-        ASSERT_GT(poll_until_examined(), 0);  // in phase: the 16th call examines
-        rec.search_limits.exact_clock = true;
-        rec.time_cap = c.cap;
-        rec.time_budget = c.cap;
-        rec.elapsed_seconds = 0;
-        rec.search_aborted = SearchAborted::Running;
-        const int tick = clock_ms() - c.waited_ms;
-        rec.last_tick_ms = tick;
-        for (int i = 0; i < 16; ++i) rec.poll_input();
-        rec.search_limits = SearchLimits{};
+        const int tick = look_once_after(c.cap, c.cap, c.waited_ms, true);
         EXPECT_EQ(rec.last_tick_ms != tick, c.charged) << c.cap << " " << c.waited_ms;
         if (c.charged) {
             EXPECT_NEAR(rec.elapsed_seconds, c.waited_ms * 0.001, 0.02) << c.cap;

@@ -155,9 +155,11 @@ const Control UCI_CONTROLS[] = {
     {"overhead_above_clock", 1000, 50, 0, 2000},
 };
 
-TEST(ClockGames, UciNeverRunsOutOfTime) {
-    for (const Control& c : UCI_CONTROLS) {
-        const Outcome o = uci_game(c);
+// One game per control, each kept to its clock.
+template <size_t N>
+void expect_games_on_time(const Control (&controls)[N], Outcome (*play)(const Control&)) {
+    for (const Control& c : controls) {
+        const Outcome o = play(c);
         EXPECT_EQ(o.fault, "") << c.name;
         // Mates end some games early; none ends before the clocks were tried.
         EXPECT_GE(o.plies, 20) << c.name;
@@ -166,19 +168,13 @@ TEST(ClockGames, UciNeverRunsOutOfTime) {
     }
 }
 
+TEST(ClockGames, UciNeverRunsOutOfTime) { expect_games_on_time(UCI_CONTROLS, uci_game); }
+
 const Control XBOARD2_CONTROLS[] = {
     {"sudden_death_1s", 1000, 0, 0, 10},
     {"moves_to_go_10_in_1s", 1000, 0, 10, 10},
 };
 
-TEST(ClockGames, Xboard2NeverRunsOutOfTime) {
-    for (const Control& c : XBOARD2_CONTROLS) {
-        const Outcome o = xboard2_game(c);
-        EXPECT_EQ(o.fault, "") << c.name;
-        EXPECT_GE(o.plies, 20) << c.name;
-        EXPECT_GT(o.least_ms, 0) << c.name << " after " << o.plies << " plies";
-        std::printf("%s: %d plies, least clock %.0f ms\n", c.name, o.plies, o.least_ms);
-    }
-}
+TEST(ClockGames, Xboard2NeverRunsOutOfTime) { expect_games_on_time(XBOARD2_CONTROLS, xboard2_game); }
 
 }  // namespace

@@ -58,20 +58,18 @@ void SearchThread::advise_large_tables() {
     advise_large_pages(pawn_cache, sizeof pawn_cache);
 }
 
+namespace {
+
+template <typename... Arrays>
+void zero_arrays(Arrays&... arrays) {
+    (std::memset(arrays, 0, sizeof arrays), ...);
+}
+
+}  // namespace
+
 void SearchThread::forget_search_memory() {
-    std::memset(killer1_from, 0, sizeof killer1_from);
-    std::memset(killer1_to, 0, sizeof killer1_to);
-    std::memset(killer2_from, 0, sizeof killer2_from);
-    std::memset(killer2_to, 0, sizeof killer2_to);
-    std::memset(pv_from, 0, sizeof pv_from);
-    std::memset(pv_to, 0, sizeof pv_to);
-    std::memset(in_check, 0, sizeof in_check);
-    std::memset(null_move_active, 0, sizeof null_move_active);
-    std::memset(key_history, 0, sizeof key_history);
-    std::memset(static_eval, 0, sizeof static_eval);
-    std::memset(checker_sq, 0, sizeof checker_sq);
-    std::memset(moved_to, 0, sizeof moved_to);
-    std::memset(moved_piece, 0, sizeof moved_piece);
+    zero_arrays(killer1_from, killer1_to, killer2_from, killer2_to, pv_from, pv_to, in_check,
+                null_move_active, key_history, static_eval, checker_sq, moved_to, moved_piece);
 }
 
 void init_search_tables() {
