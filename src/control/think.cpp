@@ -163,6 +163,7 @@ void Searcher::search_position() {
     // The root's legal moves, less those the front-end excluded.
     build_root_move_list(start_pawn_key, start_hash_key, material);
     filter_root_moves();
+    rank_root_moves_by_tables(material);
     const int last_root_slot = engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 
@@ -234,8 +235,9 @@ void Searcher::search_position() {
         engine_list_end = last_root_slot;
 
         // 13.3
-        const int s = d < FIRST_SEARCHED_ITERATION ? root_first_pass()
-                                                   : root_search(prev - ASPIRATION, prev + ASPIRATION);
+        const int searched = d < FIRST_SEARCHED_ITERATION ? root_first_pass()
+                                                          : root_search(prev - ASPIRATION, prev + ASPIRATION);
+        const int s = search_limits.lines > 1 ? search_other_lines(d < FIRST_SEARCHED_ITERATION, searched) : searched;
         root_score = s;
         const int f = pv_from[1][1], g = pv_to[1][1];
 
@@ -276,7 +278,10 @@ void Searcher::search_position() {
         // 13.6-13.8
         save_pv_as_killers();
         build_pv_text();
-        iteration_report_hook({iteration_depth, root_score, elapsed_seconds, node_count, pv_text});
+        if (search_limits.lines > 1)
+            report_lines(iteration_depth);
+        else
+            iteration_report_hook({iteration_depth, shown_score(root_score), elapsed_seconds, node_count, pv_text});
 
         // 13.9-13.11 An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
