@@ -239,13 +239,13 @@ struct Searcher : BookReader {
     };
     std::vector<RootLine> root_lines;  // the last iteration's lines, best first
     std::vector<int> line_scores;      // their scores, the next iteration's aspiration centres
-    // With search_limits.lines above 1, after the iteration's search of the whole root list
-    // (`searched` its score, `first_pass` when it was the one-ply pass): the next best moves, each
-    // searched among the root moves not yet in a line, until as many lines as wanted (or as there
-    // are moves). Leaves row 1 of the PV, killer1[1] and the front of the root list to the best
-    // line, the root list otherwise ordered by the lines, and returns the best line's score. Lines
-    // after the first record nothing in the learn table. A stopped search keeps the lines it has.
-    int search_other_lines(bool first_pass, int searched);
+    // With search_limits.lines above 1, after the iteration's search of the whole root list (slots
+    // up to `last`; `searched` its score, `first_pass` when it was the one-ply pass): the next best moves,
+    // each searched among the root moves not yet in a line, until as many lines as wanted (or as there are
+    // moves). Leaves row 1 of the PV, killer1[1] and the front of the root list to the best line, the root
+    // list otherwise ordered by the lines, and returns the best line's score. Lines after the first record
+    // nothing in the learn table. A stopped search keeps the lines it has.
+    int search_other_lines(bool first_pass, int searched, int last);
     // Reports every line of root_lines through iteration_report_hook, best first.
     void report_lines(int iteration);
 

@@ -14,8 +14,7 @@ constexpr int PV_COLUMNS = MAX_PLY - 1;
 
 }  // namespace
 
-int Searcher::search_other_lines(bool first_pass, int searched) {
-    const int last = engine_list_end;
+int Searcher::search_other_lines(bool first_pass, int searched, int last) {
     const int moves = last - ROOT_FIRST_SLOT + 1;
     const int wanted = std::min(search_limits.lines, moves);
 
@@ -71,7 +70,8 @@ int Searcher::search_other_lines(bool first_pass, int searched) {
         engine_list_end = end;
         for (int c = 0; c < MAX_PLY; ++c) pv_from[1][c] = pv_to[1][c] = 0;
         killer1_from[1] = killer1_to[1] = 0;
-        const int centre = k < static_cast<int>(line_scores.size()) ? line_scores[k] : root_lines.back().score;
+        const int centre =
+            k < static_cast<int>(line_scores.size()) ? line_scores[k] : root_lines.back().score;
         const int v = root_search(centre - LINE_ASPIRATION, centre + LINE_ASPIRATION);
         if (search_aborted != SearchAborted::Running || pv_from[1][1] == 0) break;
         RootLine line;
@@ -129,7 +129,7 @@ void Searcher::report_lines(int iteration) {
             *out++ = ' ';
         }
         *out = '\0';
-        iteration_report_hook({iteration, shown_score(line.score), elapsed_seconds, node_count, text,
-                               static_cast<int>(k) + 1});
+        iteration_report_hook(
+            {iteration, shown_score(line.score), elapsed_seconds, node_count, text, static_cast<int>(k) + 1});
     }
 }

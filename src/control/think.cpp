@@ -237,7 +237,9 @@ void Searcher::search_position() {
         // 13.3
         const int searched = d < FIRST_SEARCHED_ITERATION ? root_first_pass()
                                                           : root_search(prev - ASPIRATION, prev + ASPIRATION);
-        const int s = search_limits.lines > 1 ? search_other_lines(d < FIRST_SEARCHED_ITERATION, searched) : searched;
+        const int s = search_limits.lines > 1
+                          ? search_other_lines(d < FIRST_SEARCHED_ITERATION, searched, last_root_slot)
+                          : searched;
         root_score = s;
         const int f = pv_from[1][1], g = pv_to[1][1];
 
@@ -281,7 +283,8 @@ void Searcher::search_position() {
         if (search_limits.lines > 1)
             report_lines(iteration_depth);
         else
-            iteration_report_hook({iteration_depth, shown_score(root_score), elapsed_seconds, node_count, pv_text});
+            iteration_report_hook(
+                {iteration_depth, shown_score(root_score), elapsed_seconds, node_count, pv_text});
 
         // 13.9-13.11 An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a

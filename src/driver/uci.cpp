@@ -61,8 +61,8 @@ struct Options {
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
     long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
     StrengthDial strength;
-    int lines = 1;           // MultiPV
-    bool show_wdl = false;   // UCI_ShowWDL
+    int lines = 1;          // MultiPV
+    bool show_wdl = false;  // UCI_ShowWDL
 };
 
 // What the current position command asked for: the start and the moves played from it.
@@ -201,9 +201,9 @@ struct UciSession {
             const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
             const int moves = ply > 3 ? (ply - 2) / 2 : 1;
             std::snprintf(out, size, "mate -%d", moves);
-        } else if (score >= TB_WIN_BOUND) {
+        } else if (score >= TB_WIN_BOUND && tablebase_largest() > 0) {
             std::snprintf(out, size, "cp %d", TB_SHOWN_WIN - (TB_WIN - score));
-        } else if (score <= -TB_WIN_BOUND) {
+        } else if (score <= -TB_WIN_BOUND && tablebase_largest() > 0) {
             std::snprintf(out, size, "cp %d", -TB_SHOWN_WIN + (TB_WIN + score));
         } else {
             std::snprintf(out, size, "cp %d", score);
@@ -254,8 +254,8 @@ struct UciSession {
             search.reported = true;
         }
         std::printf("info depth %d%s score %s nodes %d nps %lld hashfull %d%s time %lld%s%s\n",
-                    report.iteration - 1, line_rank, score, report.nodes, nps, game.tt->hashfull(), tbhits, ms,
-                    pv_text[0] != '\0' ? " pv " : "", pv_text);
+                    report.iteration - 1, line_rank, score, report.nodes, nps, game.tt->hashfull(), tbhits,
+                    ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
 
     // The reply the search expects to the move it chose, as text in the position after that move
@@ -392,10 +392,11 @@ struct UciSession {
         // A build without the Fathom library offers no table options.
         if (tablebases_built()) {
             std::printf("option name SyzygyPath type string default <empty>\n");
-            std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n", TB_PROBE_DEPTH_MAX);
+            std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n",
+                        TB_PROBE_DEPTH_MAX);
             std::printf("option name Syzygy50MoveRule type check default true\n");
-            std::printf("option name SyzygyProbeLimit type spin default %d min 0 max %d\n", TB_PROBE_LIMIT_MAX,
-                        TB_PROBE_LIMIT_MAX);
+            std::printf("option name SyzygyProbeLimit type spin default %d min 0 max %d\n",
+                        TB_PROBE_LIMIT_MAX, TB_PROBE_LIMIT_MAX);
         }
         std::printf("uciok\n");
     }
