@@ -15,6 +15,7 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "position/keys.h"
+#include "search/tablebase.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -37,6 +38,13 @@ const std::string HANDSHAKE =
     "option name BookBestMove type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1900 min 1350 max 1900\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name UCI_ShowWDL type check default false\n" +
+    std::string(tablebases_built() ? "option name SyzygyPath type string default <empty>\n"
+                                     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                     "option name Syzygy50MoveRule type check default true\n"
+                                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                   : "") +
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 
@@ -841,6 +849,9 @@ TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
                                          {"", "setoption name BookBestMove value true"},
                                          {"", "setoption name UCI_LimitStrength value false"},
                                          {"", "setoption name UCI_Elo value 1500"},
+                                         {"", "setoption name MultiPV value 1"},
+                                         {"", "setoption name UCI_ShowWDL value false"},
+                                         {"", "setoption name SyzygyPath value <empty>"},
                                          {"", "isready"},
                                          {"", "quit"}});
     ASSERT_FALSE(r.timed_out);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tablebase.h"
 #include "support/session_runner.h"
 
 namespace {
@@ -16,7 +17,8 @@ const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\n"
-    "feature option=\"BookFile -file \"\nfeature option=\"BookBestMove -check 0\"\nfeature done=1\n";
+    "feature option=\"BookFile -file \"\nfeature option=\"BookBestMove -check 0\"\n" +
+    std::string(tablebases_built() ? "feature egt=\"syzygy\"\n" : "") + "feature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
 std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
