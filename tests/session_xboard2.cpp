@@ -478,3 +478,37 @@ TEST(Xboard2, PlayotherForceResultAndNew) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Xboard2, EgtpathLoadsTheTablesTheEnginePlaysBy) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // Rook and king against king: d1d5 and d1d2 are the shortest way to the next zeroing move
+    // (python-chess's probes of the same tables).
+    const SessionResult r = talk({{"", std::string("egtpath syzygy ") + SYZYGY_FIXTURES},
+                                  {"", "egtpath gaviota /tmp"},
+                                  {"", "egtpath syzygy /nonexistent/tables"},
+                                  {"", std::string("egtpath syzygy ") + SYZYGY_FIXTURES},
+                                  {"", "new"},
+                                  {"", "force"},
+                                  {"", "setboard 8/8/8/8/8/4k3/8/3RK3 w - - 0 1"},
+                                  {"", "post"},
+                                  {"", "sd 6"},
+                                  {"", "go"},
+                                  {"move ", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_NE(position_of(r.out, "Error (unknown tablebase kind): egtpath gaviota /tmp\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(position_of(r.out, "telluser no Syzygy tables found in /nonexistent/tables\n"),
+              std::string::npos)
+        << r.out;
+    const bool shortest = position_of(r.out, "move d1d5\n") != std::string::npos ||
+                          position_of(r.out, "move d1d2\n") != std::string::npos;
+    EXPECT_TRUE(shortest) << r.out;
+    // The thinking lines carry the tables' win (in the engine's own units).
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    for (const Thinking& t : lines) EXPECT_EQ(t.score, 6999) << r.out;
+}
+
+}  // namespace
