@@ -7,6 +7,7 @@
 #include "driver/bench.h"
 #include "driver/driver.h"
 #include "game/game.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ constexpr const char* HELP =
     "  xboard         \"xboard\" then \"protover 2\": xboard protocol version 2 (options\n"
     "                 Move Overhead, Learn)\n"
     "  UCI            \"uci\" first: the Universal Chess Interface (options Ponder, OwnBook,\n"
-    "                 Clear Hash, Hash (fixed size), Threads (1), Move Overhead, Learn)\n"
+    "                 Clear Hash, Hash (fixed size), Threads (1), Move Overhead, Learn, MultiPV,\n"
+    "                 UCI_ShowWDL%s)\n"
+    "\n"
+    "Syzygy endgame tablebases: %s\n"
     "\n"
     "  bench [DEPTH]  searches a fixed list of positions to DEPTH iterations (default %d) and ends\n"
     "                 with the total node count, the search's signature, and the speed; reads no\n"
@@ -79,7 +83,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(command, "--help") == 0) {
-        std::printf(HELP, BENCH_DEFAULT_DEPTH);
+        const bool tables = tablebases_built();
+        std::printf(HELP, tables ? ", SyzygyPath and the other Syzygy options" : "",
+                    tables ? "read from the folders of UCI SyzygyPath or xboard egtpath syzygy"
+                           : "not in this build (made without the Fathom library)",
+                    BENCH_DEFAULT_DEPTH);
         return 0;
     }
     if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "--help") == 0)
