@@ -1222,6 +1222,16 @@ TEST(UciTables, APathIsNamedWithWhatItHolds) {
                          "info string option SyzygyProbeDepth takes 1 to 100\nreadyok\n");
 }
 
+TEST(UciTables, ABuildWithoutTablesSaysSoForAPath) {
+    if (tablebases_built()) GTEST_SKIP() << "built with the Fathom library";
+    const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + SYZYGY},
+                                         {"", "setoption name SyzygyPath value <empty>"},
+                                         {"", "isready"},
+                                         {"", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, BANNER + HANDSHAKE + "info string this build reads no Syzygy tablebases\nreadyok\n");
+}
+
 TEST(UciTables, AWonEndingIsPlayedByTheTablesAndShownAsAWin) {
     if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
     // Rook and king against king, either colour: d1d5/d1d2 (d8d7/d8d4) are the shortest way to the

@@ -431,12 +431,14 @@ struct UciSession {
     // SyzygyPath: the folders (separated by ':') whose tables the search probes; "<empty>" or nothing
     // for none. What was found is named, so that a wrong path shows at once.
     void set_tablebase_path(const char* path) {
+        const bool none = path[0] == '\0' || same_word(path, "<empty>");
         if (!tablebases_built()) {
-            std::printf("info string this build reads no Syzygy tablebases\n");
+            // No tables is what such a build has anyway.
+            if (!none) std::printf("info string this build reads no Syzygy tablebases\n");
             return;
         }
         const TablebaseLoad load = tablebase_load(path);
-        if (path[0] == '\0' || same_word(path, "<empty>")) return;
+        if (none) return;
         if (load.tables == 0)
             std::printf("info string no Syzygy tables found in %s\n", path);
         else
