@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tablebase.h"
 #include "support/session_runner.h"
 
 namespace {
@@ -123,6 +124,11 @@ TEST(Tessaline, VersionAndHelp) {
     for (const char* what : {"chess engine", "console", "xboard", "UCI", "bench [DEPTH]", "--version",
                              "Learn", "tessbook.w", "book.txt", "book.w", "learn.w", "learn.b"})
         EXPECT_NE(help.out.find(what), std::string::npos) << what;
+    // Whether this build reads tablebases, in so many words.
+    EXPECT_NE(help.out.find(tablebases_built() ? "Syzygy endgame tablebases: read from"
+                                               : "Syzygy endgame tablebases: not in this build"),
+              std::string::npos)
+        << help.out;
     EXPECT_TRUE(help.files.empty());
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "position/keys.h"
+#include "search/tablebase.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -37,6 +40,13 @@ const std::string HANDSHAKE =
     "option name BookBestMove type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1900 min 1350 max 1900\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name UCI_ShowWDL type check default false\n" +
+    std::string(tablebases_built() ? "option name SyzygyPath type string default <empty>\n"
+                                     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                     "option name Syzygy50MoveRule type check default true\n"
+                                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                   : "") +
     "uciok\n";
 const char* const MATE_IN_ONE = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";  // a1a8 mates
 
@@ -843,6 +853,9 @@ TEST(UciOptions, TheOptionsEveryToolSetsAreTakenSilently) {
                                          {"", "setoption name BookBestMove value true"},
                                          {"", "setoption name UCI_LimitStrength value false"},
                                          {"", "setoption name UCI_Elo value 1500"},
+                                         {"", "setoption name MultiPV value 1"},
+                                         {"", "setoption name UCI_ShowWDL value false"},
+                                         {"", "setoption name SyzygyPath value <empty>"},
                                          {"", "isready"},
                                          {"", "quit"}});
     ASSERT_FALSE(r.timed_out);
@@ -1227,6 +1240,229 @@ TEST(UciTiming, TheFirstSearchesOfAFreshProcessKeepA100MsLimit) {
         send_line(engine, "quit");
         EXPECT_EQ(stop_engine(engine), 0);
     }
+}
+
+}  // namespace
+
+// ---- Endgame tables, several lines, win/draw/loss --------------------------------------------------
+
+namespace {
+
+const std::string SYZYGY = SYZYGY_FIXTURES;
+
+// The words after `word` on a line up to the next word that is no number ("score cp 20 wdl 1 2 3").
+std::string after_word(const std::string& line, const std::string& word) {
+    const size_t at = line.find(" " + word + " ");
+    if (at == std::string::npos) return "";
+    std::istringstream in(line.substr(at + word.size() + 2));
+    std::string out, w;
+    while (in >> w && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+TEST(UciTables, APathIsNamedWithWhatItHolds) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + SYZYGY},
+                                         {"", "setoption name SyzygyPath value /nonexistent/tables"},
+                                         {"", "setoption name SyzygyPath value <empty>"},
+                                         {"", "setoption name SyzygyProbeLimit value 9"},  // saturates
+                                         {"", "setoption name SyzygyProbeDepth value x"},
+                                         {"", "isready"},
+                                         {"", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, BANNER + HANDSHAKE + "info string found 3 Syzygy tables of up to 3 pieces\n" +
+                         "info string no Syzygy tables found in /nonexistent/tables\n" +
+                         "info string option SyzygyProbeDepth takes 1 to 100\nreadyok\n");
+}
+
+TEST(UciTables, ABuildWithoutTablesSaysSoForAPath) {
+    if (tablebases_built()) GTEST_SKIP() << "built with the Fathom library";
+    const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + SYZYGY},
+                                         {"", "setoption name SyzygyPath value <empty>"},
+                                         {"", "isready"},
+                                         {"", "quit"}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, BANNER + HANDSHAKE + "info string this build reads no Syzygy tablebases\nreadyok\n");
+}
+
+TEST(UciTables, AWonEndingIsPlayedByTheTablesAndShownAsAWin) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // Rook and king against king, either colour: d1d5/d1d2 (d8d7/d8d4) are the shortest way to the
+    // next zeroing move (python-chess's distance-to-zero probes of the same tables).
+    struct Case {
+        const char* position;
+        std::vector<std::string> shortest;
+    } const cases[] = {
+        {"position fen 8/8/8/8/8/4k3/8/3RK3 w - - 0 1", {"d1d5", "d1d2"}},
+        {"position fen 3rk3/8/4K3/8/8/8/8/8 b - - 0 1", {"d8d7", "d8d4"}},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + SYZYGY},
+                                             {"", "setoption name UCI_ShowWDL value true"},
+                                             {"", c.position},
+                                             {"", "go depth 6"},
+                                             {"bestmove", "quit"}});
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const std::vector<std::string> moves = best_moves(r.out);
+        ASSERT_EQ(moves.size(), 1u) << r.out;
+        EXPECT_NE(std::find(c.shortest.begin(), c.shortest.end(), moves[0]), c.shortest.end()) << r.out;
+        int infos = 0;
+        for (const std::string& line : lines_of(r.out)) {
+            if (!starts_with(line, "info ") || line.find(" pv ") == std::string::npos) continue;
+            ++infos;
+            EXPECT_EQ(after_word(line, "cp"), "19999") << line;
+            EXPECT_EQ(after_word(line, "wdl"), "1000 0 0") << line;
+            EXPECT_GE(info_number(line, "tbhits"), 11) << line;  // every root move ranked
+        }
+        EXPECT_GE(infos, 6) << r.out;
+    }
+}
+
+TEST(UciTables, ACaptureIntoTheTablesIsSeenAndCounted) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // Four pieces: only the search's probe after Rxd5 knows the rook then wins.
+    const std::string position = "position fen 7k/8/8/3n4/8/8/8/3RK3 w - - 0 1";
+    const SessionResult with = uci_session({{"", "setoption name SyzygyPath value " + SYZYGY},
+                                            {"", position},
+                                            {"", "go depth 5"},
+                                            {"bestmove", "quit"}});
+    const SessionResult without = search_once(position, "go depth 5");
+    ASSERT_FALSE(with.timed_out || without.timed_out);
+    EXPECT_EQ(best_moves(with.out), std::vector<std::string>{"d1d5"}) << with.out;
+    std::vector<std::string> shown;
+    for (const std::string& line : lines_of(with.out))
+        if (starts_with(line, "info depth ")) shown.push_back(line);
+    ASSERT_FALSE(shown.empty());
+    const int cp = std::stoi(after_word(shown.back(), "cp"));
+    EXPECT_GT(cp, 19900) << shown.back();
+    EXPECT_LT(cp, 20000) << shown.back();
+    EXPECT_GT(info_number(shown.back(), "tbhits"), 0) << shown.back();
+    // Without a path: no tbhits word and an ordinary score.
+    EXPECT_EQ(without.out.find("tbhits"), std::string::npos) << without.out;
+    EXPECT_LT(std::stoi(after_word(thinking(without.out).back(), "cp")), 2000) << without.out;
+}
+
+TEST(UciLines, EachLineItsOwnMoveBestFirstAndTheMoveFromTheFirst) {
+    const SessionResult r = uci_session({{"", "setoption name MultiPV value 3"},
+                                         {"", "setoption name OwnBook value false"},
+                                         {"", "position startpos moves e2e4 e7e5 g1f3"},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "position fen k7/8/8/8/8/8/8/K6q w - - 0 1"},
+                                         {"", "go depth 4"},
+                                         {"bestmove", "position startpos"},
+                                         {"", "go depth 4 searchmoves a2a3 h2h3"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    // Per search and depth: the ranks in order, the scores falling, a first move each.
+    struct Depth {
+        std::vector<long long> ranks;
+        std::vector<int> scores;
+        std::set<std::string> firsts;
+        std::string best_line;
+    };
+    std::vector<std::vector<Depth>> searches(1);
+    std::vector<std::string> moves;
+    for (const std::string& line : lines_of(r.out)) {
+        if (starts_with(line, "bestmove ")) {
+            moves.push_back(line.substr(9, line.find(' ', 9) - 9));
+            searches.emplace_back();
+            continue;
+        }
+        if (!starts_with(line, "info depth ")) continue;
+        const long long depth = info_number(line, "depth");
+        std::vector<Depth>& s = searches.back();
+        if (s.size() < static_cast<size_t>(depth)) s.resize(depth);
+        Depth& d = s[depth - 1];
+        d.ranks.push_back(info_number(line, "multipv"));
+        d.scores.push_back(std::stoi(after_word(line, "cp")));
+        const std::string first =
+            line.substr(line.find(" pv ") + 4, line.find(' ', line.find(" pv ") + 4) - line.find(" pv ") - 4);
+        d.firsts.insert(first);
+        if (d.ranks.size() == 1) d.best_line = first;
+    }
+    ASSERT_EQ(moves.size(), 3u) << r.out;
+    const size_t wanted[] = {3, 2, 2};  // three lines; only two legal moves; two moves searched
+    for (size_t k = 0; k < 3; ++k) {
+        ASSERT_FALSE(searches[k].empty()) << r.out;
+        for (const Depth& d : searches[k]) {
+            std::vector<long long> ranks;
+            for (size_t i = 1; i <= wanted[k]; ++i) ranks.push_back(static_cast<long long>(i));
+            EXPECT_EQ(d.ranks, ranks) << r.out;
+            EXPECT_EQ(d.firsts.size(), wanted[k]) << r.out;
+            EXPECT_TRUE(std::is_sorted(d.scores.rbegin(), d.scores.rend())) << r.out;
+        }
+        EXPECT_EQ(searches[k].back().best_line, moves[k]) << r.out;
+    }
+    EXPECT_EQ(searches[2].back().firsts, (std::set<std::string>{"a2a3", "h2h3"})) << r.out;
+}
+
+TEST(UciLines, OneLineIsTheSearchAsItWas) {
+    const std::string position = "position startpos moves e2e4 e7e5 g1f3 b8c6";
+    const SessionResult plain = search_once(position, "go depth 7");
+    const SessionResult one = uci_session({{"", "setoption name MultiPV value 1"},
+                                           {"", "setoption name UCI_ShowWDL value false"},
+                                           {"", position},
+                                           {"", "go depth 7"},
+                                           {"bestmove", "quit"}});
+    ASSERT_FALSE(plain.timed_out || one.timed_out);
+    ASSERT_EQ(thinking(plain.out).size(), 7u) << plain.out;
+    EXPECT_EQ(thinking(plain.out), thinking(one.out));
+    EXPECT_EQ(plain.out.find("multipv"), std::string::npos);
+    EXPECT_EQ(best_moves(plain.out), best_moves(one.out));
+}
+
+TEST(UciLines, WinDrawLossAddsUpAndFollowsTheScore) {
+    const SessionResult r = uci_session({{"", "setoption name UCI_ShowWDL value true"},
+                                         {"", "setoption name MultiPV value 2"},
+                                         {"", "position fen 4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1"},
+                                         {"", "go depth 5"},
+                                         {"bestmove", MATE_IN_ONE},
+                                         {"", "go depth 3"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    int seen = 0, last_win = 1000;
+    for (const std::string& line : lines_of(r.out)) {
+        if (!starts_with(line, "info ") || line.find(" score ") == std::string::npos) continue;
+        if (info_number(line, "multipv") != 2) last_win = 1000;
+        std::istringstream in(after_word(line, "wdl"));
+        int w = -1, d = -1, l = -1;
+        ASSERT_TRUE(in >> w >> d >> l) << line;
+        EXPECT_EQ(w + d + l, 1000) << line;
+        if (line.find("score mate ") != std::string::npos) {
+            EXPECT_EQ(w, 1000) << line;  // the mate in one
+        } else if (info_number(line, "depth") > 1) {
+            EXPECT_GT(w, 500) << line;  // a rook and a pawn up (the one-ply pass leaves the material out)
+        }
+        // The second line's score is no better than the first's, nor its chances.
+        EXPECT_LE(w, last_win) << line;
+        last_win = w;
+        ++seen;
+    }
+    EXPECT_GE(seen, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Every thread probes the endgame tables where a capture leads into them (here the queen taking
+// the knight, without check): the hits are counted over all threads, and the capture is played.
+TEST(UciThreads, EveryThreadProbesTheTables) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    const SessionResult r = uci_session({{"", "setoption name Threads value 3"},
+                                         {"", "setoption name SyzygyPath value " + SYZYGY},
+                                         {"", "isready"},
+                                         {"readyok", "position fen k7/8/8/7n/8/8/8/3QK3 w - - 0 1"},
+                                         {"", "go movetime 500"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(best_moves(r.out), std::vector<std::string>{"d1h5"}) << r.out;
+    long long hits = -1;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info nodes ")) hits = info_number(line, "tbhits");
+    EXPECT_GT(hits, 0) << r.out;
 }
 
 }  // namespace

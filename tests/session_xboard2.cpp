@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tablebase.h"
 #include "support/session_runner.h"
 
 namespace {
@@ -16,7 +17,8 @@ const std::string FEATURES =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 smp=1 variants=\"normal\" myname=\"Tessaline KEL 0.24\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\nfeature option=\"Learn -check 1\"\n"
-    "feature option=\"BookFile -file \"\nfeature option=\"BookBestMove -check 0\"\nfeature done=1\n";
+    "feature option=\"BookFile -file \"\nfeature option=\"BookBestMove -check 0\"\n" +
+    std::string(tablebases_built() ? "feature egt=\"syzygy\"\n" : "") + "feature done=1\n";
 
 // The opening of every conversation: the interface announces itself and its version.
 std::vector<SessionStep> handshake(std::vector<SessionStep> rest) {
@@ -494,6 +496,40 @@ TEST(Xboard2, PlayotherForceResultAndNew) {
     EXPECT_TRUE(moves[0][1] == '1' || moves[0][1] == '2') << "white's move expected: " << moves[0];
     EXPECT_TRUE(moves[1][1] == '7' || moves[1][1] == '8') << "black's move expected: " << moves[1];
     EXPECT_NE(position_of(r.out, "Illegal move: d7d6\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Xboard2, EgtpathLoadsTheTablesTheEnginePlaysBy) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // Rook and king against king: d1d5 and d1d2 are the shortest way to the next zeroing move
+    // (python-chess's probes of the same tables).
+    const SessionResult r = talk({{"", std::string("egtpath syzygy ") + SYZYGY_FIXTURES},
+                                  {"", "egtpath gaviota /tmp"},
+                                  {"", "egtpath syzygy /nonexistent/tables"},
+                                  {"", std::string("egtpath syzygy ") + SYZYGY_FIXTURES},
+                                  {"", "new"},
+                                  {"", "force"},
+                                  {"", "setboard 8/8/8/8/8/4k3/8/3RK3 w - - 0 1"},
+                                  {"", "post"},
+                                  {"", "sd 6"},
+                                  {"", "go"},
+                                  {"move ", "ping 1"},
+                                  {"pong 1\n", "quit"}});
+    EXPECT_NE(position_of(r.out, "Error (unknown tablebase kind): egtpath gaviota /tmp\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(position_of(r.out, "telluser no Syzygy tables found in /nonexistent/tables\n"),
+              std::string::npos)
+        << r.out;
+    const bool shortest = position_of(r.out, "move d1d5\n") != std::string::npos ||
+                          position_of(r.out, "move d1d2\n") != std::string::npos;
+    EXPECT_TRUE(shortest) << r.out;
+    // The thinking lines carry the tables' win (in the engine's own units).
+    const std::vector<Thinking> lines = thinking_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    for (const Thinking& t : lines) EXPECT_EQ(t.score, 6999) << r.out;
 }
 
 }  // namespace

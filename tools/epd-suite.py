@@ -127,11 +127,16 @@ def main():
     parser.add_argument("--first", type=int, help="only the first N positions of each file")
     parser.add_argument("--engine", default=DEFAULT_ENGINE, help="the engine program (default build/engine)")
     parser.add_argument("--quiet", action="store_true", help="summary lines only")
+    parser.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a UCI option to set (repeatable), e.g. SyzygyPath=/path/to/tables")
     parser.add_argument("epd", nargs="+")
     args = parser.parse_args()
     go = "go depth %d" % args.depth if args.depth else "go movetime %d" % round(args.time * 1000)
 
     engine = Engine(args.engine)
+    for option in args.option:
+        name, _, value = option.partition("=")
+        engine.send("setoption name %s value %s" % (name, value))
     total = solved_total = 0
     for path in args.epd:
         with open(path) as f:

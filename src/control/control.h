@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "book/book.h"
 #include "movegen/movestack.h"
@@ -29,6 +30,8 @@ struct SearchLimits {
     int nodes = 0;            // stop once the search has counted this many nodes; 0: no limit
     bool infinite = false;    // until input stops it: no time test, no mate stop, no book, no
                               // forced move played at once
+    // Lines wanted (UCI MultiPV): the best moves, each with its own score and line, best first.
+    int lines = 1;
     // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
     // than against the time charged in steps, so a search given little time keeps to it.
     bool exact_clock = false;
@@ -36,6 +39,16 @@ struct SearchLimits {
     // allows none of the legal moves, every move is searched.
     std::function<bool(int from, int to)> root_filter;
 };
+
+// How the searches use the endgame tables a front-end loaded (search/tablebase.h): the UCI options
+// SyzygyProbeLimit, SyzygyProbeDepth and Syzygy50MoveRule.
+struct TablebaseSettings {
+    int probe_limit = 7;          // most pieces probed (0: none), capped by the largest table
+    int probe_depth = 1;          // remaining depth a node needs to be probed
+    bool fifty_move_rule = true;  // cursed wins and blessed losses are draws
+};
+constexpr int TB_PROBE_LIMIT_MAX = 7;
+constexpr int TB_PROBE_DEPTH_MAX = 100;
 
 // One finished iteration as think reports it (the scores are the engine's, the time the search's
 // own in seconds, pv the line's moves each followed by a space).
@@ -45,6 +58,7 @@ struct IterationReport {
     double seconds;
     int nodes;
     const char* pv;
+    int line = 0;  // with several lines wanted, the line's rank from 1 (best); 0: the one line
 };
 void print_console_thinking_line(const IterationReport& report);
 
@@ -132,8 +146,10 @@ struct Searcher : BookReader {
 
     // The threads that search beside this one (none: one thread), started and stopped by think.
     HelperThreads* helper_threads = nullptr;
-    // The nodes of the present (or last) search: this thread's and its helpers'.
+    // The nodes of the present (or last) search, and the probes the endgame tables answered: this
+    // thread's and its helpers'.
     int searched_nodes() const;
+    int searched_tb_hits() const;
 
     SearchLimits search_limits;
 
@@ -225,6 +241,40 @@ struct Searcher : BookReader {
     void bring_best_to_front(int last);
     // Copies row 1 of the PV table (columns 1..pv_end) into the first killer pair of every ply.
     void save_pv_as_killers();
+
+    // ---- Several lines (lines.cpp) ----
+    // A root move's line as the iteration found it: its score and moves (from, to), 0-terminated.
+    struct RootLine {
+        int score = 0;
+        int from[MAX_PLY] = {};
+        int to[MAX_PLY] = {};
+    };
+    std::vector<RootLine> root_lines;  // the last iteration's lines, best first
+    std::vector<int> line_scores;      // their scores, the next iteration's aspiration centres
+    // With search_limits.lines above 1, after the iteration's search of the whole root list (slots
+    // up to `last`; `searched` its score, `first_pass` when it was the one-ply pass): the next best moves,
+    // each searched among the root moves not yet in a line, until as many lines as wanted (or as there are
+    // moves). Leaves row 1 of the PV, killer1[1] and the front of the root list to the best line, the root
+    // list otherwise ordered by the lines, and returns the best line's score. Lines after the first record
+    // nothing in the learn table. A stopped search keeps the lines it has.
+    int search_other_lines(bool first_pass, int searched, int last);
+    // Reports every line of root_lines through iteration_report_hook, best first.
+    void report_lines(int iteration);
+
+    // ---- Endgame tables at the root (root_tables.cpp) ----
+    TablebaseSettings tablebase;
+    // The root was in the tables and its moves were ranked: root_table_score is the result the kept
+    // moves hold (engine's terms: a win TB_WIN - 1, a draw 0, a loss 1 - TB_WIN).
+    bool root_in_tables = false;
+    int root_table_score = 0;
+    // Prepares the node searches' probes for this search (the root's material is `material`) and,
+    // when the root itself is in the tables, ranks its moves by the distance-to-zero tables and keeps
+    // only those of the best rank: the result is never given away, and a win is won within the
+    // fifty-move rule. Without tables it only clears the record's fields.
+    void rank_root_moves_by_tables(int material);
+    // The score a front-end shows for a root score: the tables' result where they answered at the
+    // root and the search found no mate, else the score itself.
+    int shown_score(int score) const;
 
     // ---- The strength dial (strength.cpp) ----
     // Prepares the next search for the dial. At full strength it changes nothing. Limited: caps

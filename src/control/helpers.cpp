@@ -16,6 +16,7 @@ HelperSearcher::HelperSearcher(const std::atomic<bool>& stop_flag, int index)
     engine_moves_poll = [](MoveGen& record) {
         auto& helper = static_cast<HelperSearcher&>(record);
         helper.published_nodes.store(helper.node_count, std::memory_order_relaxed);
+        helper.published_tb_hits.store(helper.tb_hits, std::memory_order_relaxed);
         if (helper.stop.load(std::memory_order_relaxed)) helper.search_aborted = SearchAborted::Stop;
     };
 }
@@ -29,6 +30,14 @@ void HelperSearcher::take_root(const Searcher& main) {
     stalemate_check = main.stalemate_check;
     in_check[1] = main.in_check[1];
     for (int& active : null_move_active) active = 0;
+    // The endgame tables as the main thread's root set them up for this search.
+    tb_cardinality = main.tb_cardinality;
+    tb_probe_depth = main.tb_probe_depth;
+    tb_fifty_move_rule = main.tb_fifty_move_rule;
+    tb_root_pieces = main.tb_root_pieces;
+    node_material[1] = main.node_material[1];
+    tb_hits = 0;
+    published_tb_hits.store(0, std::memory_order_relaxed);
     iteration_limit = main.iteration_limit;
     engine_list_end = main.engine_list_end;
     for (int s = ROOT_FIRST_SLOT; s <= main.engine_list_end; ++s) {
@@ -55,6 +64,7 @@ void HelperSearcher::search_root() {
         prev = score;
     }
     published_nodes.store(node_count, std::memory_order_relaxed);
+    published_tb_hits.store(tb_hits, std::memory_order_relaxed);
 }
 
 HelperThreads::~HelperThreads() { resize(0); }
@@ -123,6 +133,13 @@ void HelperThreads::stop() {
     std::unique_lock<std::mutex> lock(mutex);
     settled.wait(lock, [&] { return busy == 0; });
     searching = false;
+}
+
+long long HelperThreads::tb_hits() const {
+    long long total = 0;
+    for (const Worker& worker : workers)
+        total += worker.record->published_tb_hits.load(std::memory_order_relaxed);
+    return total;
 }
 
 long long HelperThreads::nodes() const {

@@ -22,8 +22,9 @@ struct HelperSearcher : Searcher {
     const std::atomic<bool>& stop;
     // 1, 2, ...: odd helpers start one iteration deeper than the main thread.
     const int index;
-    // This helper's node count as of its last poll, for the main thread's totals.
+    // This helper's node count and table hits as of its last poll, for the main thread's totals.
     std::atomic<int> published_nodes{0};
+    std::atomic<int> published_tb_hits{0};
 
     // Takes the main thread's root (position, root move list, check and stalemate state) as it
     // stands at the start of the main thread's iterations.
@@ -49,8 +50,10 @@ class HelperThreads {
     void start(const Searcher& main);
     // Stops every helper and waits until all are parked. Nothing to do when they are.
     void stop();
-    // Nodes the helpers have searched in the present (or last) search.
+    // Nodes the helpers have searched in the present (or last) search, and the probes the endgame
+    // tables answered them.
     long long nodes() const;
+    long long tb_hits() const;
 
    private:
     struct Worker {

@@ -164,6 +164,7 @@ void Searcher::search_position() {
     // The root's legal moves, less those the front-end excluded.
     build_root_move_list(start_pawn_key, start_hash_key, material);
     filter_root_moves();
+    rank_root_moves_by_tables(material);
     const int last_root_slot = engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 
@@ -230,7 +231,10 @@ void Searcher::search_position() {
             return;
         }
 
-        const int s = search_iteration(prev, last_root_slot);
+        const int searched = search_iteration(prev, last_root_slot);
+        const int s = search_limits.lines > 1
+                          ? search_other_lines(d < FIRST_SEARCHED_ITERATION, searched, last_root_slot)
+                          : searched;
         root_score = s;
         const int f = pv_from[1][1], g = pv_to[1][1];
 
@@ -271,7 +275,11 @@ void Searcher::search_position() {
         // The line becomes the next iteration's killers, and is reported.
         save_pv_as_killers();
         build_pv_text();
-        iteration_report_hook({iteration_depth, root_score, elapsed_seconds, searched_nodes(), pv_text});
+        if (search_limits.lines > 1)
+            report_lines(iteration_depth);
+        else
+            iteration_report_hook(
+                {iteration_depth, shown_score(root_score), elapsed_seconds, searched_nodes(), pv_text});
 
         // An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
@@ -301,6 +309,11 @@ int Searcher::search_iteration(int prev, int last_root_slot) {
 int Searcher::searched_nodes() const {
     // Many threads on a long analysis can count past the printed type: the total stops at its top.
     const long long total = node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
+    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+}
+
+int Searcher::searched_tb_hits() const {
+    const long long total = tb_hits + (helper_threads != nullptr ? helper_threads->tb_hits() : 0);
     return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
 }
 

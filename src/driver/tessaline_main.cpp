@@ -7,6 +7,7 @@
 #include "driver/bench.h"
 #include "driver/driver.h"
 #include "game/game.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ constexpr const char* HELP =
     "                 options Move Overhead, Learn, BookFile, BookBestMove)\n"
     "  UCI            \"uci\" first: the Universal Chess Interface (options Ponder, OwnBook,\n"
     "                 Clear Hash, Hash, Threads, Move Overhead, Learn, BookFile, BookBestMove,\n"
-    "                 UCI_LimitStrength, UCI_Elo)\n"
+    "                 UCI_LimitStrength, UCI_Elo, MultiPV,\n"
+    "                 UCI_ShowWDL%s)\n"
+    "\n"
+    "Syzygy endgame tablebases: %s\n"
     "\n"
     "  bench [DEPTH]  searches a fixed list of positions to DEPTH iterations (default %d) and ends\n"
     "                 with the total node count, the search's signature, and the speed; reads no\n"
@@ -81,7 +85,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(command, "--help") == 0) {
-        std::printf(HELP, BENCH_DEFAULT_DEPTH);
+        const bool tables = tablebases_built();
+        std::printf(HELP, tables ? ", SyzygyPath and the other Syzygy options" : "",
+                    tables ? "read from the folders of UCI SyzygyPath or xboard egtpath syzygy"
+                           : "not in this build (made without the Fathom library)",
+                    BENCH_DEFAULT_DEPTH);
         return 0;
     }
     if (std::strcmp(command, "--version") == 0 || std::strcmp(command, "--help") == 0)

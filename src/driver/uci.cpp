@@ -15,6 +15,7 @@
 #include "control/numbers.h"
 #include "control/strength.h"
 #include "control/time_manager.h"
+#include "control/wdl.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "game/game.h"
@@ -23,6 +24,7 @@
 #include "position/tt.h"
 #include "position/types.h"
 #include "search/search_thread.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ constexpr int MATE_BASE = 10000;
 constexpr int MATED_BASE = 20000;
 constexpr int MATE_PLY_STEP = 7;
 constexpr int MATE_BOUND = 9000;
+// A table result is shown as other engines show it: 20000 centipawns less the plies to the position
+// the tables hold.
+constexpr int TB_SHOWN_WIN = 20000;
+constexpr int MAX_LINES = 256;
 
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
@@ -56,6 +62,8 @@ struct Options {
     long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
     int threads = 0;         // a thread count asked for and not yet set; 0: none
     StrengthDial strength;
+    int lines = 1;          // MultiPV
+    bool show_wdl = false;  // UCI_ShowWDL
 };
 
 // What the current position command asked for: the start and the moves played from it.
@@ -194,9 +202,26 @@ struct UciSession {
             const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
             const int moves = ply > 3 ? (ply - 2) / 2 : 1;
             std::snprintf(out, size, "mate -%d", moves);
+        } else if (score >= TB_WIN_BOUND && tablebase_largest() > 0) {
+            std::snprintf(out, size, "cp %d", TB_SHOWN_WIN - (TB_WIN - score));
+        } else if (score <= -TB_WIN_BOUND && tablebase_largest() > 0) {
+            std::snprintf(out, size, "cp %d", -TB_SHOWN_WIN + (TB_WIN + score));
         } else {
             std::snprintf(out, size, "cp %d", score);
         }
+        if (options.show_wdl) {
+            const WdlPermille wdl = wdl_of_shown_score(score, game.root_in_tables, board_material(game));
+            const size_t used = std::strlen(out);
+            std::snprintf(out + used, size - used, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+        }
+    }
+
+    // " tbhits N" while tables are loaded, else nothing.
+    void tbhits_text(char* out, size_t size) {
+        if (tablebase_largest() > 0)
+            std::snprintf(out, size, " tbhits %d", game.searched_tb_hits());
+        else
+            out[0] = '\0';
     }
 
     // The thinking line's moves as a strict client accepts them: legal, with the promotion letter the
@@ -214,17 +239,24 @@ struct UciSession {
     void print_info(const IterationReport& report) {
         const long long ms = clock_ms() - search.start_ms;
         const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
-        char score[24];
+        char score[48];
         score_text(report.score, score, sizeof score);
+        char tbhits[24];
+        tbhits_text(tbhits, sizeof tbhits);
+        char line_rank[24] = "";
+        if (report.line > 0) std::snprintf(line_rank, sizeof line_rank, " multipv %d", report.line);
         legal_line(game, report.pv, pv_text, sizeof pv_text);
-        remember_line_start();
-        std::memcpy(search.last_line, pv_text, sizeof pv_text);
-        search.last_depth = report.iteration - 1;
-        search.last_score = report.score;
-        search.reported = true;
-        std::printf("info depth %d score %s nodes %d nps %lld hashfull %d time %lld%s%s\n",
-                    report.iteration - 1, score, report.nodes, nps, game.tt->hashfull(), ms,
-                    pv_text[0] != '\0' ? " pv " : "", pv_text);
+        // The best line is the one the move comes from.
+        if (report.line <= 1) {
+            remember_line_start();
+            std::memcpy(search.last_line, pv_text, sizeof pv_text);
+            search.last_depth = report.iteration - 1;
+            search.last_score = report.score;
+            search.reported = true;
+        }
+        std::printf("info depth %d%s score %s nodes %d nps %lld hashfull %d%s time %lld%s%s\n",
+                    report.iteration - 1, line_rank, score, report.nodes, nps, game.tt->hashfull(), tbhits,
+                    ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
 
     // The reply the search expects to the move it chose, as text in the position after that move
@@ -260,8 +292,10 @@ struct UciSession {
     void print_totals(const char* best = nullptr, const char* reply = nullptr) {
         const long long ms = search.total_ms;
         const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
-        std::printf("info nodes %d time %lld nps %lld hashfull %d", search.total_nodes, ms, nps,
-                    game.tt->hashfull());
+        char tbhits[24];
+        tbhits_text(tbhits, sizeof tbhits);
+        std::printf("info nodes %d time %lld nps %lld hashfull %d%s", search.total_nodes, ms, nps,
+                    game.tt->hashfull(), tbhits);
         if (best == nullptr) {
             std::printf("\n");
             return;
@@ -280,7 +314,7 @@ struct UciSession {
         // Clients take the score from the last line that has one, and compare its line with the move: the
         // last iteration's; one that changed its mind before it ended, with the score it found so far;
         // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
-        int depth = 1, value = 0;
+        int depth = 1, value = game.shown_score(0);
         if (same_start) {
             depth = search.last_depth;
             value = search.last_score;
@@ -288,9 +322,9 @@ struct UciSession {
             depth = search.last_depth + 1;
             // A window bound is no score: then the last iteration's stands.
             const bool real = game.root_score > -MATED_BASE && game.root_score <= MATE_BASE;
-            value = real ? game.root_score : search.last_score;
+            value = real ? game.shown_score(game.root_score) : search.last_score;
         }
-        char score[24];
+        char score[48];
         score_text(value, score, sizeof score);
         std::printf(" depth %d score %s pv %s\n", depth, score, line);
     }
@@ -362,6 +396,17 @@ struct UciSession {
         std::printf("option name UCI_LimitStrength type check default false\n");
         std::printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_ELO_MAX,
                     STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+        std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
+        std::printf("option name UCI_ShowWDL type check default false\n");
+        // A build without the Fathom library offers no table options.
+        if (tablebases_built()) {
+            std::printf("option name SyzygyPath type string default <empty>\n");
+            std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n",
+                        TB_PROBE_DEPTH_MAX);
+            std::printf("option name Syzygy50MoveRule type check default true\n");
+            std::printf("option name SyzygyProbeLimit type spin default %d min 0 max %d\n",
+                        TB_PROBE_LIMIT_MAX, TB_PROBE_LIMIT_MAX);
+        }
         std::printf("uciok\n");
     }
 
@@ -392,6 +437,23 @@ struct UciSession {
             std::printf("info string book %s in use\n", path);
     }
 
+    // SyzygyPath: the folders (separated by ':') whose tables the search probes; "<empty>" or nothing
+    // for none. What was found is named, so that a wrong path shows at once.
+    void set_tablebase_path(const char* path) {
+        const bool none = path[0] == '\0' || same_word(path, "<empty>");
+        if (!tablebases_built()) {
+            // No tables is what such a build has anyway.
+            if (!none) std::printf("info string this build reads no Syzygy tablebases\n");
+            return;
+        }
+        const TablebaseLoad load = tablebase_load(path);
+        if (none) return;
+        if (load.tables == 0)
+            std::printf("info string no Syzygy tables found in %s\n", path);
+        else
+            std::printf("info string found %d Syzygy tables of up to %d pieces\n", load.tables, load.largest);
+    }
+
     // "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
     void set_option(int first, int count) {
         if (first >= count || !same_word_any_case(words[first], "name")) {
@@ -414,6 +476,10 @@ struct UciSession {
             set_book_file(has_value ? value : "");
             return;
         }
+        if (same_word_any_case(name, "SyzygyPath")) {
+            set_tablebase_path(has_value ? value : "");
+            return;
+        }
         // Other options' values are short: a longer one matches none.
         if (std::strlen(value) >= sizeof name) value[0] = '?';
 
@@ -423,6 +489,9 @@ struct UciSession {
         if (same_word_any_case(name, "Learn")) check = &game.learning_on;
         if (same_word_any_case(name, "UCI_LimitStrength")) check = &options.strength.limited;
         if (same_word_any_case(name, "BookBestMove")) check = &game.polyglot_best_move;
+        if (same_word_any_case(name, "UCI_ShowWDL")) check = &options.show_wdl;
+        if (same_word_any_case(name, "Syzygy50MoveRule") && tablebases_built())
+            check = &game.tablebase.fifty_move_rule;
         if (check != nullptr) {
             if (!has_value || !read_check_value(value, *check))
                 std::printf("info string option %s takes true or false\n", name);
@@ -451,6 +520,24 @@ struct UciSession {
                             MAX_MOVE_OVERHEAD_MS);
             else
                 options.move_overhead_ms = ms;
+        } else if (same_word_any_case(name, "MultiPV")) {
+            long long lines = 0;
+            if (!has_value || !read_clamped_number(value, 1, MAX_LINES, lines))
+                std::printf("info string option MultiPV takes 1 to %d\n", MAX_LINES);
+            else
+                options.lines = static_cast<int>(lines);
+        } else if (same_word_any_case(name, "SyzygyProbeDepth") && tablebases_built()) {
+            long long depth = 0;
+            if (!has_value || !read_clamped_number(value, 1, TB_PROBE_DEPTH_MAX, depth))
+                std::printf("info string option SyzygyProbeDepth takes 1 to %d\n", TB_PROBE_DEPTH_MAX);
+            else
+                game.tablebase.probe_depth = static_cast<int>(depth);
+        } else if (same_word_any_case(name, "SyzygyProbeLimit") && tablebases_built()) {
+            long long limit = 0;
+            if (!has_value || !read_clamped_number(value, 0, TB_PROBE_LIMIT_MAX, limit))
+                std::printf("info string option SyzygyProbeLimit takes 0 to %d\n", TB_PROBE_LIMIT_MAX);
+            else
+                game.tablebase.probe_limit = static_cast<int>(limit);
         } else if (same_word_any_case(name, "UCI_Elo")) {
             long long elo = 0;
             if (!has_value || !read_clamped_number(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, elo))
@@ -734,6 +821,7 @@ struct UciSession {
         game.search_limits.depth = static_cast<int>(r.depth);
         game.search_limits.nodes = static_cast<int>(r.nodes);
         game.search_limits.exact_clock = true;
+        game.search_limits.lines = options.lines;
         if (r.search_moves > 0)
             game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
         search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;

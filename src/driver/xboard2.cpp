@@ -20,6 +20,7 @@
 #include "position/make.h"
 #include "position/tt.h"
 #include "search/search_thread.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ struct XBoard2Session {
         std::printf("feature option=\"Learn -check %d\"\n", game.learning_on ? 1 : 0);
         std::printf("feature option=\"BookFile -file \"\n");
         std::printf("feature option=\"BookBestMove -check %d\"\n", game.polyglot_best_move ? 1 : 0);
+        if (tablebases_built()) std::printf("feature egt=\"syzygy\"\n");
         std::printf("feature done=1\n");
     }
 
@@ -449,6 +451,8 @@ struct XBoard2Session {
             set_memory(text);
         } else if (is_command(text, "cores")) {
             set_cores(text);
+        } else if (is_command(text, "egtpath")) {
+            set_tablebase_path(text);
         } else if (is_command(text, "st")) {
             long long seconds = 0;
             if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
@@ -475,6 +479,20 @@ struct XBoard2Session {
         } else {
             std::printf("Error (unknown command): %s\n", text);
         }
+    }
+
+    // "egtpath syzygy PATH": the folders (separated by ':') of the Syzygy tables the search probes.
+    // A path where none are found is named, so that a wrong one shows.
+    void set_tablebase_path(const char* text) {
+        constexpr const char* KIND = "syzygy";
+        const char* kind = argument(text);
+        if (!tablebases_built() || !is_command(kind, KIND)) {
+            std::printf("Error (unknown tablebase kind): %s\n", text);
+            return;
+        }
+        const char* path = argument(kind);
+        if (tablebase_load(path).tables == 0 && path[0] != '\0')
+            std::printf("telluser no Syzygy tables found in %s\n", path);
     }
 
     // "memory N": the engine may take N MiB in all. The transposition table gets what the fixed

@@ -174,6 +174,26 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             break;
     }
 
+    // Endgame tables, right after a capture or a pawn move into a position they hold. A draw is
+    // exact; a win is a bound S may still improve on (a mate), a loss one S cannot. Either is stored
+    // like a searched bound, and ends the node when it settles the window.
+    if (tb_cardinality != 0) {
+        const int v = probe_tables<S>(p, material);
+        if (v != NO_TABLE_SCORE) {
+            if (v >= -TB_CURSED_WIN && v <= TB_CURSED_WIN) {
+                tt_store<S>(0, 0, {v - 1, v + 1}, v);
+                return leave(v);
+            }
+            if (better<S>(v, 0)) {
+                tt_store<S>(0, 0, reaches<S>(v), v);
+                if (at_least<S>(v, cut)) return leave(v);
+            } else {
+                tt_store<S>(0, 0, beats<S>(v), v);
+                if (!better<S>(v, own)) return leave(v);
+            }
+        }
+    }
+
     // Static evaluation, skipped when material alone puts the node far outside the window.
     int improving = 0;
     if (in_check[p]) {

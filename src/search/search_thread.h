@@ -19,6 +19,16 @@ struct Window;
 constexpr int PICK_TAKEN = -65536;          // slot already handed out by pick_best_move
 constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched: picked last
 
+// Tablebase results in the engine's terms: a win for the engine found at ply p scores TB_WIN - p,
+// its loss p - TB_WIN. The band lies below MATE_SEEN of the iterations (a known win is no reason to
+// stop looking for a mate or a quicker conversion) and below the table's limit for mate scores, so
+// the transposition table keeps these results like any other. No evaluation comes near it.
+constexpr int TB_WIN = 7000;
+constexpr int TB_WIN_BOUND = TB_WIN - MAX_PLY;  // a score at or beyond this is a table result (or a mate)
+// A cursed win (won on the board, drawn by the fifty-move rule) while the rule counts; a blessed
+// loss is its negative. Near a draw, but preferred to one.
+constexpr int TB_CURSED_WIN = 2;
+
 // Search margins and reductions: filled once at start-up (init_search_tables) and constant
 // afterwards, so every thread reads them freely.
 extern int futility_margin[64];
@@ -47,6 +57,18 @@ struct SearchThread : Evaluator {
     int killer2_to[MAX_PLY] = {};
     int pv_from[MAX_PLY][MAX_PLY] = {};
     int pv_to[MAX_PLY][MAX_PLY] = {};
+
+    // ---- Endgame tables (search/probe.cpp) -----------------------------------------------------
+    // The most pieces a node may hold to be probed; 0 (no tables, or none this search can reach)
+    // keeps every node's probe to one test of this field.
+    int tb_cardinality = 0;
+    int tb_probe_depth = 1;          // remaining depth a node needs to be probed
+    bool tb_fifty_move_rule = true;  // cursed wins and blessed losses count as draws
+    int tb_root_pieces = 0;          // pieces at the root: a node p plies down holds at least this - (p - 1)
+    int tb_hits = 0;                 // probes the tables answered during this search
+    // The material argument each node was entered with, kept while the tables are probed: a child
+    // entered with another balance follows a capture (or a promotion).
+    int node_material[MAX_PLY] = {};
 
     // ---- Search-wide counters ---------------------------------------------------------------
     int node_count = 0;
@@ -140,4 +162,11 @@ struct SearchThread : Evaluator {
     int quiesce(search_side::Window w, int material);
     template <Side S>
     int search(search_side::Window w, int material);
+    // The node's score from the win/draw/loss tables, engine's terms, or NO_TABLE_SCORE when the
+    // node may not be probed (see probe.cpp) or the tables do not hold it.
+    template <Side S>
+    int probe_tables(int p, int material);
 };
+
+// probe_tables found nothing.
+constexpr int NO_TABLE_SCORE = 32767;

@@ -56,6 +56,8 @@ TbWdl wdl_of(unsigned code) {
 
 }  // namespace
 
+bool tablebases_built() { return true; }
+
 TablebaseLoad tablebase_load(const std::string& paths) {
     const bool none = paths.empty() || paths == "<empty>";
     // Fathom keeps its tables until the next init; an empty path frees them.

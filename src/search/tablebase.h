@@ -13,6 +13,9 @@ struct TablebaseLoad {
     int largest = 0;
 };
 
+// False in a build without the Fathom library: then no table is ever loaded and every probe fails.
+bool tablebases_built();
+
 // Drops the tables held so far and loads those of every folder in `paths` (separated by ':'). An
 // empty path, or "<empty>", leaves no tables. Not while a search runs.
 TablebaseLoad tablebase_load(const std::string& paths);
