@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -129,8 +130,17 @@ TbPosition tb_position(const int (&board)[BOARD_CELLS], int engine_colour, Side 
     return position;
 }
 
+// Debian's Fathom is built without its own locking: a table is set up on its first probe, and two
+// search threads setting up the same table at once lose one set-up (seen as leaked memory) or read
+// a half-built one. Probes come only after captures and pawn moves within the tables' reach, so
+// one lock around them costs little.
+namespace {
+std::mutex probe_lock;
+}  // namespace
+
 TbWdl tb_probe_wdl(const TbPosition& p) {
     if (p.pieces > loaded_largest) return TbWdl::Failed;
+    const std::lock_guard<std::mutex> hold(probe_lock);
     return wdl_of(tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, 0,
                                0, p.en_passant, p.white_to_move));
 }
