@@ -41,9 +41,9 @@ int Position::tt_probe(int& score, int& from, int& to) const {
     const uint16_t check = check_of(hash_key);
     unsigned matches = 0;
     for (int j = 0; j < 4; ++j)
-        matches |=
-            static_cast<unsigned>((shared_load(b.check[j]) == check) & (shared_load(b.kind[j]) == Kind<S>))
-            << j;
+        matches |= (static_cast<unsigned>(shared_load(b.check[j]) == check) &
+                    static_cast<unsigned>(shared_load(b.kind[j]) == Kind<S>))
+                   << j;
     if (matches == 0) return 0;
     const int i = __builtin_ctz(matches);
 
