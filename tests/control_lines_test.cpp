@@ -10,16 +10,10 @@
 #include "control/wdl.h"
 #include "search/search_thread.h"
 #include "support/control_setup.h"
+#include "support/iteration_reports.h"
 #include "support/record.h"
 
 namespace {
-
-struct Report {
-    int iteration, score, line;
-    std::string pv;
-};
-std::vector<Report> reports;
-void record(const IterationReport& r) { reports.push_back({r.iteration, r.score, r.line, r.pv}); }
 
 using Moves = std::set<std::string>;
 

@@ -15,16 +15,10 @@
 #include "search/search_thread.h"
 #include "search/tablebase.h"
 #include "support/control_setup.h"
+#include "support/iteration_reports.h"
 #include "support/record.h"
 
 namespace {
-
-struct Report {
-    int iteration, score, line;
-    std::string pv;
-};
-std::vector<Report> reports;
-void record(const IterationReport& r) { reports.push_back({r.iteration, r.score, r.line, r.pv}); }
 
 class Tables : public ::testing::Test {
    protected:
