@@ -26,7 +26,8 @@ int SearchThread::probe_tables(int p, int material) {
     if (tb_root_pieces - (p - 1) > tb_cardinality) return NO_TABLE_SCORE;
 
     // After the opponent's pawn move beside an engine pawn an en-passant capture may be legal, which
-    // the position given to the tables would not know of.
+    // the position given to the tables would not know of. The mirror case cannot arise: the engine
+    // never steps twice beside an opponent pawn.
     if constexpr (S == Side::Engine) {
         const int to = moved_to[p - 1];
         if (mover == OPPONENT_PAWN && (board[to - 1] == ENGINE_PAWN || board[to + 1] == ENGINE_PAWN))
