@@ -12,9 +12,9 @@ namespace {
 
 // Calibration (see the README): nodes double every ELO_PER_DOUBLING points from NODES_AT_MIN, and
 // the root bonus shrinks linearly from BONUS_AT_MIN to nothing at BONUS_ZERO_ELO.
-constexpr int NODES_AT_MIN = 800;
-constexpr double ELO_PER_DOUBLING = 106.0;
-constexpr int BONUS_AT_MIN = 125;
+constexpr int NODES_AT_MIN = 1300;
+constexpr double ELO_PER_DOUBLING = 88.0;
+constexpr int BONUS_AT_MIN = 100;
 constexpr int BONUS_ZERO_ELO = 1600;
 // Scores beyond this are mates: they pass through as they are.
 constexpr int MATE_SCORES = 9000;
