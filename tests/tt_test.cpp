@@ -74,7 +74,9 @@ TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
     struct Case {
         int value, stored, aborted;
     };
-    const Case cases[] = {{9001, 0, 0}, {-9001, 0, 0}, {9000, 1, 0}, {-9000, 1, 0}, {0, 0, 1}, {0, 0, 2}};
+    // No position scores between the tables' results (within 7000) and the mates (beyond 9000).
+    const Case cases[] = {{9001, 0, 0}, {-9001, 0, 0}, {9000, 0, 0}, {-9000, 0, 0}, {8233, 0, 0},
+                          {7000, 1, 0}, {-7000, 1, 0}, {0, 0, 1},    {0, 0, 2}};
     for (const Case& c : cases) {
         rec.tt->clear();
         rec.search_aborted = c.aborted != 0 ? SearchAborted::Stop : SearchAborted::Running;
@@ -85,6 +87,29 @@ TEST_F(TTTest, MateScoresAndAbortedSearchesAreNotStored) {
         EXPECT_EQ(probe_opponent(), c.stored ? 1 : 0) << c.value;
         if (c.stored) {
             EXPECT_EQ(score, c.value);
+        }
+    }
+}
+
+// A bound is kept only where a score can lie: one from a window opened towards a mate would later
+// narrow a window to a value no position has.
+TEST_F(TTTest, BoundsBeyondTheTablesResultsAreNotStored) {
+    struct Case {
+        int lower, upper, value, stored, kept;
+    };
+    const Case cases[] = {
+        {8284, 8285, 0, 0, 0},            // fails low at a bound in the gap
+        {-19874, -19873, 0, 0, 0},        // fails high at a bound among the mates
+        {49, 50, 9979, 0, 0},             // a mate, even failing high at an ordinary bound
+        {-7001, -7000, -2000, 1, -7000},  // the tables' edge is a place a score can be
+        {6990, 6991, 6995, 1, 6991},      // a table result failing high
+    };
+    for (const Case& c : cases) {
+        rec.tt->clear();
+        rec.tt_store_engine(33, 44, c.lower, c.upper, c.value);
+        EXPECT_EQ(probe_engine() != 0, c.stored != 0) << c.lower << " " << c.upper;
+        if (c.stored) {
+            EXPECT_EQ(score, c.kept);
         }
     }
 }

@@ -27,6 +27,22 @@ constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
 
 bool is_castle(int from) { return from > BORDER; }
 
+// No score lies between the tables' results and the mates, so a window bound there would come back
+// from the search as a value no position has. A bound that lands there moves to the gap's near
+// edge, the last place a result short of a mate can be; a bound widened after failing there goes
+// on past the gap to the mates' side of it (a lower bound to the floor: below the gap there are
+// only mates).
+int lower_bound_off_the_gap(int alpha, bool widened) {
+    if (alpha > TB_WIN && alpha <= MATE_BOUND) return TB_WIN;
+    if (alpha < -TB_WIN && alpha >= -MATE_BOUND) return widened ? -OPEN_WINDOW + 1 : -TB_WIN;
+    return alpha;
+}
+int upper_bound_off_the_gap(int beta, bool widened) {
+    if (beta > TB_WIN && beta <= MATE_BOUND) return widened ? MATE_ACCEPTED : TB_WIN;
+    if (beta < -TB_WIN && beta >= -MATE_BOUND) return -TB_WIN;
+    return beta;
+}
+
 bool promotes(int mover, int to) {
     return mover == ENGINE_PAWN && to >= PROMOTION_FIRST && to <= PROMOTION_LAST;
 }
@@ -215,6 +231,8 @@ int Searcher::root_first_pass() {
 }
 
 int Searcher::root_search(int alpha, int beta) {
+    alpha = lower_bound_off_the_gap(alpha, false);
+    beta = upper_bound_off_the_gap(beta, false);
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
     sel_depth = 0;
@@ -279,8 +297,8 @@ int Searcher::root_search(int alpha, int beta) {
             // widen any more: a score pinned there (a side whose every move is pruned returns
             // its bound) would be searched again forever while the step overflowed.
             if (search_aborted != SearchAborted::Running) break;
-            beta = (beta + t) / 2;
-            alpha -= step;
+            beta = upper_bound_off_the_gap((beta + t) / 2, false);
+            alpha = lower_bound_off_the_gap(alpha - step, true);
             if (alpha < -OPEN_WINDOW) alpha = -OPEN_WINDOW + 1;
             step = step + 5 + step / 4;
             ++low;
@@ -294,7 +312,7 @@ int Searcher::root_search(int alpha, int beta) {
         if (low == 0 && v >= beta && v < MATE_ACCEPTED) {
             ++high;
             alpha = t;
-            beta += step;
+            beta = upper_bound_off_the_gap(beta + step, true);
             if (beta > OPEN_WINDOW)
                 beta = MATE_ACCEPTED;
             else

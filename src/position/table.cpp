@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int SCORE_LIMIT = 9000;  // mate scores are never stored
-
 enum Bound : uint8_t { BOUND_EMPTY = 0, BOUND_EXACT = 1, BOUND_UPPER = 2, BOUND_LOWER = 3 };
 constexpr int NEAR_MISS = 4;
 
@@ -74,30 +72,7 @@ int Position::tt_probe(int& score, int& from, int& to) const {
 template <Side S>
 void Position::tt_store(int from, int to, int lower, int upper, int score) {
     // Nothing from an aborted search, no mate scores.
-    if (search_aborted != SearchAborted::Running || score < -SCORE_LIMIT || score > SCORE_LIMIT) return;
-
-    // The slot already holding this check word (of either kind), else the shallowest.
-    TTBucket& b = bucket_of<S>(*tt, hash_key);
-    const uint16_t check = check_of(hash_key);
-    int i = 0;
-    while (i < 4 && shared_load(b.check[i]) != check) ++i;
-    if (i == 4) {
-        i = 0;
-        for (int j = 1; j < 4; ++j)
-            if (shared_load(b.draft[j]) < shared_load(b.draft[i])) i = j;
-    }
-
-    // Identity and depth.
-    shared_raise(tt->stored_since_clear);
-    shared_store(b.draft[i], iteration_depth - ply);
-    shared_store(b.check[i], check);
-    shared_store(b.kind[i], Kind<S>);
-
-    // Without a move of its own the slot keeps the one it had.
-    if (from != 0) {
-        shared_store(b.from[i], from);
-        shared_store(b.to[i], to);
-    }
+    if (search_aborted != SearchAborted::Running || score < -MATE_BOUND || score > MATE_BOUND) return;
 
     // Bound: the engine to move fails high at upper; the opponent to move fails low at lower.
     uint8_t bound;
@@ -124,6 +99,33 @@ void Position::tt_store(int from, int to, int lower, int upper, int score) {
             bound = BOUND_LOWER;
             kept = upper;
         }
+    }
+    // Nor a bound beyond the tables' results: it comes from a window opened towards a mate, not
+    // from this position, and kept it would narrow a later window to a score no position has,
+    // which that search would then return as a value.
+    if (kept < -TB_WIN || kept > TB_WIN) return;
+
+    // The slot already holding this check word (of either kind), else the shallowest.
+    TTBucket& b = bucket_of<S>(*tt, hash_key);
+    const uint16_t check = check_of(hash_key);
+    int i = 0;
+    while (i < 4 && shared_load(b.check[i]) != check) ++i;
+    if (i == 4) {
+        i = 0;
+        for (int j = 1; j < 4; ++j)
+            if (shared_load(b.draft[j]) < shared_load(b.draft[i])) i = j;
+    }
+
+    // Identity and depth.
+    shared_raise(tt->stored_since_clear);
+    shared_store(b.draft[i], iteration_depth - ply);
+    shared_store(b.check[i], check);
+    shared_store(b.kind[i], Kind<S>);
+
+    // Without a move of its own the slot keeps the one it had.
+    if (from != 0) {
+        shared_store(b.from[i], from);
+        shared_store(b.to[i], to);
     }
     shared_store(b.bound[i], bound);
     shared_store(b.score[i], kept);

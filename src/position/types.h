@@ -47,4 +47,10 @@ constexpr uint64_t LARGE_PAGE_BYTES = 2u << 20;
 
 // Sizes of the per-ply and per-move tables.
 constexpr int MAX_PLY = 64;
+
+// Scores, in the engine's terms. Evaluations and tablebase results (TB_WIN - p for a win found at
+// ply p) lie within +-TB_WIN; mates (the capture of a king) beyond +-MATE_BOUND. No position has a
+// score between the two: a value there is a window bound, never a result.
+constexpr int TB_WIN = 7000;
+constexpr int MATE_BOUND = 9000;
 constexpr int PLY_BLOCK = 128;  // move-stack slots per ply

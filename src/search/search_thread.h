@@ -19,11 +19,11 @@ struct Window;
 constexpr int PICK_TAKEN = -65536;          // slot already handed out by pick_best_move
 constexpr int TABLE_MOVE_RESCORE = -65535;  // the table move, already searched: picked last
 
-// Tablebase results in the engine's terms: a win for the engine found at ply p scores TB_WIN - p,
-// its loss p - TB_WIN. The band lies below MATE_SEEN of the iterations (a known win is no reason to
-// stop looking for a mate or a quicker conversion) and below the table's limit for mate scores, so
-// the transposition table keeps these results like any other. No evaluation comes near it.
-constexpr int TB_WIN = 7000;
+// Tablebase results in the engine's terms (TB_WIN, position/types.h): a win for the engine found at
+// ply p scores TB_WIN - p, its loss p - TB_WIN. The band lies below MATE_SEEN of the iterations (a
+// known win is no reason to stop looking for a mate or a quicker conversion) and within the scores
+// the transposition table keeps, so it keeps these results like any other. No evaluation comes
+// near it.
 constexpr int TB_WIN_BOUND = TB_WIN - MAX_PLY;  // a score at or beyond this is a table result (or a mate)
 // A cursed win (won on the board, drawn by the fifty-move rule) while the rule counts; a blessed
 // loss is its negative. Near a draw, but preferred to one.

@@ -37,8 +37,6 @@ constexpr int king_capture_score(int p) {
     return S == Side::Engine ? 10000 - 7 * p : 7 * p - 20000;
 }
 
-// Beyond this no evaluation reaches: only mate scores and the open window's bounds.
-constexpr int MATE_BOUND = 9000;
 // score says S is mated (or bounds S's result no better than that).
 template <Side S>
 constexpr bool mated(int score) {
