@@ -198,6 +198,36 @@ TEST(Xboard2, ThinkingLinesShowPromotionsAndStopAtAMate) {
     EXPECT_GT(mates, 0) << r.out;
 }
 
+// Mates are shown as the protocol has them, 100000 + N for a mate in N moves and -100000 - N when
+// mated in N, never in the engine's units; the search stops at the first mate it sees.
+TEST(Xboard2, MateScoresAreInMovesInTheProtocolsConvention) {
+    struct Case {
+        const char* fen;
+        int score;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/1Q6/R5K1 w - - 0 1", 100001},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 100002},  // Nf6+ gxf6 Bxf7#
+        {"7k/5Q2/pp4K1/8/8/8/8/8 b - - 0 1", -100001},
+        {"5k2/3p4/5K2/8/8/8/1Q6/8 b - - 0 1", -100002},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = talk({{"", "new"},
+                                      {"", "force"},
+                                      {"", std::string("setboard ") + c.fen},
+                                      {"", "post"},
+                                      {"", "sd 8"},
+                                      {"", "go"},
+                                      {"move ", "ping 1"},
+                                      {"pong 1\n", "quit"}});
+        const std::vector<Thinking> lines = thinking_lines(r.out);
+        ASSERT_FALSE(lines.empty()) << r.out;
+        EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
+        for (const Thinking& t : lines)
+            EXPECT_TRUE(t.score == c.score || (t.score > -9000 && t.score < 9000)) << c.fen << "\n" << r.out;
+    }
+}
+
 TEST(Xboard2, TheLearnFileMessageComesOnce) {
     const SessionResult r = talk({{"", "new"},
                                   {"", "sd 3"},

@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "control/control.h"
+#include "control/mate.h"
 #include "control/numbers.h"
 #include "control/time_manager.h"
 #include "driver/driver.h"
@@ -36,6 +37,8 @@ constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
 constexpr int MAX_PENDING_PINGS = 16;
 constexpr int PING_TEXT_SIZE = 24;
+// The protocol's mate scores: 100000 + N for a mate in N moves, -100000 - N when mated in N.
+constexpr int XBOARD_MATE_SCORE = 100000;
 
 // The conversation's state; the position itself is the shared game state.
 struct Conversation {
@@ -122,11 +125,19 @@ struct XBoard2Session {
     // after a mate.
     char line_text[MAX_PLY * 8];
 
+    // A mate in the protocol's convention; any other score (a table result too) in the engine's units.
+    static int protocol_score(int score) {
+        const int moves = mate_moves(score);
+        if (moves > 0) return XBOARD_MATE_SCORE + moves;
+        if (moves < 0) return -XBOARD_MATE_SCORE + moves;
+        return score;
+    }
+
     void print_thinking(const IterationReport& report) {
         if (!talk.post && !talk.analysing) return;
         legal_line(game, report.pv, line_text, sizeof line_text);
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
-                    report.nodes, line_text);
+        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, protocol_score(report.score),
+                    report.seconds * 100, report.nodes, line_text);
     }
 
     // The budgets from the clock last reported, less the move overhead.
