@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/time_manager.h"
 #include "search/tablebase.h"
 #include "support/session_runner.h"
 
@@ -225,6 +226,53 @@ TEST(Xboard2, MateScoresAreInMovesInTheProtocolsConvention) {
         EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
         for (const Thinking& t : lines)
             EXPECT_TRUE(t.score == c.score || (t.score > -9000 && t.score < 9000)) << c.fen << "\n" << r.out;
+    }
+}
+
+// After setboard the moves to the next control count from the FEN's move number, as xboard counts
+// them: with "level 40" the engine's move at move 40 is the last before the control and may take
+// much of the clock, one with the whole period ahead little of it. Each move's time falls within
+// the budgets of its own moves to go, which are far apart.
+TEST(Xboard2, SetboardCountsTheMovesToTheControlFromTheMoveNumber) {
+    // A middlegame far from any book.
+    const std::string placement = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 ";
+    struct Case {
+        const char* fields;  // the FEN's side to move, rights and counters
+        const char* reply;   // "": the engine plays the side to move; else it plays the other side,
+                             // which has just made this move
+        int moves_to_go;
+    };
+    const Case cases[] = {
+        {"w - - 0 40", "", 1},       // white's 40th move: the last before the control
+        {"b - - 0 79", "", 2},       // black's 79th: the 39th of the second period
+        {"b - - 0 40", "a7a6", 40},  // white's 41st, after black's 40th: a new period
+    };
+    for (const Case& c : cases) {
+        std::vector<SessionStep> steps = handshake({{"", "new"},
+                                                    {"", "force"},
+                                                    {"", "level 40 5 0"},
+                                                    {"", "setboard " + placement + c.fields},
+                                                    {"", "time 500"},
+                                                    {"", "otim 500"},
+                                                    {"", "ping 1"}});
+        // The time counts once everything before is done (a new game clears the tables).
+        if (c.reply[0] == '\0') {
+            steps.push_back({"pong 1\n", "go"});
+        } else {
+            steps.push_back({"pong 1\n", "playother"});
+            steps.push_back({"", std::string("usermove ") + c.reply});
+        }
+        const size_t asked = steps.size() - 1;  // the step that gives the engine the move
+        steps.push_back({"move ", "quit"});
+        SessionOptions options;
+        options.timeout_seconds = 60;
+        const SessionResult r = run_session(steps, options);
+        ASSERT_EQ(r.step_seconds.size(), steps.size()) << r.out;
+        const double spent = r.step_seconds[asked + 1] - r.step_seconds[asked];
+        const MoveTime plan = plan_move_time({5, 0, c.moves_to_go, 0.01, false});
+        // The soft limit shrinks by 1 % an iteration while the best move stays.
+        EXPECT_GE(spent, plan.soft * 0.8) << c.fields << "\n" << r.out;
+        EXPECT_LE(spent, plan.hard + 0.3) << c.fields << "\n" << r.out;
     }
 }
 

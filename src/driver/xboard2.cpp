@@ -50,7 +50,6 @@ struct Conversation {
     bool ponder = false;
     bool game_over = false;
     double own_seconds = DEFAULT_CLOCK_SECONDS;  // the clock; the time control is the game's
-    int engine_moves = 0;  // since the game or position began, for the moves to the next control
     int depth_limit = 0;
     double move_seconds = 0;
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
@@ -140,10 +139,12 @@ struct XBoard2Session {
                     report.seconds * 100, report.nodes, line_text);
     }
 
-    // The budgets from the clock last reported, less the move overhead.
+    // The budgets from the clock last reported, less the move overhead. The engine is to move: it
+    // has made one move fewer than the game's move number (a set-up position's from its FEN), and
+    // xboard counts the moves to a control by that number, whoever played the moves before.
     void feed_own_clock() {
         use_move_time(game, {talk.own_seconds, static_cast<double>(game.time_control().increment_seconds),
-                             game.moves_to_go(talk.engine_moves),
+                             game.moves_to_go(game.real_game.fullmove_number - 1),
                              static_cast<double>(talk.move_overhead_ms) / 1000.0, talk.ponder});
     }
 
@@ -320,7 +321,6 @@ struct XBoard2Session {
             talk.game_over = true;
             return;
         }
-        ++talk.engine_moves;
         std::printf("move %s\n", text);
         game.maybe_save_learn_table();
         if (!announce_if_over()) remember_expected_reply();
@@ -389,7 +389,6 @@ struct XBoard2Session {
         talk.game_over = false;
         talk.analysis_done = false;
         talk.expected[0] = '\0';
-        talk.engine_moves = 0;
     }
 
     void user_move(const char* text) {
