@@ -1,6 +1,8 @@
 // The second version of the xboard protocol, with the real program: the handshake, ping ordering
 // (also while thinking and pondering), positions from setboard for either side, the search limits
-// st and sd, "?", analysis with moves and take-backs, hint, game ends, and every bad FEN.
+// st and sd, "?", analysis with moves and take-backs, hint, game ends, and every bad FEN; mate scores
+// in the protocol's convention, the moves to a control counted from a set-up position's move number,
+// and memory errors named once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,7 +125,9 @@ TEST(Xboard2, VariantNormalAnEmptyLineAndTheOverheadOptionAreTaken) {
 }
 
 // "memory N" sizes the table from what the fixed tables leave: a size that fits is taken silently,
-// one that cannot be had is refused with the old table kept, and the game goes on either way.
+// one that cannot be had is refused once with the old table kept, and the game goes on either way.
+// The thread counts after the refusal share out the memory of the table kept, silently: the
+// refusal is not repeated in their name.
 TEST(Xboard2, MemoryCommandSizesTheTable) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
@@ -136,6 +140,8 @@ TEST(Xboard2, MemoryCommandSizesTheTable) {
     const SessionResult r = run_session(handshake({{"", "memory 300"},
                                                    {"", "ping 1"},
                                                    {"pong 1\n", "memory 1300"},
+                                                   {"", "cores 2"},
+                                                   {"", "cores 1"},
                                                    {"", "new"},
                                                    {"", "sd 4"},
                                                    {"", "go"},
@@ -149,6 +155,7 @@ TEST(Xboard2, MemoryCommandSizesTheTable) {
     EXPECT_EQ(errors, 1) << r.out;
     EXPECT_NE(r.out.find("pong 1\nError (not enough memory for a "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" MiB table): memory 1300\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cores"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nmove "), std::string::npos) << r.out;
 }
 

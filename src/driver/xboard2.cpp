@@ -513,19 +513,22 @@ struct XBoard2Session {
             std::printf("Error (memory takes a number of MiB): %s\n", text);
             return;
         }
+        // A size refused leaves the old table, and with it the memory that table was sized from.
+        const long long kept = talk.memory_mib;
         talk.memory_mib = total;
-        size_table(text);
+        if (!size_table(text)) talk.memory_mib = kept;
     }
 
     // The table's share of the memory last given: what the fixed tables (and the helper threads'
-    // records) leave.
-    void size_table(const char* text) {
+    // records) leave. False, named in an error line, when that table cannot be had.
+    bool size_table(const char* text) {
         const long long total = talk.memory_mib;
         const long long fixed = static_cast<long long>(game.fixed_tables_mib());
         const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
         const long long table = total - fixed < 1 ? 1 : total - fixed > most ? most : total - fixed;
-        if (!game.resize_table(static_cast<uint64_t>(table)))
-            std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
+        if (game.resize_table(static_cast<uint64_t>(table))) return true;
+        std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
+        return false;
     }
 
     // "cores N": search with N threads. The memory given before is shared out again: each helper
