@@ -115,7 +115,10 @@ Outcome xboard2_game(const Control& c) {
     }
     RefereeBoard board = referee_board(START);
     double clock[2] = {static_cast<double>(c.base_ms), static_cast<double>(c.base_ms)};
-    int made[2] = {0, 0};
+    // xboard counts the moves to a control by the game's move number: at START's 8th move each side
+    // has made 7.
+    int made[2] = {7, 7};
+    bool started[2] = {false, false};
     std::string last;
     while (o.fault.empty() && o.plies < MAX_PLIES && !referee_legal_moves(board).empty()) {
         const int side = board.white_to_move ? 0 : 1;
@@ -125,7 +128,8 @@ Outcome xboard2_game(const Control& c) {
         const auto start = std::chrono::steady_clock::now();
         // Its first move starts with "go"; later ones answer the opponent's move.
         send_line(e,
-                  made[side] == 0 ? (last.empty() ? "go" : "usermove " + last + "\ngo") : "usermove " + last);
+                  !started[side] ? (last.empty() ? "go" : "usermove " + last + "\ngo") : "usermove " + last);
+        started[side] = true;
         // The engine also ends a game by a rule the referee does not know (repetition, fifty moves).
         const std::string answer = wait_for_line(e, {"move ", "1-0 ", "0-1 ", "1/2-1/2 "}, 30);
         if (answer.rfind("move ", 0) != 0 && !answer.empty()) break;

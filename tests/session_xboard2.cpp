@@ -1,6 +1,8 @@
 // The second version of the xboard protocol, with the real program: the handshake, ping ordering
 // (also while thinking and pondering), positions from setboard for either side, the search limits
-// st and sd, "?", analysis with moves and take-backs, hint, game ends, and every bad FEN.
+// st and sd, "?", analysis with moves and take-backs, hint, game ends, and every bad FEN; mate scores
+// in the protocol's convention, the moves to a control counted from a set-up position's move number,
+// and memory errors named once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/time_manager.h"
 #include "search/tablebase.h"
 #include "support/session_runner.h"
 
@@ -122,7 +125,9 @@ TEST(Xboard2, VariantNormalAnEmptyLineAndTheOverheadOptionAreTaken) {
 }
 
 // "memory N" sizes the table from what the fixed tables leave: a size that fits is taken silently,
-// one that cannot be had is refused with the old table kept, and the game goes on either way.
+// one that cannot be had is refused once with the old table kept, and the game goes on either way.
+// The thread counts after the refusal share out the memory of the table kept, silently: the
+// refusal is not repeated in their name.
 TEST(Xboard2, MemoryCommandSizesTheTable) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
@@ -135,6 +140,8 @@ TEST(Xboard2, MemoryCommandSizesTheTable) {
     const SessionResult r = run_session(handshake({{"", "memory 300"},
                                                    {"", "ping 1"},
                                                    {"pong 1\n", "memory 1300"},
+                                                   {"", "cores 2"},
+                                                   {"", "cores 1"},
                                                    {"", "new"},
                                                    {"", "sd 4"},
                                                    {"", "go"},
@@ -148,6 +155,7 @@ TEST(Xboard2, MemoryCommandSizesTheTable) {
     EXPECT_EQ(errors, 1) << r.out;
     EXPECT_NE(r.out.find("pong 1\nError (not enough memory for a "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" MiB table): memory 1300\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cores"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nmove "), std::string::npos) << r.out;
 }
 
@@ -196,6 +204,83 @@ TEST(Xboard2, ThinkingLinesShowPromotionsAndStopAtAMate) {
     }
     EXPECT_GT(promotions, 0) << r.out;
     EXPECT_GT(mates, 0) << r.out;
+}
+
+// Mates are shown as the protocol has them, 100000 + N for a mate in N moves and -100000 - N when
+// mated in N, never in the engine's units; the search stops at the first mate it sees.
+TEST(Xboard2, MateScoresAreInMovesInTheProtocolsConvention) {
+    struct Case {
+        const char* fen;
+        int score;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/1Q6/R5K1 w - - 0 1", 100001},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 100002},  // Nf6+ gxf6 Bxf7#
+        {"7k/5Q2/pp4K1/8/8/8/8/8 b - - 0 1", -100001},
+        {"5k2/3p4/5K2/8/8/8/1Q6/8 b - - 0 1", -100002},
+    };
+    for (const Case& c : cases) {
+        const SessionResult r = talk({{"", "new"},
+                                      {"", "force"},
+                                      {"", std::string("setboard ") + c.fen},
+                                      {"", "post"},
+                                      {"", "sd 8"},
+                                      {"", "go"},
+                                      {"move ", "ping 1"},
+                                      {"pong 1\n", "quit"}});
+        const std::vector<Thinking> lines = thinking_lines(r.out);
+        ASSERT_FALSE(lines.empty()) << r.out;
+        EXPECT_EQ(lines.back().score, c.score) << c.fen << "\n" << r.out;
+        for (const Thinking& t : lines)
+            EXPECT_TRUE(t.score == c.score || (t.score > -9000 && t.score < 9000)) << c.fen << "\n" << r.out;
+    }
+}
+
+// After setboard the moves to the next control count from the FEN's move number, as xboard counts
+// them: with "level 40" the engine's move at move 40 is the last before the control and may take
+// much of the clock, one with the whole period ahead little of it. Each move's time falls within
+// the budgets of its own moves to go, which are far apart.
+TEST(Xboard2, SetboardCountsTheMovesToTheControlFromTheMoveNumber) {
+    // A middlegame far from any book.
+    const std::string placement = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 ";
+    struct Case {
+        const char* fields;  // the FEN's side to move, rights and counters
+        const char* reply;   // "": the engine plays the side to move; else it plays the other side,
+                             // which has just made this move
+        int moves_to_go;
+    };
+    const Case cases[] = {
+        {"w - - 0 40", "", 1},       // white's 40th move: the last before the control
+        {"b - - 0 79", "", 2},       // black's 79th: the 39th of the second period
+        {"b - - 0 40", "a7a6", 40},  // white's 41st, after black's 40th: a new period
+    };
+    for (const Case& c : cases) {
+        std::vector<SessionStep> steps = handshake({{"", "new"},
+                                                    {"", "force"},
+                                                    {"", "level 40 5 0"},
+                                                    {"", "setboard " + placement + c.fields},
+                                                    {"", "time 500"},
+                                                    {"", "otim 500"},
+                                                    {"", "ping 1"}});
+        // The time counts once everything before is done (a new game clears the tables).
+        if (c.reply[0] == '\0') {
+            steps.push_back({"pong 1\n", "go"});
+        } else {
+            steps.push_back({"pong 1\n", "playother"});
+            steps.push_back({"", std::string("usermove ") + c.reply});
+        }
+        const size_t asked = steps.size() - 1;  // the step that gives the engine the move
+        steps.push_back({"move ", "quit"});
+        SessionOptions options;
+        options.timeout_seconds = 60;
+        const SessionResult r = run_session(steps, options);
+        ASSERT_EQ(r.step_seconds.size(), steps.size()) << r.out;
+        const double spent = r.step_seconds[asked + 1] - r.step_seconds[asked];
+        const MoveTime plan = plan_move_time({5, 0, c.moves_to_go, 0.01, false});
+        // The soft limit shrinks by 1 % an iteration while the best move stays.
+        EXPECT_GE(spent, plan.soft * 0.8) << c.fields << "\n" << r.out;
+        EXPECT_LE(spent, plan.hard + 0.3) << c.fields << "\n" << r.out;
+    }
 }
 
 TEST(Xboard2, TheLearnFileMessageComesOnce) {

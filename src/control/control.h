@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "control/mate.h"
 #include "movegen/movestack.h"
 #include "search/search_thread.h"
 

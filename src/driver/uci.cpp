@@ -44,12 +44,6 @@ constexpr long long MAX_NODES = INT_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
 constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
 
-// Mate scores (engine's view): 10000 - 7 * ply when the engine takes the king at that ply,
-// 7 * ply - 20000 when the opponent does. Nothing else comes near these bounds.
-constexpr int MATE_BASE = 10000;
-constexpr int MATED_BASE = 20000;
-constexpr int MATE_PLY_STEP = 7;
-constexpr int MATE_BOUND = 9000;
 // A table result is shown as other engines show it: 20000 centipawns less the plies to the position
 // the tables hold.
 constexpr int TB_SHOWN_WIN = 20000;
@@ -194,14 +188,8 @@ struct UciSession {
     // "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
     // which is the side to move.
     void score_text(int score, char* out, size_t size) {
-        if (score > MATE_BOUND) {
-            const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2M + 1
-            const int moves = ply > 2 ? (ply - 1) / 2 : 1;
+        if (const int moves = mate_moves(score); moves != 0) {
             std::snprintf(out, size, "mate %d", moves);
-        } else if (score < -MATE_BOUND) {
-            const int ply = (score + MATED_BASE) / MATE_PLY_STEP;  // the opponent takes it at 2M + 2
-            const int moves = ply > 3 ? (ply - 2) / 2 : 1;
-            std::snprintf(out, size, "mate -%d", moves);
         } else if (score >= TB_WIN_BOUND && tablebase_largest() > 0) {
             std::snprintf(out, size, "cp %d", TB_SHOWN_WIN - (TB_WIN - score));
         } else if (score <= -TB_WIN_BOUND && tablebase_largest() > 0) {

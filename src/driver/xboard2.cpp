@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "control/control.h"
+#include "control/mate.h"
 #include "control/numbers.h"
 #include "control/time_manager.h"
 #include "driver/driver.h"
@@ -36,6 +37,8 @@ constexpr long long MAX_MOVES_PER_PERIOD = 1000;
 constexpr double DEFAULT_CLOCK_SECONDS = 300;  // until the interface reports a clock
 constexpr int MAX_PENDING_PINGS = 16;
 constexpr int PING_TEXT_SIZE = 24;
+// The protocol's mate scores: 100000 + N for a mate in N moves, -100000 - N when mated in N.
+constexpr int XBOARD_MATE_SCORE = 100000;
 
 // The conversation's state; the position itself is the shared game state.
 struct Conversation {
@@ -47,7 +50,6 @@ struct Conversation {
     bool ponder = false;
     bool game_over = false;
     double own_seconds = DEFAULT_CLOCK_SECONDS;  // the clock; the time control is the game's
-    int engine_moves = 0;  // since the game or position began, for the moves to the next control
     int depth_limit = 0;
     double move_seconds = 0;
     long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
@@ -122,17 +124,27 @@ struct XBoard2Session {
     // after a mate.
     char line_text[MAX_PLY * 8];
 
+    // A mate in the protocol's convention; any other score (a table result too) in the engine's units.
+    static int protocol_score(int score) {
+        const int moves = mate_moves(score);
+        if (moves > 0) return XBOARD_MATE_SCORE + moves;
+        if (moves < 0) return -XBOARD_MATE_SCORE + moves;
+        return score;
+    }
+
     void print_thinking(const IterationReport& report) {
         if (!talk.post && !talk.analysing) return;
         legal_line(game, report.pv, line_text, sizeof line_text);
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
-                    report.nodes, line_text);
+        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, protocol_score(report.score),
+                    report.seconds * 100, report.nodes, line_text);
     }
 
-    // The budgets from the clock last reported, less the move overhead.
+    // The budgets from the clock last reported, less the move overhead. The engine is to move: it
+    // has made one move fewer than the game's move number (a set-up position's from its FEN), and
+    // xboard counts the moves to a control by that number, whoever played the moves before.
     void feed_own_clock() {
         use_move_time(game, {talk.own_seconds, static_cast<double>(game.time_control().increment_seconds),
-                             game.moves_to_go(talk.engine_moves),
+                             game.moves_to_go(game.real_game.fullmove_number - 1),
                              static_cast<double>(talk.move_overhead_ms) / 1000.0, talk.ponder});
     }
 
@@ -309,7 +321,6 @@ struct XBoard2Session {
             talk.game_over = true;
             return;
         }
-        ++talk.engine_moves;
         std::printf("move %s\n", text);
         game.maybe_save_learn_table();
         if (!announce_if_over()) remember_expected_reply();
@@ -378,7 +389,6 @@ struct XBoard2Session {
         talk.game_over = false;
         talk.analysis_done = false;
         talk.expected[0] = '\0';
-        talk.engine_moves = 0;
     }
 
     void user_move(const char* text) {
@@ -503,19 +513,22 @@ struct XBoard2Session {
             std::printf("Error (memory takes a number of MiB): %s\n", text);
             return;
         }
+        // A size refused leaves the old table, and with it the memory that table was sized from.
+        const long long kept = talk.memory_mib;
         talk.memory_mib = total;
-        size_table(text);
+        if (!size_table(text)) talk.memory_mib = kept;
     }
 
     // The table's share of the memory last given: what the fixed tables (and the helper threads'
-    // records) leave.
-    void size_table(const char* text) {
+    // records) leave. False, named in an error line, when that table cannot be had.
+    bool size_table(const char* text) {
         const long long total = talk.memory_mib;
         const long long fixed = static_cast<long long>(game.fixed_tables_mib());
         const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
         const long long table = total - fixed < 1 ? 1 : total - fixed > most ? most : total - fixed;
-        if (!game.resize_table(static_cast<uint64_t>(table)))
-            std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
+        if (game.resize_table(static_cast<uint64_t>(table))) return true;
+        std::printf("Error (not enough memory for a %lld MiB table): %s\n", table, text);
+        return false;
     }
 
     // "cores N": search with N threads. The memory given before is shared out again: each helper

@@ -128,6 +128,7 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
                 }
                 sending = s.raw ? s.line : s.line + "\n";
                 step_started = true;
+                result.step_seconds.push_back(seconds_since(start));
                 // Each line of the step, as the program will read it.
                 for (size_t from = 0; from < sending.size();) {
                     const size_t newline = sending.find('\n', from);

@@ -30,6 +30,8 @@ struct SessionResult {
     bool timed_out = false;
     // The regular files left in the working directory at the end: name -> contents.
     std::map<std::string, std::string> files;
+    // When each step began to be sent, seconds from the start: one entry per step started.
+    std::vector<double> step_seconds;
 };
 
 // Sends the steps, then closes standard input and waits for the program to end.
