@@ -172,7 +172,8 @@ struct LineCheck {
         // The table's continuation, only behind the search's whole line, and never into a position
         // that has stood before: the table's moves would go round such a cycle for ever.
         if (complete && whole && played > 0 && !game.repeats_earlier_position()) {
-            while (played < LONGEST_LINE && table_move(move) && fits(used, move, size) && game.play_move(move)) {
+            while (played < LONGEST_LINE && table_move(move) && fits(used, move, size) &&
+                   game.play_move(move)) {
                 ++played;
                 if (game.repeats_earlier_position()) {
                     game.take_back_move();

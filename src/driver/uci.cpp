@@ -271,7 +271,8 @@ struct UciSession {
     // none. It may not be legal.
     void searched_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
         reply[0] = '\0';
-        if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to && game.pv_from[1][2] != 0)
+        if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to &&
+            game.pv_from[1][2] != 0)
             std::snprintf(reply, sizeof reply, "%s", game.move_to_text(game.pv_from[1][2], game.pv_to[1][2]));
         else if (std::strcmp(search.line_move, best) == 0)
             std::memcpy(reply, search.line_reply, sizeof reply);
@@ -308,7 +309,8 @@ struct UciSession {
         // Only a reply that is legal after the move is worth offering, with its promotion letter.
         char moves[2 * MOVE_TEXT_SIZE + 1], kept[4 * MOVE_TEXT_SIZE];
         std::snprintf(moves, sizeof moves, "%s %s", best, reply);
-        if (legal_line(game, moves, kept, sizeof kept) != 2 || std::sscanf(kept, "%5s %5s", first, reply) != 2)
+        if (legal_line(game, moves, kept, sizeof kept) != 2 ||
+            std::sscanf(kept, "%5s %5s", first, reply) != 2)
             reply[0] = '\0';
     }
 
