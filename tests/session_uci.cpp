@@ -696,6 +696,45 @@ TEST(UciPonder, BestmoveNamesALegalReplyToPonderOn) {
     EXPECT_NE(r.out.find(opening), std::string::npos) << r.out;
 }
 
+TEST(UciPonder, ThePonderMoveIsTheSecondMoveOfTheLineSentWithTheMove) {
+    // A game walked move by move, the table kept from move to move and each search stopped by its
+    // node count inside an iteration. An iteration stopped after its first root move had changed the
+    // search's own line used to give that line's reply (twice in this game) instead of the reply of
+    // the line printed with the move.
+    const std::vector<std::string> game = {
+        "g1f3", "g8f6", "b1c3", "c7c5", "e2e3", "b8c6", "f1e2", "d7d5", "d2d4", "c5d4", "e3d4",
+        "e7e6", "e1g1", "f8d6", "c3b5", "d6b8", "c2c4", "d5c4", "b5a3", "e8g8", "c1e3", "f6g4",
+        "a3c4", "d8c7", "g2g3", "g4e3", "f2e3", "f7f6", "a2a4", "c7d7", "a1c1", "b8c7", "f3h4",
+        "g8h8", "e2f3", "g7g5", "h4g2", "f6f5", "f3c6", "b7c6", "d1h5", "d7g7"};
+    std::vector<SessionStep> steps = {{"", "setoption name Learn value false"},
+                                      {"", "setoption name OwnBook value false"}};
+    std::string wait;
+    std::string moves;
+    for (size_t i = 0; i < game.size(); ++i) {
+        steps.push_back({wait, "position startpos" + (moves.empty() ? "" : " moves" + moves)});
+        steps.push_back({"", "go nodes " + std::to_string(30000 + i * 37717 % 250000)});
+        wait = "bestmove";
+        moves += " " + game[i];
+    }
+    steps.push_back({wait, "quit"});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    int checked = 0;
+    std::vector<std::string> line;
+    for (const std::string& text : lines_of(r.out)) {
+        if (starts_with(text, "info ") && text.find(" pv ") != std::string::npos) {
+            std::istringstream in(text.substr(text.find(" pv ") + 4));
+            line.clear();
+            for (std::string m; in >> m;) line.push_back(m);
+        }
+        if (!starts_with(text, "bestmove ") || line.size() < 2) continue;
+        ++checked;
+        EXPECT_EQ(text, "bestmove " + line[0] + " ponder " + line[1]) << r.out;
+    }
+    EXPECT_EQ(best_moves(r.out).size(), game.size()) << r.out;
+    EXPECT_GT(checked, 30) << r.out;
+}
+
 // ---- Options ----------------------------------------------------------------------------------------
 
 // A working directory whose white book knows only the position of this placement (white to move),

@@ -309,6 +309,52 @@ TEST(Xboard2, PongAndHintWhilePondering) {
     EXPECT_NE(position_of(r.out, "pong 5\n"), std::string::npos) << r.out;
 }
 
+TEST(Xboard2, TheHintIsTheReplyOfTheLastThinkingLine) {
+    // Short searches on a clock, stopped inside an iteration: the reply the engine expects (and
+    // would ponder on) is the second move of the last line it printed for the move it played. (A
+    // search whose last iteration changed its mind before it ended has no such line.)
+    const char* const fens[] = {
+        "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1",
+        "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 0 1",
+        "2r2rk1/1b2qppp/p3pn2/1p6/3P4/P1NQ1N2/1P3PPP/2R2RK1 w - - 0 1",
+        "8/5pk1/6p1/3R4/1r5P/6P1/5PK1/8 b - - 0 1",
+        "r4rk1/1pp1qppp/p1np1n2/4p3/2B1P1b1/2NP1N2/PPP1QPPP/R4RK1 w - - 0 1",
+        "3r1rk1/p4ppp/1pn1p3/2q5/2P5/1P3NP1/P3QPBP/3R1RK1 b - - 0 1",
+        "rnbqkb1r/pp3ppp/2p1pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 0 5",
+        "r1b2rk1/pp1nqppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R3K2R b KQ - 3 9",
+    };
+    std::vector<SessionStep> steps = {{"", "new"}, {"", "easy"}, {"", "post"}, {"", "level 0 1 0"}};
+    std::string wait;
+    for (const char* fen : fens) {
+        steps.push_back({wait, "force"});
+        steps.push_back({"", std::string("setboard ") + fen});
+        steps.push_back({"", "time 600"});
+        steps.push_back({"", "go"});
+        steps.push_back({"move ", "hint"});
+        wait = "Hint: ";
+    }
+    steps.push_back({wait, "quit"});
+    const SessionResult r = talk(steps, 120);
+    int checked = 0;
+    std::string last_line, played;
+    for (const std::string& text : lines_of(r.out)) {
+        std::istringstream in(text);
+        Thinking t;
+        if (in >> t.depth >> t.score >> t.centiseconds >> t.nodes) std::getline(in, last_line);
+        if (text.rfind("move ", 0) == 0) played = text.substr(5);
+        if (text.rfind("Hint: ", 0) != 0) continue;
+        std::istringstream moves(last_line);
+        std::string first, second;
+        if (!(moves >> first >> second) || first != played) continue;
+        // The hint writes a queen promotion without its letter.
+        if (second.size() == 5 && second.back() == 'q') second.pop_back();
+        EXPECT_EQ(text, "Hint: " + second) << r.out;
+        ++checked;
+    }
+    EXPECT_EQ(count_occurrences(r.out, "move "), static_cast<int>(std::size(fens))) << r.out;
+    EXPECT_GE(checked, 2) << r.out;
+}
+
 TEST(Xboard2, PonderHitAndMissBothGiveALegalAnswer) {
     for (bool hit : {true, false}) {
         // The expected reply is asked with "hint" and then played, or another move is.

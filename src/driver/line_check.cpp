@@ -1,8 +1,10 @@
 // Thinking lines checked against the game: each move is played with the full legality check of a
-// front-end's move and taken back, the search's own state kept aside meanwhile.
+// front-end's move and taken back, the search's own state kept aside meanwhile; a line may go on
+// with the moves the transposition table holds for the positions it reaches.
 #include "driver/line_check.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "game/game.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int MOVE_TEXT_SIZE = 8;
+constexpr int LONGEST_LINE = MAX_PLY - 1;  // moves a line keeps at most, as the search's own
 
 // What playing and taking back game moves rebuilds in its own way: the search between two
 // iterations relies on the lists' order and its counters as it left them.
@@ -108,7 +111,34 @@ struct LineCheck {
         return true;
     }
 
-    int legal_line(const char* line, char* out, size_t size) {
+    // Whether `move` fits behind the `used` characters of a text of `size` bytes, with its blank.
+    static bool fits(size_t used, const char* move, size_t size) {
+        return used + (used > 0 ? 1 : 0) + std::strlen(move) + 1 <= size;
+    }
+    static void append(char* out, size_t& used, const char* move) {
+        const size_t n = std::strlen(move);
+        if (used > 0) out[used++] = ' ';
+        std::memcpy(out + used, move, n + 1);
+        used += n;
+    }
+
+    // The table's move for the position on the board, by the kind of the side to move, as text;
+    // false when no slot matches or its squares are no playing squares (a torn or stale entry).
+    bool table_move(char (&move)[MOVE_TEXT_SIZE]) {
+        int score = 0, from = 0, to = 0;
+        if (game.real_game.side_to_move == game.engine_colour)
+            game.tt_probe_engine(score, from, to);
+        else
+            game.tt_probe_opponent(score, from, to);
+        const auto playing = [this](int sq) {
+            return sq >= FIRST_SQUARE && sq <= LAST_SQUARE && game.board[sq] != BORDER;
+        };
+        if (!playing(from) || !playing(to)) return false;
+        std::snprintf(move, sizeof move, "%s", game.move_text_with_promotion(from, to));
+        return true;
+    }
+
+    int check_line(const char* line, char* out, size_t size, bool complete) {
         keep_search_view();
         // A full repetition history shifts at every move tried: it is put back whole.
         const bool history_full = game.snapshot_count > SNAPSHOT_HISTORY - MAX_PLY;
@@ -116,17 +146,45 @@ struct LineCheck {
         size_t used = 0;
         out[0] = '\0';
         int played = 0;
+        bool whole = true;  // every move of the line kept, and the game goes on after them
         char move[MOVE_TEXT_SIZE];
-        for (const char* p = line; next_move(p, move);) {
-            const size_t n = std::strlen(move);
-            if (used + (used > 0 ? 1 : 0) + n + 1 > size || !game.play_move(move)) break;
+        for (const char* p = line;;) {
+            const char* start = p;
+            if (!next_move(p, move)) {
+                // The end of the line, or text that is no move (which ends it as an illegal move does).
+                while (*start == ' ') ++start;
+                whole = whole && *start == '\0';
+                break;
+            }
+            if (!fits(used, move, size) || !game.play_move(move)) {
+                whole = false;
+                break;
+            }
             ++played;
-            if (used > 0) out[used++] = ' ';
-            std::memcpy(out + used, move, n + 1);
-            used += n;
+            append(out, used, move);
             // Mate, stalemate or a draw the rules end the game with: nothing can follow.
-            if (game.game_result() != nullptr) break;
+            if (game.game_result() != nullptr) {
+                whole = false;
+                break;
+            }
         }
+
+        // The table's continuation, only behind the search's whole line, and never into a position
+        // that has stood before: the table's moves would go round such a cycle for ever.
+        if (complete && whole && played > 0 && !game.repeats_earlier_position()) {
+            while (played < LONGEST_LINE && table_move(move) && fits(used, move, size) &&
+                   game.play_move(move)) {
+                ++played;
+                if (game.repeats_earlier_position()) {
+                    game.take_back_move();
+                    --played;
+                    break;
+                }
+                append(out, used, move);
+                if (game.game_result() != nullptr) break;
+            }
+        }
+
         for (int i = 0; i < played; ++i) game.take_back_move();
         if (history_full) game.restore_snapshots();
         restore_search_view();
@@ -137,5 +195,9 @@ struct LineCheck {
 }  // namespace
 
 int legal_line(Game& game, const char* line, char* out, size_t size) {
-    return LineCheck(game).legal_line(line, out, size);
+    return LineCheck(game).check_line(line, out, size, false);
+}
+
+int complete_line(Game& game, const char* line, char* out, size_t size) {
+    return LineCheck(game).check_line(line, out, size, true);
 }

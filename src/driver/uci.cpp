@@ -213,7 +213,7 @@ struct UciSession {
     }
 
     // The thinking line's moves as a strict client accepts them: legal, with the promotion letter the
-    // protocol wants ("e7e8q"), and nothing after a mate.
+    // protocol wants ("e7e8q"), nothing after a mate, and completed from the table.
     char pv_text[MAX_PLY * 8];
 
     // Keeps the first two moves of the PV text when it has both.
@@ -233,7 +233,7 @@ struct UciSession {
         tbhits_text(tbhits, sizeof tbhits);
         char line_rank[24] = "";
         if (report.line > 0) std::snprintf(line_rank, sizeof line_rank, " multipv %d", report.line);
-        legal_line(game, report.pv, pv_text, sizeof pv_text);
+        complete_line(game, report.pv, pv_text, sizeof pv_text);
         // The best line is the one the move comes from.
         if (report.line <= 1) {
             remember_line_start();
@@ -247,37 +247,64 @@ struct UciSession {
                     ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
 
-    // The reply the search expects to the move it chose, as text in the position after that move
-    // (with a promotion letter when it promotes), or "" when there is none it could play.
-    void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
+    bool reported_line_starts_with(const char* best) {
+        const size_t n = std::strlen(best);
+        return search.reported && std::strncmp(search.last_line, best, n) == 0 &&
+               (search.last_line[n] == ' ' || search.last_line[n] == '\0');
+    }
+
+    // A reply the search expected to `best` apart from the last reported line: the second move of
+    // the search's own line when that starts with the move (an iteration that chose it and stopped
+    // before its line was reported), else of an earlier reported line of the move; "" when there is
+    // none. It may not be legal.
+    void searched_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
         reply[0] = '\0';
         if (game.pv_from[1][1] == game.best_from && game.pv_to[1][1] == game.best_to &&
-            game.pv_from[1][2] != 0) {
-            const int from = game.pv_from[1][2], to = game.pv_to[1][2];
-            std::snprintf(reply, sizeof reply, "%s", game.move_text_with_promotion(from, to));
-        } else if (std::strcmp(search.line_move, best) == 0) {
-            // The final line stops after the move (a table hit below it): an earlier line's reply.
+            game.pv_from[1][2] != 0)
+            std::snprintf(reply, sizeof reply, "%s", game.move_to_text(game.pv_from[1][2], game.pv_to[1][2]));
+        else if (std::strcmp(search.line_move, best) == 0)
             std::memcpy(reply, search.line_reply, sizeof reply);
-        } else {
-            return;
+    }
+
+    // The line sent with the move, so that the last line a client sees starts with the move played:
+    // the last reported line when it does; else the move and the reply the search expected to it (a
+    // book move, a forced move, a search stopped before its first line or one whose last iteration
+    // changed its mind), or the move alone where that reply is not legal, completed from the table.
+    // Returns whether it is the reported line.
+    bool line_of_move(const char* best, char (&line)[MAX_PLY * 8]) {
+        if (reported_line_starts_with(best)) {
+            std::memcpy(line, search.last_line, sizeof line);
+            return true;
         }
-        // Only a reply that is legal after the move is worth offering.
-        if (!game.play_move(best)) {
+        char reply[MOVE_TEXT_SIZE];
+        searched_reply(best, reply);
+        char moves[2 * MOVE_TEXT_SIZE + 1];
+        std::snprintf(moves, sizeof moves, "%s %s", best, reply);
+        if (reply[0] == '\0' || complete_line(game, moves, line, sizeof line) < 2)
+            complete_line(game, best, line, sizeof line);
+        return false;
+    }
+
+    // The move to ponder on, as text in the position after the move `best` (with a promotion letter
+    // when it promotes), or "" when there is none it could play: the second move of `line`, the line
+    // sent with the move, so that the client ponders on the reply it was shown. Only where that line
+    // stops after the move (the table knew nothing after it) is it the reply searched_reply finds.
+    void expected_reply(const char* best, const char* line, char (&reply)[MOVE_TEXT_SIZE]) {
+        char first[MOVE_TEXT_SIZE];
+        if (std::sscanf(line, "%5s %5s", first, reply) == 2) return;
+        searched_reply(best, reply);
+        if (reply[0] == '\0') return;
+        // Only a reply that is legal after the move is worth offering, with its promotion letter.
+        char moves[2 * MOVE_TEXT_SIZE + 1], kept[4 * MOVE_TEXT_SIZE];
+        std::snprintf(moves, sizeof moves, "%s %s", best, reply);
+        if (legal_line(game, moves, kept, sizeof kept) != 2 ||
+            std::sscanf(kept, "%5s %5s", first, reply) != 2)
             reply[0] = '\0';
-            return;
-        }
-        if (game.play_move(reply))
-            game.take_back_move();
-        else
-            reply[0] = '\0';
-        game.take_back_move();
     }
 
     // The search's totals, which the protocol wants right before the move; with a move, also the line
-    // of that move, so that the last line a client saw starts with the move played: the last reported
-    // line when it does, else the move and the expected reply (a book move, a forced move, a search
-    // stopped before its first line or one whose last iteration changed its mind).
-    void print_totals(const char* best = nullptr, const char* reply = nullptr) {
+    // of that move (line_of_move; `reported` when it is the last reported line).
+    void print_totals(const char* best = nullptr, const char* line = nullptr, bool reported = false) {
         const long long ms = search.total_ms;
         const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
         char tbhits[24];
@@ -288,22 +315,11 @@ struct UciSession {
             std::printf("\n");
             return;
         }
-        const size_t n = std::strlen(best);
-        const bool same_start = search.reported && std::strncmp(search.last_line, best, n) == 0 &&
-                                (search.last_line[n] == ' ' || search.last_line[n] == '\0');
-        char line[MAX_PLY * 8];
-        if (same_start) {
-            std::memcpy(line, search.last_line, sizeof line);
-        } else {
-            char moves[2 * MOVE_TEXT_SIZE + 1];
-            std::snprintf(moves, sizeof moves, "%s %s", best, reply);
-            legal_line(game, moves, line, sizeof line);
-        }
         // Clients take the score from the last line that has one, and compare its line with the move: the
         // last iteration's; one that changed its mind before it ended, with the score it found so far;
         // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
         int depth = 1, value = game.shown_score(0);
-        if (same_start) {
+        if (reported) {
             depth = search.last_depth;
             value = search.last_score;
         } else if (search.reported) {
@@ -333,9 +349,11 @@ struct UciSession {
         }
         char best[MOVE_TEXT_SIZE];
         std::snprintf(best, sizeof best, "%s", game.move_text_with_promotion(game.best_from, game.best_to));
+        char line[MAX_PLY * 8];
+        const bool reported = line_of_move(best, line);
         char reply[MOVE_TEXT_SIZE];
-        expected_reply(best, reply);
-        print_totals(best, reply);
+        expected_reply(best, line, reply);
+        print_totals(best, line, reported);
         if (reply[0] != '\0')
             std::printf("bestmove %s ponder %s\n", best, reply);
         else

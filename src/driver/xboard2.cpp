@@ -121,8 +121,10 @@ struct XBoard2Session {
     // ---- Output hooks -------------------------------------------------------------------------------
 
     // The line as a strict interface reads it: legal moves, promotions with their letter, nothing
-    // after a mate.
+    // after a mate; completed from the table.
     char line_text[MAX_PLY * 8];
+    // The last line of the present search, printed or not: the engine ponders on its second move.
+    char last_line[MAX_PLY * 8] = "";
 
     // A mate in the protocol's convention; any other score (a table result too) in the engine's units.
     static int protocol_score(int score) {
@@ -133,8 +135,9 @@ struct XBoard2Session {
     }
 
     void print_thinking(const IterationReport& report) {
+        complete_line(game, report.pv, line_text, sizeof line_text);
+        std::memcpy(last_line, line_text, sizeof last_line);
         if (!talk.post && !talk.analysing) return;
-        legal_line(game, report.pv, line_text, sizeof line_text);
         std::printf("%d %d %.0f %d %s\n", report.iteration - 1, protocol_score(report.score),
                     report.seconds * 100, report.nodes, line_text);
     }
@@ -295,10 +298,18 @@ struct XBoard2Session {
         return true;
     }
 
-    // The reply expected after the engine's move, just played (the board still stands as the search
-    // saw it).
-    void remember_expected_reply() {
+    // The reply expected after the engine's move `played`, just played: the second move of the last
+    // line when that starts with the move, the reply the interface was shown; else the one
+    // predict_reply finds.
+    void remember_expected_reply(const char* played) {
         talk.expected[0] = '\0';
+        const size_t n = std::strlen(played);
+        if (std::strncmp(last_line, played, n) == 0 && last_line[n] == ' ') {
+            // Written as the expectation always was: a queen promotion without its letter.
+            std::sscanf(last_line + n, "%7s", talk.expected);
+            if (std::strlen(talk.expected) == 5 && talk.expected[4] == 'q') talk.expected[4] = '\0';
+            return;
+        }
         game.predict_reply();
         if (game.expected_from != 0)
             std::snprintf(talk.expected, sizeof talk.expected, "%s",
@@ -323,10 +334,11 @@ struct XBoard2Session {
         }
         std::printf("move %s\n", text);
         game.maybe_save_learn_table();
-        if (!announce_if_over()) remember_expected_reply();
+        if (!announce_if_over()) remember_expected_reply(text);
     }
 
     void prepare_search() {
+        last_line[0] = '\0';
         game.search_limits = SearchLimits{};
         game.search_limits.depth = talk.depth_limit;
         game.search_limits.exact_clock = true;

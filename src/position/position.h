@@ -256,6 +256,9 @@ struct Position : PositionFields {
     // Number of the (up to 127) snapshots before the newest that hold the current placement,
     // whichever orientation each was stored in.
     int count_repetitions() const;
+    // True when one of those snapshots holds the current placement with real_game's side to move:
+    // the position has stood on the board before.
+    bool repeats_earlier_position() const;
     // Puts the placement of `slot` on the board (playing area only; lists and keys untouched),
     // turned to the board's orientation now when it was stored in the other one. Returns the real
     // game stored with it.

@@ -62,20 +62,34 @@ void Position::store_snapshot() {
     }
 }
 
-int Position::count_repetitions() const {
+namespace {
+
+// Number of the snapshots before the newest that hold the placement on `position`'s board, with
+// its side to move when `same_side` asks for it.
+int count_earlier(const Position& position, bool same_side) {
     // The placement as each orientation writes it: the same position, however it arrived.
     char current[2][SNAPSHOT_TEXT_SIZE];
-    const int orientation = board_orientation();
-    placement_text(current[orientation]);
+    const int orientation = position.board_orientation();
+    position.placement_text(current[orientation]);
     int turned[BOARD_CELLS];
-    turn_cells(board, turned);
+    turn_cells(position.board, turned);
     write_placement(turned, current[orientation ^ 1]);
     // The newest slot is not compared; slot 0 (always empty) is the lowest one looked at.
+    const int newest = position.snapshot_count;
     int count = 0;
-    for (int slot = snapshot_count - 1; slot >= snapshot_count - REPETITION_WINDOW && slot >= 0; --slot)
-        if (std::strcmp(position_snapshots[slot], current[snapshot_info[slot].orientation]) == 0) ++count;
+    for (int slot = newest - 1; slot >= newest - REPETITION_WINDOW && slot >= 0; --slot) {
+        const SnapshotInfo& info = position.snapshot_info[slot];
+        if (same_side && info.real.side_to_move != position.real_game.side_to_move) continue;
+        if (std::strcmp(position.position_snapshots[slot], current[info.orientation]) == 0) ++count;
+    }
     return count;
 }
+
+}  // namespace
+
+int Position::count_repetitions() const { return count_earlier(*this, false); }
+
+bool Position::repeats_earlier_position() const { return count_earlier(*this, true) != 0; }
 
 const RealGame& Position::restore_snapshot(int slot) {
     // Empty the playing area.

@@ -3,7 +3,8 @@
 // TESSALINE_TRANSCRIPTS set) with chess.js, a chess library that shares nothing with the engine, and
 // fails on every line a strict client would reject: an illegal move in a line, a line going on after
 // a mate, an illegal or missing best move, a best move that is not the start of the last line, an
-// illegal ponder move or move, and a result claim the position does not bear out.
+// illegal ponder move or move, a ponder move that is not the reply the last line shows, and a result
+// claim the position does not bear out.
 //
 // Usage: node referee.js FILE_OR_FOLDER...   (exit status 1 when any transcript breaks a rule)
 'use strict';
@@ -221,6 +222,9 @@ function refereeUciSearch(game, output, getCursor, setCursor, goLine, fail) {
         if (!playStrict(after, best)) fail(`${goLine} in ${fen}: illegal bestmove ${best}`);
         else if (w[2] === 'ponder' && !playStrict(after, w[3] || ''))
           fail(`${goLine} in ${fen}: illegal ponder move ${w[3]} after ${best}`);
+        else if (w[2] === 'ponder' && lastLine && lastLine[0] === best && lastLine.length > 1 &&
+          w[3] !== lastLine[1])
+          fail(`${goLine} in ${fen}: ponder move ${w[3]} is not the reply of the last line "${lastLine.join(' ')}"`);
         if (!lastLine) fail(`${goLine} in ${fen}: bestmove ${best} without a line before it`);
         else if (lastLine[0] !== best)
           fail(`${goLine} in ${fen}: bestmove ${best} does not start the last line "${lastLine.join(' ')}"`);
