@@ -107,6 +107,34 @@ TEST_F(Helpers, ThePoolGrowsAndShrinks) {
     EXPECT_GE(rec.fixed_tables_mib(), one + 2 * (sizeof(HelperSearcher) >> 20));
 }
 
+// The helpers spread over the depths: two of them take turns, iteration by iteration; any one of
+// them searches half of the iterations, in blocks of at most four; and from three helpers on, no
+// depth is left to fewer than one of them, nor taken by all.
+TEST(HelperSchedule, SpreadsTheHelpersOverTheDepths) {
+    for (int d = 2; d < 50; ++d)
+        EXPECT_NE(helper_skips_iteration(1, d), helper_skips_iteration(2, d)) << "iteration " << d;
+    for (int index = 1; index <= 40; ++index) {
+        int searched = 0, skipped_in_a_row = 0, longest_skip = 0;
+        for (int d = 2; d < 50; ++d) {
+            const bool skips = helper_skips_iteration(index, d);
+            searched += skips ? 0 : 1;
+            skipped_in_a_row = skips ? skipped_in_a_row + 1 : 0;
+            if (skipped_in_a_row > longest_skip) longest_skip = skipped_in_a_row;
+        }
+        EXPECT_GE(searched, 20) << "helper " << index;
+        EXPECT_LE(searched, 28) << "helper " << index;
+        EXPECT_LE(longest_skip, 4) << "helper " << index;
+    }
+    for (const int helpers : {3, 7, 15}) {
+        for (int d = 2; d < 50; ++d) {
+            int searching = 0;
+            for (int index = 1; index <= helpers; ++index) searching += helper_skips_iteration(index, d) ? 0 : 1;
+            EXPECT_GE(searching, 1) << helpers << " helpers, iteration " << d;
+            EXPECT_LT(searching, helpers) << helpers << " helpers, iteration " << d;
+        }
+    }
+}
+
 // A weakened search counts its strength in the main thread's nodes: no helper joins it.
 TEST_F(Helpers, AWeakenedSearchRunsAlone) {
     start_search(3, 8);

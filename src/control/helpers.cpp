@@ -51,11 +51,26 @@ void HelperSearcher::take_root(const Searcher& main) {
     search_aborted = SearchAborted::Running;
 }
 
+namespace {
+
+// Twenty helpers' worth of block sizes and phases; helper 21 repeats helper 1's schedule.
+constexpr int SKIP_SIZE[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SKIP_PHASE[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+constexpr int SCHEDULES = sizeof SKIP_SIZE / sizeof SKIP_SIZE[0];
+
+}  // namespace
+
+bool helper_skips_iteration(int index, int iteration) {
+    const int i = (index - 1) % SCHEDULES;
+    return (iteration + SKIP_PHASE[i]) / SKIP_SIZE[i] % 2 != 0;
+}
+
 void HelperSearcher::search_root() {
     const int last_root_slot = engine_list_end;
     if (last_root_slot < ROOT_FIRST_SLOT) return;
     int prev = root_score;
-    for (int d = FIRST_ITERATION + (index & 1); d <= iteration_limit; ++d) {
+    for (int d = FIRST_ITERATION; d <= iteration_limit; ++d) {
+        if (helper_skips_iteration(index, d)) continue;
         iteration_depth = d;
         const int score = search_iteration(prev, last_root_slot);
         ply = 1;

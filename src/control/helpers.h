@@ -20,11 +20,15 @@ struct HelperSearcher : Searcher {
     HelperSearcher(const std::atomic<bool>& stop_flag, int index);
 
     const std::atomic<bool>& stop;
-    // 1, 2, ...: odd helpers start one iteration deeper than the main thread.
+    // 1, 2, ...: which iterations the helper skips (helper_skips_iteration).
     const int index;
     // This helper's node count and table hits as of its last poll, for the main thread's totals.
     std::atomic<int> published_nodes{0};
     std::atomic<int> published_tb_hits{0};
+    std::atomic<int>* iterating = nullptr;
+    int threads = 1;
+    OrderingTables* own = nullptr;
+    bool skips(int d) const;
 
     // Takes the main thread's root (position, root move list, check and stalemate state) as it
     // stands at the start of the main thread's iterations.
@@ -32,6 +36,11 @@ struct HelperSearcher : Searcher {
     // Iterates deeper and deeper over the root until the pool stops it or the deepest iteration is done.
     void search_root();
 };
+
+// Helper `index` (from 1) leaves iteration `iteration` to the others. Each searches blocks of 1 to 4
+// iterations and skips as many, its blocks' size and phase set by its index, so that at any moment
+// the threads are spread over several depths instead of racing the main thread through its own.
+bool helper_skips_iteration(int index, int iteration);
 
 // The helper threads of a program: made when the thread count is set, parked between searches.
 class HelperThreads {
