@@ -19,7 +19,6 @@ namespace {
 
 // Deep enough to find a sensible reply, shallow enough to cost a fraction of a second.
 constexpr int SMALL_SEARCH_DEPTH = 5;
-constexpr int OPEN_WINDOW = 32000;
 
 // One small search of the opponent's replies from the board; returns with its best move as the
 // first move of the PV row below `ply` (from-square 0 when it found none).

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int OPEN_WINDOW = 32000;
 constexpr int MATE_ACCEPTED = 31999;    // a score this high is taken without re-search
 constexpr int FIRST_STEP = 16;          // first widening of the aspiration window
 constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never reduced

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int MATE_SCORES = 9000;  // beyond this a score is a mate
 constexpr int TB_ROOT_MOVES = 256;
 
 // Mailbox square of a real square (a1 = 0) on a board whose bottom is the engine's colour.
@@ -112,6 +111,6 @@ void Searcher::rank_root_moves_by_tables(int material) {
 }
 
 int Searcher::shown_score(int score) const {
-    if (!root_in_tables || score >= MATE_SCORES || score <= -MATE_SCORES) return score;
+    if (!root_in_tables || score >= MATE_BOUND || score <= -MATE_BOUND) return score;
     return root_table_score;
 }

@@ -16,8 +16,6 @@ constexpr int NODES_AT_MIN = 1300;
 constexpr double ELO_PER_DOUBLING = 88.0;
 constexpr int BONUS_AT_MIN = 100;
 constexpr int BONUS_ZERO_ELO = 1600;
-// Scores beyond this are mates: they pass through as they are.
-constexpr int MATE_SCORES = 9000;
 
 uint64_t mix(uint64_t x) {
     // splitmix64's finaliser: every input bit reaches every output bit.
@@ -30,11 +28,12 @@ uint64_t mix(uint64_t x) {
 // The root's child search with the move's bonus: the child is searched in the window moved down by
 // the bonus, so that what comes back plus the bonus is a true bound in the root's window.
 int search_with_bonus(Searcher& record, int beta, int alpha, int material) {
+    // Mates pass through as they are.
     const auto unbiased = record.strength_unbiased_child;
-    if (alpha <= -MATE_SCORES || beta >= MATE_SCORES) return unbiased(record, beta, alpha, material);
+    if (alpha <= -MATE_BOUND || beta >= MATE_BOUND) return unbiased(record, beta, alpha, material);
     const int bonus = root_move_bonus(record.hash_key, record.strength_seed, record.strength_bonus_range);
     const int v = unbiased(record, beta - bonus, alpha - bonus, material);
-    if (v <= -MATE_SCORES || v >= MATE_SCORES) return v;
+    if (v <= -MATE_BOUND || v >= MATE_BOUND) return v;
     return v + bonus;
 }
 

@@ -53,4 +53,6 @@ constexpr int MAX_PLY = 64;
 // score between the two: a value there is a window bound, never a result.
 constexpr int TB_WIN = 7000;
 constexpr int MATE_BOUND = 9000;
+// The widest window a search is given: beyond every score, mates included.
+constexpr int OPEN_WINDOW = 32000;
 constexpr int PLY_BLOCK = 128;  // move-stack slots per ply

@@ -18,8 +18,7 @@ using namespace search_side;
 
 namespace {
 
-constexpr int MAX_SEARCH_PLY = 60;  // a node entered deeper than this returns its cut bound
-constexpr int OPEN_WINDOW = 32000;
+constexpr int MAX_SEARCH_PLY = 60;         // a node entered deeper than this returns its cut bound
 constexpr int IN_CHECK_EVAL = 8000;        // stored (against the side in check) instead of an evaluation
 constexpr int ENDGAME_PHASE = 7;           // game_phase above this: draw bounds, pawn-only null-move ban
 constexpr int EXTENSION_NEAR_HORIZON = 5;  // zero-window checks are extended within this many plies
@@ -271,8 +270,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     const int first = p * PLY_BLOCK;
     int played = 0;  // moves put on the board (the table move included)
     int quiets = 0;  // quiet moves reached in the loop, skipped ones included
-    int best_from = 0;
-    int best_to = 0;
+    int node_best_from = 0;
+    int node_best_to = 0;
     // The score of a move refuted by the capture of S's king one ply on: an illegal move.
     const int refuted = king_capture_score<Them>(p + 1);
 
@@ -327,8 +326,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                     return leave(v);
                 }
                 if (v != refuted) update_pv(from, to);  // an illegal move is no move of the line
-                best_from = from;
-                best_to = to;
+                node_best_from = from;
+                node_best_to = to;
             }
         }
     }
@@ -351,8 +350,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
                 pawn_key = saved_pawn;
                 if (v > alpha) {
                     alpha = v;
-                    best_from = 0;
-                    best_to = 0;
+                    node_best_from = 0;
+                    node_best_to = 0;
                     if (v >= beta) return leave(v);
                 }
             }
@@ -432,8 +431,8 @@ int SearchThread::search_node(int alpha, int beta, int material) {
             return true;
         }
         if (v != refuted) update_pv(from, to);
-        best_from = from;
-        best_to = to;
+        node_best_from = from;
+        node_best_to = to;
         return false;
     };
     const int moves = last - first + 1;
@@ -597,10 +596,10 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     // Stalemate: no move was shown to be legal and S is not in check.
     if (stalemate && !in_check[p]) return leave(0);
     if (own == own0) {
-        best_from = 0;
-        best_to = 0;
+        node_best_from = 0;
+        node_best_to = 0;
     }
-    tt_store<S>(best_from, best_to, window_from<S>(own0, cut), own);
+    tt_store<S>(node_best_from, node_best_to, window_from<S>(own0, cut), own);
     return leave(own);
 }
 
