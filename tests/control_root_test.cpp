@@ -244,6 +244,26 @@ TEST(RootSearch, OrdersByLastSubtreeSizeWithTheBestMoveFirst) {
     EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 3], 10);
 }
 
+// A long analysis can spend more nodes on one root move than an int holds: the move still orders
+// first after the best, not wrapped below the small ones.
+TEST(RootSearch, ASubtreeBeyondAnIntStillOrdersFirstAfterTheBest) {
+    control_init();
+    set_position(ROOK_AND_KING, 0);
+    const std::vector<Move> moves = rook_moves(3);
+    put_root_list(moves);
+    rec.iteration_depth = 3;
+    use_scripted_child();
+    script_child({10, 5, 5}, 0, {10, 20, 30});
+    child_hook = [](int call) {
+        if (call == 1) rec.node_count += int64_t{1} << 32;
+    };
+
+    EXPECT_EQ(rec.root_search(-32000, 32000), 10);
+    EXPECT_EQ(root_list(), (std::vector<Move>{moves[0], moves[1], moves[2]}));
+    EXPECT_GT(rec.move_score[ROOT_FIRST_SLOT + 1], 1 << 20);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 2], 30);
+}
+
 // ---- Late-move reductions ------------------------------------------------------------------
 
 struct ReductionCase {

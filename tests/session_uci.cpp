@@ -425,6 +425,9 @@ const GoNumberCase GO_NUMBER_CASES[] = {
     {"go depth -7", "", 1},
     {"go depth 99999999999999999999999 nodes 5000", "", -1},
     {"go depth 3 nodes 99999999999999999999", "", 3},
+    // Beyond 2^31 and 2^32: a count a 32-bit limit would wrap to a negative number or to 1000 nodes.
+    {"go depth 5 nodes 2147484148", "", 5},
+    {"go depth 5 nodes 4294968296", "", 5},
     {"go depth 2 nodes -5", "", -1},
     {"go depth 3 wtime", "info string go wtime needs a number", 3},
     {"go depth 3 movestogo x", "info string go movestogo needs a number", 3},
@@ -603,6 +606,27 @@ TEST(UciSearch, NodeLimitStopsTheSearchCloseToIt) {
         EXPECT_GE(counted, nodes) << r.out;
         EXPECT_LE(counted, nodes + nodes / 20 + 1000) << r.out;
     }
+}
+
+// With several threads the limit counts all of them, as the totals do: one search reaches it, not
+// three times it; and the next search, smaller, is not stopped by what the threads counted in the
+// one before. (The helpers run on while the main thread waits for the processor, so on a loaded
+// machine a search passes the limit by more than with one thread.)
+TEST(UciSearch, NodeLimitCountsEveryThread) {
+    const SessionResult r = uci_session({{"", "setoption name Threads value 3"},
+                                         {"", "position startpos moves e2e4 e7e5 g1f3 b8c6"},
+                                         {"", "go nodes 300000"},
+                                         {"bestmove", "go nodes 20000"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    std::vector<long long> counted;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info nodes ")) counted.push_back(info_number(line, "nodes"));
+    ASSERT_EQ(counted.size(), 2u) << r.out;
+    EXPECT_GE(counted[0], 300000) << r.out;
+    EXPECT_LE(counted[0], 2 * 300000 + 50000) << r.out;
+    EXPECT_GE(counted[1], 20000) << r.out;
+    EXPECT_LE(counted[1], 2 * 20000 + 50000) << r.out;
 }
 
 TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {

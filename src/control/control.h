@@ -27,7 +27,7 @@ constexpr long long MAX_CLOCK_CENTISECONDS = 6000LL * MAX_BASE_MINUTES;
 struct SearchLimits {
     int depth = 0;            // deepest depth, as the thinking line prints it; 0: no limit
     double move_seconds = 0;  // fixed time per move, seconds; 0: the budgets of allocate_time
-    int nodes = 0;            // stop once the search has counted this many nodes; 0: no limit
+    int64_t nodes = 0;        // stop once every thread together has counted this many nodes; 0: none
     bool infinite = false;    // until input stops it: no time test, no mate stop, no book, no
                               // forced move played at once
     // Lines wanted (UCI MultiPV): the best moves, each with its own score and line, best first.
@@ -56,7 +56,7 @@ struct IterationReport {
     int iteration;  // the iteration just finished; the thinking line prints it less one
     int score;
     double seconds;
-    int nodes;
+    int64_t nodes;  // every thread's
     const char* pv;
     int line = 0;  // with several lines wanted, the line's rank from 1 (best); 0: the one line
 };
@@ -148,8 +148,8 @@ struct Searcher : BookReader {
     HelperThreads* helper_threads = nullptr;
     // The nodes of the present (or last) search, and the probes the endgame tables answered: this
     // thread's and its helpers'.
-    int searched_nodes() const;
-    int searched_tb_hits() const;
+    int64_t searched_nodes() const;
+    int64_t searched_tb_hits() const;
 
     SearchLimits search_limits;
 

@@ -1,6 +1,8 @@
 // The top ply of the tree: the legal root list, the one-ply first pass, the aspiration root
 // search with its re-searches, and the ordering of the root list between iterations.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -24,6 +26,10 @@ constexpr int FIRST_STEP = 16;          // first widening of the aspiration wind
 constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never reduced
 constexpr int ADVANCED_PAWN_FROM = 60;  // pawn moves from beyond this square are never reduced
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
+// A subtree size as an ordering score: far above any score the list holds otherwise, and far enough
+// below the top of an int that the best move's "largest plus one" cannot overflow, however long the
+// search (a long analysis counts more than 2^31 nodes for one move).
+constexpr int64_t MOST_SUBTREE_SCORE = int64_t{1} << 30;
 
 bool is_castle(int from) { return from > BORDER; }
 
@@ -235,7 +241,7 @@ int Searcher::root_search(int alpha, int beta) {
         int material = root_move_material[s];
         RootMove m;
         hash_key = make_root_move(s, root_hash, m, &material);
-        const int before = node_count;
+        const int64_t before = node_count;
 
         // Score it: a repeated game position or a stalemate is a draw; late quiet moves are
         // tried reduced.
@@ -260,7 +266,7 @@ int Searcher::root_search(int alpha, int beta) {
         }
 
         // The subtree size orders the next iteration; an aborted score counts for nothing.
-        move_score[s] = node_count - before;
+        move_score[s] = static_cast<int>(std::min(node_count - before, MOST_SUBTREE_SCORE));
         if (search_aborted != SearchAborted::Running) v = alpha;
         unmake_root_move(m, root_hash, root_pawn);
 

@@ -40,7 +40,7 @@ constexpr int FEN_TEXT_SIZE = FEN_MAX_LENGTH + 1;
 constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as endless
 constexpr long long MAX_MOVES_TO_GO = 1000;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
-constexpr long long MAX_NODES = INT_MAX;
+constexpr long long MAX_NODES = LLONG_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
 constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
 
@@ -107,7 +107,7 @@ struct Search {
     bool reported = false;
     // Totals when the search ended (nodes and time since its start or the ponder hit).
     long long total_ms = 0;
-    int total_nodes = 0;
+    int64_t total_nodes = 0;
 };
 
 constexpr const char* COMMANDS[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
@@ -219,7 +219,7 @@ struct UciSession {
     // " tbhits N" while tables are loaded, else nothing.
     void tbhits_text(char* out, size_t size) {
         if (tablebase_largest() > 0)
-            std::snprintf(out, size, " tbhits %d", game.searched_tb_hits());
+            std::snprintf(out, size, " tbhits %lld", static_cast<long long>(game.searched_tb_hits()));
         else
             out[0] = '\0';
     }
@@ -254,9 +254,9 @@ struct UciSession {
             search.last_score = report.score;
             search.reported = true;
         }
-        std::printf("info depth %d%s score %s nodes %d nps %lld hashfull %d%s time %lld%s%s\n",
-                    report.iteration - 1, line_rank, score, report.nodes, nps, game.tt->hashfull(), tbhits,
-                    ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+        std::printf("info depth %d%s score %s nodes %lld nps %lld hashfull %d%s time %lld%s%s\n",
+                    report.iteration - 1, line_rank, score, static_cast<long long>(report.nodes), nps,
+                    game.tt->hashfull(), tbhits, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
 
     // The reply the search expects to the move it chose, as text in the position after that move
@@ -294,8 +294,8 @@ struct UciSession {
         const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
         char tbhits[24];
         tbhits_text(tbhits, sizeof tbhits);
-        std::printf("info nodes %d time %lld nps %lld hashfull %d%s", search.total_nodes, ms, nps,
-                    game.tt->hashfull(), tbhits);
+        std::printf("info nodes %lld time %lld nps %lld hashfull %d%s",
+                    static_cast<long long>(search.total_nodes), ms, nps, game.tt->hashfull(), tbhits);
         if (best == nullptr) {
             std::printf("\n");
             return;
@@ -819,7 +819,7 @@ struct UciSession {
 
         game.search_limits = SearchLimits{};
         game.search_limits.depth = static_cast<int>(r.depth);
-        game.search_limits.nodes = static_cast<int>(r.nodes);
+        game.search_limits.nodes = r.nodes;
         game.search_limits.exact_clock = true;
         game.search_limits.lines = options.lines;
         if (r.search_moves > 0)

@@ -125,8 +125,8 @@ struct XBoard2Session {
     void print_thinking(const IterationReport& report) {
         if (!talk.post && !talk.analysing) return;
         legal_line(game, report.pv, line_text, sizeof line_text);
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
-                    report.nodes, line_text);
+        std::printf("%d %d %.0f %lld %s\n", report.iteration - 1, report.score, report.seconds * 100,
+                    static_cast<long long>(report.nodes), line_text);
     }
 
     // The budgets from the clock last reported, less the move overhead.
@@ -215,8 +215,8 @@ struct XBoard2Session {
             if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
         } else if (std::strcmp(text, ".") == 0) {
             if (talk.analysing)
-                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.searched_nodes(),
-                            game.iteration_depth - 1);
+                std::printf("stat01: %.0f %lld %d 0 0\n", game.elapsed_seconds * 100,
+                            static_cast<long long>(game.searched_nodes()), game.iteration_depth - 1);
         } else {
             return false;
         }
