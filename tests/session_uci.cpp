@@ -98,6 +98,13 @@ std::vector<std::string> thinking(const std::string& out) {
     return kept;
 }
 
+// Does a line of out start with `start` and hold `part`?
+bool has_line(const std::string& out, const std::string& start, const std::string& part) {
+    for (const std::string& line : lines_of(out))
+        if (starts_with(line, start) && line.find(part) != std::string::npos) return true;
+    return false;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -472,14 +479,20 @@ TEST(UciSearch, ThinkingLinesAreTheSideToMovesAndEndWithTheTotals) {
     const std::vector<std::string> lines = lines_of(r.out);
     int depth_lines = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!starts_with(lines[i], "info depth ")) continue;
-        ++depth_lines;
+        if (!starts_with(lines[i], "info depth ") && !starts_with(lines[i], "info nodes ")) continue;
+        depth_lines += starts_with(lines[i], "info depth ");
         for (const char* word : {" score ", " nodes ", " nps ", " time "})
             EXPECT_NE(lines[i].find(word), std::string::npos) << lines[i];
+        // The deepest the iteration went, right after its depth, never less.
+        const long long depth = info_number(lines[i], "depth");
+        EXPECT_NE(lines[i].find(" depth " + std::to_string(depth) + " seldepth "), std::string::npos)
+            << lines[i];
+        EXPECT_GE(info_number(lines[i], "seldepth"), depth) << lines[i];
+        EXPECT_LT(info_number(lines[i], "seldepth"), 64) << lines[i];
     }
     EXPECT_GE(depth_lines, 9);
-    EXPECT_NE(r.out.find("info depth 3 score mate -1 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("info depth 3 score mate 1 "), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(r.out, "info depth 3 seldepth ", " score mate -1 ")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "info depth 3 seldepth ", " score mate 1 ")) << r.out;
     // The only move of the mated side is still played; the pawn promotes with its letter.
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"a8a7", "a1a8", "f7f8q"})) << r.out;
     EXPECT_NE(r.out.find(" pv f7f8q"), std::string::npos) << r.out;
@@ -677,6 +690,46 @@ TEST_F(UciEngine, StopAnswersAtOnce) {
     const double used = timed_go("stop", best);
     EXPECT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
     EXPECT_LE(used, TIME_MARGIN);
+}
+
+// From about a second into a search on, the root move being searched is shown as it starts: a legal
+// move with its place in the root list. None comes earlier, nor carries a depth or a score.
+TEST_F(UciEngine, TheRootMoveSearchedIsShownAfterTheFirstSecond) {
+    send_line(engine_, "setoption name OwnBook value false");
+    send_line(engine_, "position startpos");
+    ready();
+    const size_t from = engine_.out.size();
+    send_line(engine_, "go infinite");
+    ASSERT_FALSE(wait_for_line(engine_, {"info currmove "}, 60).empty()) << engine_.out;
+    ASSERT_FALSE(wait_for_line(engine_, {"info depth "}, 60).empty()) << engine_.out;
+    std::string best;
+    timed_go("stop", best);
+    ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+
+    const std::set<std::string> legal = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                         "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                         "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+    bool announced = false;
+    int shown = 0;
+    for (const std::string& line : lines_of(engine_.out.substr(from))) {
+        if (starts_with(line, "info currmove ")) {
+            std::istringstream in(line);
+            std::string info, word, move, number_word;
+            int number = 0;
+            ASSERT_TRUE(in >> info >> word >> move >> number_word >> number) << line;
+            EXPECT_EQ(number_word, "currmovenumber") << line;
+            EXPECT_EQ(legal.count(move), 1u) << line;
+            EXPECT_GE(number, 1) << line;
+            EXPECT_LE(number, 20) << line;
+            EXPECT_FALSE(in >> word) << line;
+            announced = true;
+            ++shown;
+        } else if (starts_with(line, "info depth ") && announced) {
+            EXPECT_GE(info_number(line, "time"), 1000) << "a root move shown before the first second\n"
+                                                       << line;
+        }
+    }
+    EXPECT_GT(shown, 0);
 }
 
 // ---- Pondering ----------------------------------------------------------------------------------

@@ -50,6 +50,11 @@ struct TablebaseSettings {
 constexpr int TB_PROBE_LIMIT_MAX = 7;
 constexpr int TB_PROBE_DEPTH_MAX = 100;
 
+// What a root score is: the best move's score, or only a bound on it, where the pass ended before
+// a fail high or low of its aspiration window was resolved (a search stopped meanwhile, a window
+// at its limit, a first move that failed high on the window its fail low had narrowed).
+enum class ScoreBound { Exact, Lower, Upper };
+
 // One finished iteration as think reports it (the scores are the engine's, the time the search's
 // own in seconds, pv the line's moves each followed by a space).
 struct IterationReport {
@@ -58,7 +63,17 @@ struct IterationReport {
     double seconds;
     int64_t nodes;  // every thread's
     const char* pv;
-    int line = 0;  // with several lines wanted, the line's rank from 1 (best); 0: the one line
+    int line = 0;       // with several lines wanted, the line's rank from 1 (best); 0: the one line
+    int sel_depth = 0;  // the deepest the iteration went, in moves as the printed depth counts them
+    ScoreBound bound = ScoreBound::Exact;
+};
+
+// The root move the main search starts on (again after a fail high or low): the iteration as
+// IterationReport counts it, the move, and its place in the list searched, from 1.
+struct RootMoveReport {
+    int iteration;
+    int from, to;
+    int number;
 };
 void print_console_thinking_line(const IterationReport& report);
 
@@ -126,6 +141,8 @@ struct Searcher : BookReader {
     Searcher();
 
     int root_score = 0;
+    // What the last root pass's score is (for several lines, the best line's).
+    ScoreBound root_score_bound = ScoreBound::Exact;
 
     // Time-control state (seconds unless named otherwise); survives new games.
     double clock_seconds = 0;
@@ -156,6 +173,10 @@ struct Searcher : BookReader {
     // Called by think after every finished iteration; a front-end installs its own printer. The
     // default prints the console's thinking line from iteration 12 on.
     std::function<void(const IterationReport& report)> iteration_report_hook = print_console_thinking_line;
+
+    // Called by the root search whenever it starts searching a root move, with the board still at the
+    // root; none by default (nor in helper threads).
+    std::function<void(const RootMoveReport& report)> root_move_hook;
 
     // Called by the input poll inside a search when a whole line is waiting (on the engine's own
     // time: on one poll in sixteen, and never while the expected reply is being chosen; while
@@ -230,7 +251,9 @@ struct Searcher : BookReader {
     int root_first_pass();
     // One iteration at the current iteration_depth (3 or more) over slots 128..engine_list_end with
     // the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
-    // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha.
+    // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha,
+    // and what it is in root_score_bound; a pass stopped while its best move was searched again
+    // after failing high returns the score it failed high with, a lower bound.
     int root_search(int alpha, int beta);
     // One iteration at iteration_depth over slots 128..last_root_slot: the one-ply pass at the first,
     // root_search with the aspiration window around prev after it. Returns the iteration's score.
@@ -246,6 +269,7 @@ struct Searcher : BookReader {
     // A root move's line as the iteration found it: its score and moves (from, to), 0-terminated.
     struct RootLine {
         int score = 0;
+        ScoreBound bound = ScoreBound::Exact;
         int from[MAX_PLY] = {};
         int to[MAX_PLY] = {};
     };
@@ -275,6 +299,13 @@ struct Searcher : BookReader {
     // The score a front-end shows for a root score: the tables' result where they answered at the
     // root and the search found no mate, else the score itself.
     int shown_score(int score) const;
+    // What the shown score of a root score with that bound is: the tables' result is exact.
+    ScoreBound shown_bound(int score, ScoreBound bound) const {
+        return shown_score(score) == score ? bound : ScoreBound::Exact;
+    }
+    // The deepest ply the present iteration reached, in moves from the root as its printed depth
+    // counts them (iteration_depth - 1), and never less than that depth.
+    int reached_depth() const;
 
     // ---- The strength dial (strength.cpp) ----
     // Prepares the next search for the dial. At full strength it changes nothing. Limited: caps

@@ -189,6 +189,7 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
 int Searcher::root_first_pass() {
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
+    root_score_bound = ScoreBound::Exact;  // every move scored, none against a window
     in_check[1] = 0;
     ply = 1;
     if (engine_king_attacked()) in_check[1] = 1;
@@ -223,7 +224,6 @@ int Searcher::root_first_pass() {
 int Searcher::root_search(int alpha, int beta) {
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
-    sel_depth = 0;
     in_check[1] = 0;
     ply = 1;
     key_history[1] = hash_key;
@@ -232,10 +232,16 @@ int Searcher::root_search(int alpha, int beta) {
     int step = FIRST_STEP;
     int low = 0;   // fail-low re-searches of the first move
     int high = 0;  // fail-high re-searches of the current move
+    // What alpha is: until a move raises it, every move searched is at most alpha; a move that raised
+    // it to beta or beyond (failed_high_with) has that as a lower bound until it is searched again.
+    ScoreBound bound = ScoreBound::Upper;
+    int failed_high_with = alpha;
 
     for (int s = ROOT_FIRST_SLOT; s <= last;) {
         // Every move after the first gets a zero window, unless it is being re-searched.
         if (low == 0 && high == 0 && s != ROOT_FIRST_SLOT) beta = alpha + 1;
+        if (root_move_hook)
+            root_move_hook({iteration_depth, move_from[s], move_to[s], s - ROOT_FIRST_SLOT + 1});
 
         // Put the move on the board; the child sees the new keys.
         int material = root_move_material[s];
@@ -278,6 +284,8 @@ int Searcher::root_search(int alpha, int beta) {
             killer1_to[1] = m.to;
             if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
             update_pv(m.from, m.to);
+            bound = v >= beta ? ScoreBound::Lower : ScoreBound::Exact;
+            failed_high_with = v;
         } else if (high == 0 && s == ROOT_FIRST_SLOT && alpha > -OPEN_WINDOW + 1) {
             // The first move failed low: lower alpha by a growing step, pull beta to the
             // middle of the old window, and search it again. No move has improved yet, so t is
@@ -310,11 +318,18 @@ int Searcher::root_search(int alpha, int beta) {
             continue;
         }
 
-        // On to the next root move with a fresh window.
+        // On to the next root move with a fresh window. A move searched again after failing high is
+        // settled by that search, even one that came back no better than alpha (it stays the best).
+        if (high != 0 && v < beta) bound = ScoreBound::Exact;
         low = 0;
         high = 0;
         ++s;
     }
+
+    // Stopped while the best move was searched again after failing high: alpha went back to the
+    // score before it, and the move is worth at least what it failed high with.
+    if (bound == ScoreBound::Lower) alpha = std::max(alpha, failed_high_with);
+    root_score_bound = bound;
 
     // The best move ranks above every subtree size, then the list is re-ordered.
     int most = 0;

@@ -1,5 +1,6 @@
 // Iterative deepening: one engine move (or a search on the opponent's time) from the position on
 // the board, with the thinking line after every deep iteration and the clock bookkeeping.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -279,8 +280,13 @@ void Searcher::search_position() {
         if (search_limits.lines > 1)
             report_lines(iteration_depth);
         else
-            iteration_report_hook(
-                {iteration_depth, shown_score(root_score), elapsed_seconds, searched_nodes(), pv_text});
+            iteration_report_hook({.iteration = iteration_depth,
+                                   .score = shown_score(root_score),
+                                   .seconds = elapsed_seconds,
+                                   .nodes = searched_nodes(),
+                                   .pv = pv_text,
+                                   .sel_depth = reached_depth(),
+                                   .bound = shown_bound(root_score, root_score_bound)});
 
         // An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
@@ -299,6 +305,7 @@ void Searcher::search_position() {
 
 int Searcher::search_iteration(int prev, int last_root_slot) {
     pv_end = iteration_depth + 1;
+    sel_depth = 0;  // the iteration's own, over every line of it
     for (int row = 0; row < 5; ++row)
         for (int& cell : pv_from[row]) cell = 0;
     for (int k = 0; k < 60; ++k) pv_from[5][k] = 0;
@@ -306,6 +313,8 @@ int Searcher::search_iteration(int prev, int last_root_slot) {
     return iteration_depth < FIRST_SEARCHED_ITERATION ? root_first_pass()
                                                       : root_search(prev - ASPIRATION, prev + ASPIRATION);
 }
+
+int Searcher::reached_depth() const { return std::max(iteration_depth, sel_depth) - 1; }
 
 int64_t Searcher::searched_nodes() const {
     return node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);

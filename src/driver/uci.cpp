@@ -54,6 +54,9 @@ constexpr int MATE_BOUND = 9000;
 // the tables hold.
 constexpr int TB_SHOWN_WIN = 20000;
 constexpr int MAX_LINES = 256;
+// The root move being searched is shown from this far into a search on: a short search would only
+// print more lines.
+constexpr int CURRMOVE_AFTER_MS = 1000;
 
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
@@ -103,7 +106,9 @@ struct Search {
     // The last reported line as printed, with its depth and score, for the line sent with the move.
     char last_line[MAX_PLY * 8] = "";
     int last_depth = 0;
+    int last_sel_depth = 0;
     int last_score = 0;
+    ScoreBound last_bound = ScoreBound::Exact;
     bool reported = false;
     // Totals when the search ended (nodes and time since its start or the ponder hit).
     long long total_ms = 0;
@@ -192,8 +197,8 @@ struct UciSession {
     void print_remark(const char* text) { std::printf("info string %s\n", text); }
 
     // "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
-    // which is the side to move.
-    void score_text(int score, char* out, size_t size) {
+    // which is the side to move, followed by the bound word when the score is only a bound.
+    void score_text(int score, char* out, size_t size, ScoreBound bound = ScoreBound::Exact) {
         if (score > MATE_BOUND) {
             const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2M + 1
             const int moves = ply > 2 ? (ply - 1) / 2 : 1;
@@ -208,6 +213,11 @@ struct UciSession {
             std::snprintf(out, size, "cp %d", -TB_SHOWN_WIN + (TB_WIN + score));
         } else {
             std::snprintf(out, size, "cp %d", score);
+        }
+        if (bound != ScoreBound::Exact) {
+            const size_t used = std::strlen(out);
+            std::snprintf(out + used, size - used,
+                          bound == ScoreBound::Lower ? " lowerbound" : " upperbound");
         }
         if (options.show_wdl) {
             const WdlPermille wdl = wdl_of_shown_score(score, game.root_in_tables, board_material(game));
@@ -239,8 +249,8 @@ struct UciSession {
     void print_info(const IterationReport& report) {
         const long long ms = clock_ms() - search.start_ms;
         const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
-        char score[48];
-        score_text(report.score, score, sizeof score);
+        char score[64];
+        score_text(report.score, score, sizeof score, report.bound);
         char tbhits[24];
         tbhits_text(tbhits, sizeof tbhits);
         char line_rank[24] = "";
@@ -251,12 +261,22 @@ struct UciSession {
             remember_line_start();
             std::memcpy(search.last_line, pv_text, sizeof pv_text);
             search.last_depth = report.iteration - 1;
+            search.last_sel_depth = report.sel_depth;
             search.last_score = report.score;
+            search.last_bound = report.bound;
             search.reported = true;
         }
-        std::printf("info depth %d%s score %s nodes %lld nps %lld hashfull %d%s time %lld%s%s\n",
-                    report.iteration - 1, line_rank, score, static_cast<long long>(report.nodes), nps,
-                    game.tt->hashfull(), tbhits, ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+        std::printf("info depth %d seldepth %d%s score %s nodes %lld nps %lld hashfull %d%s time %lld%s%s\n",
+                    report.iteration - 1, report.sel_depth, line_rank, score,
+                    static_cast<long long>(report.nodes), nps, game.tt->hashfull(), tbhits, ms,
+                    pv_text[0] != '\0' ? " pv " : "", pv_text);
+    }
+
+    // The root move the search starts on, once the search has run long enough for it to be news.
+    void print_root_move(const RootMoveReport& report) {
+        if (clock_ms() - search.start_ms < CURRMOVE_AFTER_MS) return;
+        std::printf("info currmove %s currmovenumber %d\n",
+                    game.move_text_with_promotion(report.from, report.to), report.number);
     }
 
     // The reply the search expects to the move it chose, as text in the position after that move
@@ -314,19 +334,25 @@ struct UciSession {
         // Clients take the score from the last line that has one, and compare its line with the move: the
         // last iteration's; one that changed its mind before it ended, with the score it found so far;
         // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
-        int depth = 1, value = game.shown_score(0);
+        // A score the search only bounded says so.
+        int depth = 1, sel_depth = 1, value = game.shown_score(0);
+        ScoreBound bound = ScoreBound::Exact;
         if (same_start) {
             depth = search.last_depth;
+            sel_depth = search.last_sel_depth;
             value = search.last_score;
+            bound = search.last_bound;
         } else if (search.reported) {
             depth = search.last_depth + 1;
-            // A window bound is no score: then the last iteration's stands.
+            sel_depth = std::max(depth, game.reached_depth());
+            // The open window's limit is no score: then the last iteration's stands.
             const bool real = game.root_score > -MATED_BASE && game.root_score <= MATE_BASE;
             value = real ? game.shown_score(game.root_score) : search.last_score;
+            bound = real ? game.shown_bound(game.root_score, game.root_score_bound) : search.last_bound;
         }
-        char score[48];
-        score_text(value, score, sizeof score);
-        std::printf(" depth %d score %s pv %s\n", depth, score, line);
+        char score[64];
+        score_text(value, score, sizeof score, bound);
+        std::printf(" depth %d seldepth %d score %s pv %s\n", depth, sel_depth, score, line);
     }
 
     void announce_best_move() {
@@ -914,6 +940,7 @@ struct UciSession {
         game.ponder_enabled = 1;
         game.search_input_hook = [this](Searcher&) { search_input(); };
         game.iteration_report_hook = [this](const IterationReport& report) { print_info(report); };
+        game.root_move_hook = [this](const RootMoveReport& report) { print_root_move(report); };
         game.think_remark_hook = [this](const char* text) { print_remark(text); };
         // The game start has just prepared the tables, the learn table and the book.
         game.set_up_position(START_FEN);
