@@ -515,6 +515,40 @@ TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"0000", "0000"})) << r.out;
 }
 
+// Analysing or pondering a position without a move: the score is there at once, so that an
+// interface drops what it showed of the position before; the move waits for "stop" or "ponderhit".
+// With several lines the score carries the best line's rank.
+TEST(UciSearch, NoLegalMoveIsToldAtOnceWhileTheMoveWaits) {
+    const char* const told[] = {"info depth 0 score mate 0\n", "info depth 0 score cp 0\n",
+                                "info depth 0 multipv 1 score cp 0\n"};
+    // Each release is sent only once the score is out; a score held back until then never comes.
+    SessionOptions options;
+    options.timeout_seconds = 20;
+    const SessionResult r = run_session({{"", "uci"},
+                                         {"", "position startpos moves f2f3 e7e5 g2g4 d8h4"},
+                                         {"", "go infinite"},
+                                         {told[0], "isready"},
+                                         {"readyok", "stop"},
+                                         {"bestmove", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"},
+                                         {"", "go ponder wtime 1000 btime 1000"},
+                                         {told[1], "ponderhit"},
+                                         {"bestmove", "setoption name MultiPV value 3"},
+                                         {"", "go infinite"},
+                                         {told[2], "stop"},
+                                         {"bestmove", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), 3u) << r.out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_NE(pieces[i].find(std::string(told[i]) + (i == 0 ? "readyok\n" : "") + "info nodes "),
+                  std::string::npos)
+            << pieces[i];
+        EXPECT_EQ(count_occurrences(pieces[i], "info depth 0 "), 1) << pieces[i];
+        EXPECT_EQ(best_moves(pieces[i]), std::vector<std::string>{"0000"}) << pieces[i];
+    }
+}
+
 // The search never makes an en-passant capture, so where it is the one legal move (here the only
 // answer to the double step's check) the engine plays it instead of a move from an empty list.
 TEST(UciSearch, AnEnPassantCaptureThatIsTheOnlyMoveIsPlayed) {
@@ -1474,6 +1508,44 @@ TEST(UciLines, EachLineItsOwnMoveBestFirstAndTheMoveFromTheFirst) {
     EXPECT_EQ(searches[2].back().firsts, (std::set<std::string>{"a2a3", "h2h3"})) << r.out;
 }
 
+// Every line with a score carries its rank, the totals before the move too (the best line's, whose
+// score it repeats): an interface that lists lines by rank shows no line twice.
+TEST(UciLines, TheTotalsAreTheBestLinesWithItsRank) {
+    const SessionResult r = uci_session({{"", "setoption name MultiPV value 3"},
+                                         {"", "setoption name OwnBook value false"},
+                                         {"", "position startpos moves e2e4 e7e5 g1f3"},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "go movetime 300"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), 2u) << r.out;
+    // The score words of a line: from "score" to the next counter or the line.
+    const auto score_of = [](const std::string& line) {
+        const size_t at = line.find(" score ");
+        const size_t end = std::min(line.find(" nodes ", at), line.find(" pv ", at));
+        return line.substr(at, end - at);
+    };
+    for (const std::string& piece : pieces) {
+        std::string best_line, totals;
+        for (const std::string& line : lines_of(piece)) {
+            if (line.find(" score ") == std::string::npos) continue;
+            EXPECT_NE(line.find(" multipv "), std::string::npos) << line;
+            if (info_number(line, "multipv") == 1 && starts_with(line, "info depth ")) best_line = line;
+            if (starts_with(line, "info nodes ")) totals = line;
+        }
+        ASSERT_FALSE(totals.empty()) << piece;
+        EXPECT_EQ(info_number(totals, "multipv"), 1) << totals;
+        EXPECT_NE(
+            totals.find(" seldepth " + std::to_string(info_number(totals, "seldepth")) + " multipv 1 score "),
+            std::string::npos)
+            << totals;
+        if (piece == pieces[0]) {
+            EXPECT_EQ(score_of(totals), score_of(best_line)) << piece;
+        }
+    }
+}
+
 TEST(UciLines, OneLineIsTheSearchAsItWas) {
     const std::string position = "position startpos moves e2e4 e7e5 g1f3 b8c6";
     const SessionResult plain = search_once(position, "go depth 7");
@@ -1486,6 +1558,7 @@ TEST(UciLines, OneLineIsTheSearchAsItWas) {
     ASSERT_EQ(thinking(plain.out).size(), 7u) << plain.out;
     EXPECT_EQ(thinking(plain.out), thinking(one.out));
     EXPECT_EQ(plain.out.find("multipv"), std::string::npos);
+    EXPECT_EQ(one.out.find("multipv"), std::string::npos);
     EXPECT_EQ(best_moves(plain.out), best_moves(one.out));
 }
 

@@ -279,6 +279,9 @@ struct UciSession {
                     game.move_text_with_promotion(report.from, report.to), report.number);
     }
 
+    // " multipv 1" on the lines of the best move while several lines are shown, else nothing.
+    const char* best_line_rank() { return options.lines > 1 ? " multipv 1" : ""; }
+
     // The reply the search expects to the move it chose, as text in the position after that move
     // (with a promotion letter when it promotes), or "" when there is none it could play.
     void expected_reply(const char* best, char (&reply)[MOVE_TEXT_SIZE]) {
@@ -352,19 +355,30 @@ struct UciSession {
         }
         char score[64];
         score_text(value, score, sizeof score, bound);
-        std::printf(" depth %d seldepth %d score %s pv %s\n", depth, sel_depth, score, line);
+        std::printf(" depth %d seldepth %d%s score %s pv %s\n", depth, sel_depth, best_line_rank(), score,
+                    line);
     }
 
-    void announce_best_move() {
+    // No legal move: mated or stalemated. Said at once, so that an interface drops the lines of the
+    // position before; the protocol's null move answers the "go" when the search may end.
+    void print_no_move() {
+        std::printf("info depth 0%s score %s\n", best_line_rank(),
+                    game.side_to_move_in_check() ? "mate 0" : "cp 0");
+    }
+
+    // The move the search ended with, or none when there is no legal move.
+    void settle_best_move() {
         // The last iteration of a lost position may leave no line, and with it no move; every legal
         // move loses alike, so the first of the root list answers.
         if (game.best_from == 0 && game.count_legal_moves(1) > 0) {
             game.best_from = game.move_from[ROOT_FIRST_SLOT];
             game.best_to = game.move_to[ROOT_FIRST_SLOT];
         }
+    }
+
+    // After settle_best_move (and print_no_move where there is no move).
+    void announce_best_move() {
         if (game.best_from == 0) {
-            // No legal move: mated or stalemated. The protocol's null move answers the "go".
-            std::printf("info depth 0 score %s\n", game.side_to_move_in_check() ? "mate 0" : "cp 0");
             print_totals();
             std::printf("bestmove 0000\n");
             return;
@@ -884,6 +898,8 @@ struct UciSession {
         if (no_book) game.book_countdown = kept_countdown;
         search.total_ms = clock_ms() - search.start_ms;
         search.total_nodes = game.searched_nodes();
+        settle_best_move();
+        if (game.best_from == 0) print_no_move();
 
         if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
         announce_best_move();
