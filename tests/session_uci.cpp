@@ -18,6 +18,7 @@
 #include "control/time_manager.h"
 #include "position/keys.h"
 #include "search/tablebase.h"
+#include "support/book_scratch.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -1325,6 +1326,58 @@ TEST(UciSearch, TheLearnFileMessageComesOncePerProcess) {
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(best_moves(r.out).size(), 3u) << r.out;
     EXPECT_EQ(count_occurrences(r.err, "Couldn't read learn file"), 1) << r.err;
+}
+
+// ---- Learning ---------------------------------------------------------------------------------------
+
+// Black to move after 1. e4 and after 1. d4.
+constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
+constexpr const char* AFTER_D4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR";
+
+// Analysis ("go infinite" until "stop") of the position after 1. d4.
+std::vector<SessionStep> analyse_after_d4() {
+    return {{"", "position startpos moves d2d4"},
+            {"", "go infinite"},
+            {"info depth 8 ", "stop"},
+            {"bestmove", ""}};
+}
+
+// A game's search learns, as it always has; analysis learns nothing, neither into the file at once
+// nor into the table a later game's save writes.
+TEST(UciLearning, GamesLearnAndAnalysisDoesNot) {
+    std::vector<SessionStep> steps = analyse_after_d4();
+    steps.insert(steps.end(),
+                 {{"", "position startpos moves e2e4"}, {"", "go depth 8"}, {"bestmove", "quit"}});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(best_moves(r.out).size(), 2u) << r.out;
+    ASSERT_EQ(r.files.count("learn.b"), 1u) << "the game was learned";
+    EXPECT_TRUE(learn_text_holds(r.files.at("learn.b"), AFTER_E4, 1));
+    EXPECT_FALSE(learn_text_holds(r.files.at("learn.b"), AFTER_D4, 1)) << "the analysis was learned";
+    EXPECT_EQ(r.files.count("learn.w"), 0u);
+}
+
+// Analysis alone leaves the learn files as they were: byte for byte, or absent.
+TEST(UciLearning, AnalysisLeavesTheLearnFilesAlone) {
+    const SessionResult game = search_once("position startpos moves e2e4", "go depth 6");
+    ASSERT_FALSE(game.timed_out) << game.out;
+    ASSERT_EQ(game.files.count("learn.b"), 1u) << game.out;
+    for (const bool with_file : {false, true}) {
+        SessionOptions options;
+        if (with_file) options.files = {{"learn.b", game.files.at("learn.b")}};
+        std::vector<SessionStep> steps = analyse_after_d4();
+        steps.back().line = "quit";
+        const SessionResult r = uci_session(steps, options);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+        EXPECT_EQ(r.files.count("learn.w"), 0u);
+        if (with_file) {
+            ASSERT_EQ(r.files.count("learn.b"), 1u);
+            EXPECT_TRUE(r.files.at("learn.b") == game.files.at("learn.b")) << "learn.b changed";
+        } else {
+            EXPECT_EQ(r.files.count("learn.b"), 0u);
+        }
+    }
 }
 
 TEST(UciTiming, TheFirstSearchesOfAFreshProcessKeepA100MsLimit) {

@@ -32,6 +32,9 @@ struct SearchLimits {
                               // forced move played at once
     // Lines wanted (UCI MultiPV): the best moves, each with its own score and line, best first.
     int lines = 1;
+    // The search records its results in the learned-position table. Off for analysis: only what the
+    // engine's own games found is worth remembering, and saving is then left alone too.
+    bool learn = true;
     // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
     // than against the time charged in steps, so a search given little time keeps to it.
     bool exact_clock = false;
@@ -251,9 +254,9 @@ struct Searcher : BookReader {
     int root_first_pass();
     // One iteration at the current iteration_depth (3 or more) over slots 128..engine_list_end with
     // the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
-    // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha,
-    // and what it is in root_score_bound; a pass stopped while its best move was searched again
-    // after failing high returns the score it failed high with, a lower bound.
+    // 128, the others ordered by subtree size; records the root in the learn table (unless the limits
+    // say not to). Returns alpha, and what it is in root_score_bound; a pass stopped while its best
+    // move was searched again after failing high returns the score it failed high with, a lower bound.
     int root_search(int alpha, int beta);
     // One iteration at iteration_depth over slots 128..last_root_slot: the one-ply pass at the first,
     // root_search with the aspiration window around prev after it. Returns the iteration's score.

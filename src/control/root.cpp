@@ -343,8 +343,9 @@ int Searcher::root_search(int alpha, int beta) {
     }
     sort_root_moves(ROOT_FIRST_SLOT, last);
 
-    // Only a finished pass of some depth with a score short of mate is worth remembering.
-    record_learned_position(alpha);
+    // Only a finished pass of some depth with a score short of mate is worth remembering, and only
+    // by a search that learns.
+    if (search_limits.learn) record_learned_position(alpha);
     bring_best_to_front(last);
     return alpha;
 }

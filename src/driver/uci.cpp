@@ -862,6 +862,8 @@ struct UciSession {
         game.search_limits.nodes = r.nodes;
         game.search_limits.exact_clock = true;
         game.search_limits.lines = options.lines;
+        // "go infinite" is analysis: what it finds is no result of the engine's games.
+        game.search_limits.learn = !r.infinite;
         if (r.search_moves > 0)
             game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
         search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
@@ -903,7 +905,7 @@ struct UciSession {
 
         if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
         announce_best_move();
-        if (!still_pondering) game.maybe_save_learn_table();
+        if (!still_pondering && game.search_limits.learn) game.maybe_save_learn_table();
     }
 
     // ---- Commands between searches ------------------------------------------------------------------

@@ -367,6 +367,7 @@ struct XBoard2Session {
         game.search_limits.depth = 0;
         game.search_limits.move_seconds = 0;
         game.search_limits.infinite = true;
+        game.search_limits.learn = false;  // analysis is no game of the engine's
         game.pondering = 0;
         think_or_quit();
         if (!put_back_line_waiting()) talk.analysis_done = true;
