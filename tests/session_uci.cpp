@@ -17,6 +17,7 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "position/keys.h"
+#include "position/tt.h"
 #include "search/tablebase.h"
 #include "support/book_scratch.h"
 #include "support/control_match.h"
@@ -928,27 +929,56 @@ TEST(UciOptions, HashSizeIsTakenAtTheNextIsready) {
     EXPECT_LT(built_in * 4, small);
 }
 
-// A table that cannot be had leaves the old one in place, says so, and the engine plays on.
+// A table that cannot be had leaves the old one in place, says so, and the engine plays on. The
+// size named is the one kept, in bytes of the table as it stands: the built-in size, or the smallest
+// table (what "Hash 0" saturates to, less than a whole MiB).
 TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
 #endif
-    SessionOptions options;
-    // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
-    options.program = "/bin/sh";
-    options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
-    const SessionResult r = uci_session({{"", "setoption name Hash value 1024"},
-                                         {"", "isready"},
-                                         {"readyok", "position startpos"},
-                                         {"", "go depth 5"},
-                                         {"bestmove", "quit"}},
-                                        options);
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("info string not enough memory for a 1024 MiB table; it keeps 72 MiB\nreadyok\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+    struct Case {
+        std::vector<SessionStep> before;
+        const char* asked;
+        const char* named;  // the size the message names, saturated to the option's range
+        uint64_t kept_bytes;
+    };
+    const Case cases[] = {
+        {{}, "1024", "1024", uint64_t{72} << 20},
+        {{{"", "setoption name Hash value 0"}, {"", "isready"}},
+         "65537",
+         "65536",
+         tt_buckets_for_mebibytes(1) * sizeof(TTBucket)},
+    };
+    for (const Case& c : cases) {
+        SessionOptions options;
+        // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+        options.program = "/bin/sh";
+        options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+        std::vector<SessionStep> steps = c.before;
+        steps.insert(steps.end(), {{"", std::string("setoption name Hash value ") + c.asked},
+                                   {"", "isready"},
+                                   {"readyok", "position startpos"},
+                                   {"", "go depth 5"},
+                                   {"bestmove", "quit"}});
+        const SessionResult r = uci_session(steps, options);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        const std::string said = "info string not enough memory for a ";
+        const size_t at = r.out.find(said);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_EQ(count_occurrences(r.out, said), 1) << r.out;
+        EXPECT_EQ(line.find(said + c.named + " MiB table; it keeps "), 0u) << line;
+        // "it keeps N UNIT": N whole units of the table's bytes.
+        std::istringstream kept(line.substr(line.find("it keeps ") + 9));
+        uint64_t n = 0;
+        std::string unit;
+        ASSERT_TRUE(kept >> n >> unit) << line;
+        const uint64_t scale = unit == "MiB" ? 1 << 20 : unit == "KiB" ? 1 << 10 : unit == "bytes" ? 1 : 0;
+        EXPECT_EQ(n * scale, c.kept_bytes) << line;
+        EXPECT_EQ(r.out.find("it keeps 0 "), std::string::npos) << r.out;
+        EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+    }
 }
 
 // ---- What tools that drive engines set and ask ------------------------------------------------

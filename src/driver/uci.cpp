@@ -413,9 +413,24 @@ struct UciSession {
         if (options.hash_mib == 0) return;
         const long long wanted = options.hash_mib;
         options.hash_mib = 0;
-        if (!game.resize_table(static_cast<uint64_t>(wanted)))
-            std::printf("info string not enough memory for a %lld MiB table; it keeps %llu MiB\n", wanted,
-                        static_cast<unsigned long long>(game.tt->mebibytes()));
+        if (!game.resize_table(static_cast<uint64_t>(wanted))) {
+            char kept[32];
+            size_text(game.tt->bytes(), kept, sizeof kept);
+            std::printf("info string not enough memory for a %lld MiB table; it keeps %s\n", wanted, kept);
+        }
+    }
+
+    // A table's size as the largest unit that counts it whole: "72 MiB", "576 KiB" (a table of 1 MiB
+    // asked for holds fewer bytes than that), else bytes.
+    void size_text(uint64_t bytes, char* out, size_t size) {
+        constexpr uint64_t KIB = 1024, MIB = KIB * KIB;
+        const auto whole = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+        if (bytes % MIB == 0)
+            std::snprintf(out, size, "%llu MiB", whole(bytes / MIB));
+        else if (bytes % KIB == 0)
+            std::snprintf(out, size, "%llu KiB", whole(bytes / KIB));
+        else
+            std::snprintf(out, size, "%llu bytes", whole(bytes));
     }
 
     void say_who_we_are() {
