@@ -32,6 +32,25 @@ bool listed_at_root(int from, int to) {
     return false;
 }
 
+// A node limit, which the poll tests as it does in play: not while an expected reply is chosen (as
+// control_init has it), and with no input to read.
+void limit_nodes(int64_t nodes) {
+    rec.search_limits.nodes = nodes;
+    rec.choosing_expected_reply = 0;
+    rec.search_input_hook = leave_input_waiting;
+}
+void unlimit_nodes() {
+    rec.search_limits = SearchLimits{};
+    rec.choosing_expected_reply = 1;
+}
+
+ThinkOutcome think_quietly() {
+    testing::internal::CaptureStdout();
+    const ThinkOutcome outcome = rec.think();
+    testing::internal::GetCapturedStdout();
+    return outcome;
+}
+
 class Helpers : public ::testing::Test {
    protected:
     void TearDown() override { EXPECT_TRUE(rec.set_threads(1)); }
@@ -128,11 +147,61 @@ TEST(HelperSchedule, SpreadsTheHelpersOverTheDepths) {
     for (const int helpers : {3, 7, 15}) {
         for (int d = 2; d < 50; ++d) {
             int searching = 0;
-            for (int index = 1; index <= helpers; ++index) searching += helper_skips_iteration(index, d) ? 0 : 1;
+            for (int index = 1; index <= helpers; ++index)
+                searching += helper_skips_iteration(index, d) ? 0 : 1;
             EXPECT_GE(searching, 1) << helpers << " helpers, iteration " << d;
             EXPECT_LT(searching, helpers) << helpers << " helpers, iteration " << d;
         }
     }
+}
+
+// A node limit counts every thread's nodes: the main thread stops once all of them together have
+// searched that many, not once it has.
+TEST_F(Helpers, ANodeLimitCountsEveryThread) {
+    constexpr int64_t LIMIT = 300000;
+    start_search(3, 40);
+    limit_nodes(LIMIT);
+    EXPECT_EQ(think_quietly(), ThinkOutcome::Moved);
+    unlimit_nodes();
+    EXPECT_GT(rec.helpers.nodes(), 0);
+    EXPECT_LT(rec.node_count, LIMIT) << "the helpers' nodes count towards the limit";
+    EXPECT_GE(rec.searched_nodes(), LIMIT);
+    // Past the limit by what the threads search between two looks of the main thread at the counts
+    // (more when it waits for the processor).
+    EXPECT_LE(rec.searched_nodes(), 2 * LIMIT);
+}
+
+// The helpers' counts of the last search are no part of the next one's: neither of its totals nor
+// of its node limit (which would otherwise stop it at its first look), also when no helper joins it.
+TEST_F(Helpers, ASearchCountsOnlyItsOwnNodes) {
+    start_search(3, 40);
+    limit_nodes(200000);
+    EXPECT_EQ(think_quietly(), ThinkOutcome::Moved);
+    ASSERT_GT(rec.helpers.nodes(), 2000);
+
+    rec.weakened = true;  // no helpers this time
+    limit_nodes(2000);
+    set_position(BUSY, 0);
+    EXPECT_EQ(think_quietly(), ThinkOutcome::Moved);
+    rec.weakened = false;
+    unlimit_nodes();
+    EXPECT_EQ(rec.helpers.nodes(), 0);
+    EXPECT_EQ(rec.searched_nodes(), rec.node_count);
+    EXPECT_GE(rec.node_count, 2000);
+}
+
+// A ponder hit counts the search's nodes afresh, every thread's; the totals hold counts of any size.
+TEST_F(Helpers, APonderHitCountsEveryThreadsNodesAfresh) {
+    start_search(3, 40);
+    limit_nodes(200000);
+    EXPECT_EQ(think_quietly(), ThinkOutcome::Moved);
+    unlimit_nodes();
+    ASSERT_GT(rec.helpers.nodes(), 0);
+    rec.ponder_hit_now();
+    EXPECT_EQ(rec.helpers.nodes(), 0);
+    EXPECT_EQ(rec.searched_nodes(), 0);
+    rec.node_count = int64_t{3} << 31;  // a long analysis
+    EXPECT_EQ(rec.searched_nodes(), int64_t{3} << 31);
 }
 
 // A weakened search counts its strength in the main thread's nodes: no helper joins it.

@@ -87,6 +87,7 @@ struct WindowCase {
     std::vector<Window> windows;  // the windows the root must search with, in call order
     int result;
     int best;  // index of the best move in the list
+    ScoreBound bound = ScoreBound::Exact;
 };
 
 const WindowCase WINDOW_CASES[] = {
@@ -120,8 +121,27 @@ const WindowCase WINDOW_CASES[] = {
      {{77, 45}, {56, 55}, {72, 55}, {56, 55}},
      55,
      1},
-    // Mate scores of 31999 and more are taken without a re-search.
-    {"mate_score_is_accepted", 50, 82, 2, {31999, 0}, {{82, 50}, {32000, 31999}}, 31999, 0},
+    // Mate scores of 31999 and more are taken without a re-search: a fail high left as it was.
+    {"mate_score_is_accepted",
+     50,
+     82,
+     2,
+     {31999, 0},
+     {{82, 50}, {32000, 31999}},
+     31999,
+     0,
+     ScoreBound::Lower},
+    // After a fail low the first move fails high on the narrowed window and is not searched again:
+    // its score is only a lower bound.
+    {"fail_low_then_high_is_a_lower_bound",
+     50,
+     82,
+     2,
+     {40, 70, 0},
+     {{82, 50}, {66, 34}, {71, 70}},
+     70,
+     0,
+     ScoreBound::Lower},
     // Beta beyond 32000 is clamped to 31999.
     {"beta_is_capped",
      31900,
@@ -173,6 +193,7 @@ TEST_P(RootWindows, SearchesTheWorkedWindowSequence) {
     }
     EXPECT_EQ(windows, c.windows);
     EXPECT_EQ(result, c.result);
+    EXPECT_EQ(rec.root_score_bound, c.bound);
     EXPECT_EQ(rec.killer1_from[1], moves[c.best].first);
     EXPECT_EQ(rec.killer1_to[1], moves[c.best].second);
     EXPECT_EQ(rec.pv_from[1][1], moves[c.best].first);
@@ -200,6 +221,8 @@ TEST(RootSearch, FirstMoveFailingLowAtTheAlphaFloorIsNotSearchedAgain) {
     for (int i = 0; i < child_call_count; ++i) windows.push_back({child_calls[i].beta, child_calls[i].alpha});
     const std::vector<Window> expected = {{-31958, -31990}, {-31974, -31999}, {-31998, -31999}};
     EXPECT_EQ(windows, expected);
+    // No move reached the floor: every one is at most that.
+    EXPECT_EQ(rec.root_score_bound, ScoreBound::Upper);
 }
 
 TEST(RootSearch, AbortKeepsTheBestMoveFromBeforeAndStopsTheLoop) {
@@ -219,8 +242,66 @@ TEST(RootSearch, AbortKeepsTheBestMoveFromBeforeAndStopsTheLoop) {
     EXPECT_EQ(child_call_count, 2);
     EXPECT_EQ(rec.killer1_from[1], moves[0].first);
     EXPECT_EQ(rec.killer1_to[1], moves[0].second);
+    EXPECT_EQ(rec.root_score_bound, ScoreBound::Exact) << "the first move's score was settled";
     EXPECT_EQ(rec.learn->learn_key[static_cast<int32_t>(rec.hash_key) & (LEARN_ENTRIES - 1)], learned_before)
         << "an aborted pass is not learned";
+}
+
+// The second move fails high on its zero window, and the search stops while it is searched again:
+// the move is the best, worth at least what it failed high with, not the first move's score.
+TEST(RootSearch, StoppedWhileAFailHighIsSearchedAgainReturnsItAsALowerBound) {
+    control_init();
+    set_position(ROOK_AND_KING, 0);
+    const std::vector<Move> moves = rook_moves(3);
+    put_root_list(moves);
+    rec.iteration_depth = 5;
+    use_scripted_child();
+    script_child({10, 50, 99});
+    child_hook = [](int call) {
+        if (call == 2) rec.search_aborted = SearchAborted::Stop;
+    };
+
+    EXPECT_EQ(rec.root_search(-32000, 32000), 50);
+    EXPECT_EQ(child_call_count, 3);
+    EXPECT_EQ(child_calls[2].alpha, 10) << "searched again from the alpha before it";
+    EXPECT_EQ(rec.root_score_bound, ScoreBound::Lower);
+    EXPECT_EQ(rec.killer1_from[1], moves[1].first);
+    EXPECT_EQ(rec.killer1_to[1], moves[1].second);
+}
+
+// The root search announces each move it starts on, with the board still at the root, numbered
+// in the list's order; a re-search announces the move again.
+TEST(RootSearch, AnnouncesEveryRootMoveItStartsOn) {
+    control_init();
+    set_position(ROOK_AND_KING, 0);
+    const std::vector<Move> moves = rook_moves(3);
+    put_root_list(moves);
+    rec.iteration_depth = 4;
+    use_scripted_child();
+    script_child({10, 50, 20, 0});  // the second move fails high and is searched again
+    static std::vector<RootMoveReport> seen;
+    static uint64_t root_key;
+    static bool at_root;
+    seen.clear();
+    root_key = rec.hash_key;
+    at_root = true;
+    rec.root_move_hook = [](const RootMoveReport& r) {
+        seen.push_back(r);
+        at_root = at_root && rec.hash_key == root_key && rec.board[r.from] != EMPTY;
+    };
+
+    rec.root_search(-32000, 32000);
+    rec.root_move_hook = nullptr;
+
+    ASSERT_EQ(seen.size(), 4u);
+    const int numbers[] = {1, 2, 2, 3};
+    const Move announced[] = {moves[0], moves[1], moves[1], moves[2]};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].iteration, 4);
+        EXPECT_EQ(seen[i].number, numbers[i]) << i;
+        EXPECT_EQ(Move(seen[i].from, seen[i].to), announced[i]) << i;
+    }
+    EXPECT_TRUE(at_root);
 }
 
 // ---- Ordering by subtree size ------------------------------------------------------------
@@ -242,6 +323,26 @@ TEST(RootSearch, OrdersByLastSubtreeSizeWithTheBestMoveFirst) {
     EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 1], 40);
     EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 2], 20);
     EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 3], 10);
+}
+
+// A long analysis can spend more nodes on one root move than an int holds: the move still orders
+// first after the best, not wrapped below the small ones.
+TEST(RootSearch, ASubtreeBeyondAnIntStillOrdersFirstAfterTheBest) {
+    control_init();
+    set_position(ROOK_AND_KING, 0);
+    const std::vector<Move> moves = rook_moves(3);
+    put_root_list(moves);
+    rec.iteration_depth = 3;
+    use_scripted_child();
+    script_child({10, 5, 5}, 0, {10, 20, 30});
+    child_hook = [](int call) {
+        if (call == 1) rec.node_count += int64_t{1} << 32;
+    };
+
+    EXPECT_EQ(rec.root_search(-32000, 32000), 10);
+    EXPECT_EQ(root_list(), (std::vector<Move>{moves[0], moves[1], moves[2]}));
+    EXPECT_GT(rec.move_score[ROOT_FIRST_SLOT + 1], 1 << 20);
+    EXPECT_EQ(rec.move_score[ROOT_FIRST_SLOT + 2], 30);
 }
 
 // ---- Late-move reductions ------------------------------------------------------------------

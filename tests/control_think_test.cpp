@@ -16,6 +16,7 @@
 #include "search/search_thread.h"
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
+#include "support/iteration_reports.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
 
@@ -417,6 +418,83 @@ TEST(Think, TinyClocksStopTheSearchWithinTheHardCap) {
         }
         EXPECT_LE(quickest, c.max_ms) << c.clock;
     }
+}
+
+// ---- What each iteration reports -----------------------------------------------------------
+
+// Think with the reports recorded, the console's printer back afterwards.
+void think_recording_reports() {
+    reports.clear();
+    rec.iteration_report_hook = record;
+    rec.think();
+    rec.iteration_report_hook = print_console_thinking_line;
+}
+
+// The deepest the iteration went, counted as its depth is: never below that depth, beyond it where
+// captures go on, and each search's own (the one-ply pass of the next search reports its one ply).
+TEST(ThinkReports, SelectiveDepthIsTheIterationsDeepestAndNeverBelowItsDepth) {
+    control_init();
+    set_position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", 0);
+    rec.castle_rights = 3;
+    rec.iteration_limit = 8;
+    think_recording_reports();
+    ASSERT_EQ(reports.size(), 7u);
+    bool beyond = false;
+    for (const Report& r : reports) {
+        EXPECT_GE(r.sel_depth, r.iteration - 1) << "iteration " << r.iteration;
+        EXPECT_LT(r.sel_depth, MAX_PLY) << "iteration " << r.iteration;
+        beyond = beyond || r.sel_depth > r.iteration - 1;
+    }
+    EXPECT_TRUE(beyond) << "captures and checks reach beyond the depth in this position";
+
+    set_position("7k/8/8/8/8/8/8/R3K3", 0);
+    rec.iteration_limit = 3;
+    think_recording_reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].sel_depth, 1) << "the one-ply pass searches one ply";
+}
+
+// Node counts are 64 bits from the counter to the printed line: a search that counts past 2^31
+// reports the whole count, ever growing, and the console prints it in full.
+TEST(ThinkReports, NodeCountsBeyondTwoToThe31stSurvive) {
+    control_init();
+    set_position(LONE_KING, 0);
+    rec.iteration_limit = 5;
+    use_scripted_child();
+    child_hook = [](int) { rec.node_count += int64_t{1} << 31; };
+    think_recording_reports();
+    ASSERT_EQ(reports.size(), 4u);
+    for (size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].nodes, int64_t{3} << 31) << i;  // three root moves at least
+        EXPECT_GT(reports[i].nodes, reports[i - 1].nodes) << i;
+    }
+    EXPECT_EQ(rec.searched_nodes(), rec.node_count);
+
+    start_capture();
+    print_console_thinking_line(
+        {.iteration = 12, .score = -5, .seconds = 1.5, .nodes = 5000000123, .pv = "a1a2 "});
+    EXPECT_EQ(captured(), "11 -5 150 5000000123 a1a2 \n");
+}
+
+// An iteration whose first move failed low and then high on the narrowed window, and was not
+// searched again, reports its score as a lower bound; a settled one as exact.
+TEST(ThinkReports, AScoreTheWindowOnlyBoundedIsReportedAsABound) {
+    control_init();
+    set_position(LONE_KING, 0);
+    rec.search_limits.depth = 2;  // iterations 2 and 3
+    use_scripted_child();
+    child_score = [](int call) {
+        const ChildCall& c = child_calls[call];
+        if (call == 0) return c.alpha - 50;  // the first move fails low
+        if (call == 1) return c.beta + 50;   // and then high
+        return -30000;                       // the other moves are lost
+    };
+    think_recording_reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].bound, ScoreBound::Exact);
+    EXPECT_EQ(reports[1].bound, ScoreBound::Lower);
+    EXPECT_EQ(reports[1].score, child_calls[1].beta + 50);
+    EXPECT_EQ(rec.root_score_bound, ScoreBound::Lower);
 }
 
 TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {

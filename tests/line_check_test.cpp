@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -300,7 +301,8 @@ void forget_everything() {
 }
 
 struct IterationSeen {
-    int nodes, score;
+    int64_t nodes;
+    int score;
     std::string pv;
     bool operator==(const IterationSeen& o) const {
         return nodes == o.nodes && score == o.score && pv == o.pv;

@@ -17,7 +17,9 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "position/keys.h"
+#include "position/tt.h"
 #include "search/tablebase.h"
+#include "support/book_scratch.h"
 #include "support/control_match.h"
 #include "support/position_fixture.h"
 #include "support/record.h"
@@ -96,6 +98,13 @@ std::vector<std::string> thinking(const std::string& out) {
         kept.push_back(line.substr(0, nps) + (pv == std::string::npos ? "" : line.substr(pv)));
     }
     return kept;
+}
+
+// Does a line of out start with `start` and hold `part`?
+bool has_line(const std::string& out, const std::string& start, const std::string& part) {
+    for (const std::string& line : lines_of(out))
+        if (starts_with(line, start) && line.find(part) != std::string::npos) return true;
+    return false;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -425,6 +434,9 @@ const GoNumberCase GO_NUMBER_CASES[] = {
     {"go depth -7", "", 1},
     {"go depth 99999999999999999999999 nodes 5000", "", -1},
     {"go depth 3 nodes 99999999999999999999", "", 3},
+    // Beyond 2^31 and 2^32: a count a 32-bit limit would wrap to a negative number or to 1000 nodes.
+    {"go depth 5 nodes 2147484148", "", 5},
+    {"go depth 5 nodes 4294968296", "", 5},
     {"go depth 2 nodes -5", "", -1},
     {"go depth 3 wtime", "info string go wtime needs a number", 3},
     {"go depth 3 movestogo x", "info string go movestogo needs a number", 3},
@@ -469,14 +481,20 @@ TEST(UciSearch, ThinkingLinesAreTheSideToMovesAndEndWithTheTotals) {
     const std::vector<std::string> lines = lines_of(r.out);
     int depth_lines = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!starts_with(lines[i], "info depth ")) continue;
-        ++depth_lines;
+        if (!starts_with(lines[i], "info depth ") && !starts_with(lines[i], "info nodes ")) continue;
+        depth_lines += starts_with(lines[i], "info depth ");
         for (const char* word : {" score ", " nodes ", " nps ", " time "})
             EXPECT_NE(lines[i].find(word), std::string::npos) << lines[i];
+        // The deepest the iteration went, right after its depth, never less.
+        const long long depth = info_number(lines[i], "depth");
+        EXPECT_NE(lines[i].find(" depth " + std::to_string(depth) + " seldepth "), std::string::npos)
+            << lines[i];
+        EXPECT_GE(info_number(lines[i], "seldepth"), depth) << lines[i];
+        EXPECT_LT(info_number(lines[i], "seldepth"), 64) << lines[i];
     }
     EXPECT_GE(depth_lines, 9);
-    EXPECT_NE(r.out.find("info depth 3 score mate -1 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("info depth 3 score mate 1 "), std::string::npos) << r.out;
+    EXPECT_TRUE(has_line(r.out, "info depth 3 seldepth ", " score mate -1 ")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "info depth 3 seldepth ", " score mate 1 ")) << r.out;
     // The only move of the mated side is still played; the pawn promotes with its letter.
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"a8a7", "a1a8", "f7f8q"})) << r.out;
     EXPECT_NE(r.out.find(" pv f7f8q"), std::string::npos) << r.out;
@@ -497,6 +515,40 @@ TEST(UciSearch, NoLegalMoveAnswersTheNullMove) {
     EXPECT_NE(r.out.find("info depth 0 score mate 0\ninfo nodes"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("info depth 0 score cp 0\ninfo nodes"), std::string::npos) << r.out;
     EXPECT_EQ(best_moves(r.out), (std::vector<std::string>{"0000", "0000"})) << r.out;
+}
+
+// Analysing or pondering a position without a move: the score is there at once, so that an
+// interface drops what it showed of the position before; the move waits for "stop" or "ponderhit".
+// With several lines the score carries the best line's rank.
+TEST(UciSearch, NoLegalMoveIsToldAtOnceWhileTheMoveWaits) {
+    const char* const told[] = {"info depth 0 score mate 0\n", "info depth 0 score cp 0\n",
+                                "info depth 0 multipv 1 score cp 0\n"};
+    // Each release is sent only once the score is out; a score held back until then never comes.
+    SessionOptions options;
+    options.timeout_seconds = 20;
+    const SessionResult r = run_session({{"", "uci"},
+                                         {"", "position startpos moves f2f3 e7e5 g2g4 d8h4"},
+                                         {"", "go infinite"},
+                                         {told[0], "isready"},
+                                         {"readyok", "stop"},
+                                         {"bestmove", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"},
+                                         {"", "go ponder wtime 1000 btime 1000"},
+                                         {told[1], "ponderhit"},
+                                         {"bestmove", "setoption name MultiPV value 3"},
+                                         {"", "go infinite"},
+                                         {told[2], "stop"},
+                                         {"bestmove", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), 3u) << r.out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_NE(pieces[i].find(std::string(told[i]) + (i == 0 ? "readyok\n" : "") + "info nodes "),
+                  std::string::npos)
+            << pieces[i];
+        EXPECT_EQ(count_occurrences(pieces[i], "info depth 0 "), 1) << pieces[i];
+        EXPECT_EQ(best_moves(pieces[i]), std::vector<std::string>{"0000"}) << pieces[i];
+    }
 }
 
 // The search never makes an en-passant capture, so where it is the one legal move (here the only
@@ -605,6 +657,27 @@ TEST(UciSearch, NodeLimitStopsTheSearchCloseToIt) {
     }
 }
 
+// With several threads the limit counts all of them, as the totals do: one search reaches it, not
+// three times it; and the next search, smaller, is not stopped by what the threads counted in the
+// one before. (The helpers run on while the main thread waits for the processor, so on a loaded
+// machine a search passes the limit by more than with one thread.)
+TEST(UciSearch, NodeLimitCountsEveryThread) {
+    const SessionResult r = uci_session({{"", "setoption name Threads value 3"},
+                                         {"", "position startpos moves e2e4 e7e5 g1f3 b8c6"},
+                                         {"", "go nodes 300000"},
+                                         {"bestmove", "go nodes 20000"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    std::vector<long long> counted;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info nodes ")) counted.push_back(info_number(line, "nodes"));
+    ASSERT_EQ(counted.size(), 2u) << r.out;
+    EXPECT_GE(counted[0], 300000) << r.out;
+    EXPECT_LE(counted[0], 2 * 300000 + 50000) << r.out;
+    EXPECT_GE(counted[1], 20000) << r.out;
+    EXPECT_LE(counted[1], 2 * 20000 + 50000) << r.out;
+}
+
 TEST_F(UciEngine, MoveTimeIsKeptWithinASmallMargin) {
     send_line(engine_, "position startpos moves e2e4 c7c5");
     for (int ms : {200, 700, 1500}) {
@@ -653,6 +726,46 @@ TEST_F(UciEngine, StopAnswersAtOnce) {
     const double used = timed_go("stop", best);
     EXPECT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
     EXPECT_LE(used, TIME_MARGIN);
+}
+
+// From about a second into a search on, the root move being searched is shown as it starts: a legal
+// move with its place in the root list. None comes earlier, nor carries a depth or a score.
+TEST_F(UciEngine, TheRootMoveSearchedIsShownAfterTheFirstSecond) {
+    send_line(engine_, "setoption name OwnBook value false");
+    send_line(engine_, "position startpos");
+    ready();
+    const size_t from = engine_.out.size();
+    send_line(engine_, "go infinite");
+    ASSERT_FALSE(wait_for_line(engine_, {"info currmove "}, 60).empty()) << engine_.out;
+    ASSERT_FALSE(wait_for_line(engine_, {"info depth "}, 60).empty()) << engine_.out;
+    std::string best;
+    timed_go("stop", best);
+    ASSERT_TRUE(starts_with(best, "bestmove ")) << engine_.out;
+
+    const std::set<std::string> legal = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                         "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                         "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+    bool announced = false;
+    int shown = 0;
+    for (const std::string& line : lines_of(engine_.out.substr(from))) {
+        if (starts_with(line, "info currmove ")) {
+            std::istringstream in(line);
+            std::string info, word, move, number_word;
+            int number = 0;
+            ASSERT_TRUE(in >> info >> word >> move >> number_word >> number) << line;
+            EXPECT_EQ(number_word, "currmovenumber") << line;
+            EXPECT_EQ(legal.count(move), 1u) << line;
+            EXPECT_GE(number, 1) << line;
+            EXPECT_LE(number, 20) << line;
+            EXPECT_FALSE(in >> word) << line;
+            announced = true;
+            ++shown;
+        } else if (starts_with(line, "info depth ") && announced) {
+            EXPECT_GE(info_number(line, "time"), 1000) << "a root move shown before the first second\n"
+                                                       << line;
+        }
+    }
+    EXPECT_GT(shown, 0);
 }
 
 // ---- Pondering ----------------------------------------------------------------------------------
@@ -855,27 +968,56 @@ TEST(UciOptions, HashSizeIsTakenAtTheNextIsready) {
     EXPECT_LT(built_in * 4, small);
 }
 
-// A table that cannot be had leaves the old one in place, says so, and the engine plays on.
+// A table that cannot be had leaves the old one in place, says so, and the engine plays on. The
+// size named is the one kept, in bytes of the table as it stands: the built-in size, or the smallest
+// table (what "Hash 0" saturates to, less than a whole MiB).
 TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which ulimit -v refuses";
 #endif
-    SessionOptions options;
-    // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
-    options.program = "/bin/sh";
-    options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
-    const SessionResult r = uci_session({{"", "setoption name Hash value 1024"},
-                                         {"", "isready"},
-                                         {"readyok", "position startpos"},
-                                         {"", "go depth 5"},
-                                         {"bestmove", "quit"}},
-                                        options);
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("info string not enough memory for a 1024 MiB table; it keeps 72 MiB\nreadyok\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+    struct Case {
+        std::vector<SessionStep> before;
+        const char* asked;
+        const char* named;  // the size the message names, saturated to the option's range
+        uint64_t kept_bytes;
+    };
+    const Case cases[] = {
+        {{}, "1024", "1024", uint64_t{72} << 20},
+        {{{"", "setoption name Hash value 0"}, {"", "isready"}},
+         "65537",
+         "65536",
+         tt_buckets_for_mebibytes(1) * sizeof(TTBucket)},
+    };
+    for (const Case& c : cases) {
+        SessionOptions options;
+        // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+        options.program = "/bin/sh";
+        options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+        std::vector<SessionStep> steps = c.before;
+        steps.insert(steps.end(), {{"", std::string("setoption name Hash value ") + c.asked},
+                                   {"", "isready"},
+                                   {"readyok", "position startpos"},
+                                   {"", "go depth 5"},
+                                   {"bestmove", "quit"}});
+        const SessionResult r = uci_session(steps, options);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        const std::string said = "info string not enough memory for a ";
+        const size_t at = r.out.find(said);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_EQ(count_occurrences(r.out, said), 1) << r.out;
+        EXPECT_EQ(line.find(said + c.named + " MiB table; it keeps "), 0u) << line;
+        // "it keeps N UNIT": N whole units of the table's bytes.
+        std::istringstream kept(line.substr(line.find("it keeps ") + 9));
+        uint64_t n = 0;
+        std::string unit;
+        ASSERT_TRUE(kept >> n >> unit) << line;
+        const uint64_t scale = unit == "MiB" ? 1 << 20 : unit == "KiB" ? 1 << 10 : unit == "bytes" ? 1 : 0;
+        EXPECT_EQ(n * scale, c.kept_bytes) << line;
+        EXPECT_EQ(r.out.find("it keeps 0 "), std::string::npos) << r.out;
+        EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+    }
 }
 
 // ---- What tools that drive engines set and ask ------------------------------------------------
@@ -1255,6 +1397,58 @@ TEST(UciSearch, TheLearnFileMessageComesOncePerProcess) {
     EXPECT_EQ(count_occurrences(r.err, "Couldn't read learn file"), 1) << r.err;
 }
 
+// ---- Learning ---------------------------------------------------------------------------------------
+
+// Black to move after 1. e4 and after 1. d4.
+constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
+constexpr const char* AFTER_D4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR";
+
+// Analysis ("go infinite" until "stop") of the position after 1. d4.
+std::vector<SessionStep> analyse_after_d4() {
+    return {{"", "position startpos moves d2d4"},
+            {"", "go infinite"},
+            {"info depth 8 ", "stop"},
+            {"bestmove", ""}};
+}
+
+// A game's search learns, as it always has; analysis learns nothing, neither into the file at once
+// nor into the table a later game's save writes.
+TEST(UciLearning, GamesLearnAndAnalysisDoesNot) {
+    std::vector<SessionStep> steps = analyse_after_d4();
+    steps.insert(steps.end(),
+                 {{"", "position startpos moves e2e4"}, {"", "go depth 8"}, {"bestmove", "quit"}});
+    const SessionResult r = uci_session(steps);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(best_moves(r.out).size(), 2u) << r.out;
+    ASSERT_EQ(r.files.count("learn.b"), 1u) << "the game was learned";
+    EXPECT_TRUE(learn_text_holds(r.files.at("learn.b"), AFTER_E4, 1));
+    EXPECT_FALSE(learn_text_holds(r.files.at("learn.b"), AFTER_D4, 1)) << "the analysis was learned";
+    EXPECT_EQ(r.files.count("learn.w"), 0u);
+}
+
+// Analysis alone leaves the learn files as they were: byte for byte, or absent.
+TEST(UciLearning, AnalysisLeavesTheLearnFilesAlone) {
+    const SessionResult game = search_once("position startpos moves e2e4", "go depth 6");
+    ASSERT_FALSE(game.timed_out) << game.out;
+    ASSERT_EQ(game.files.count("learn.b"), 1u) << game.out;
+    for (const bool with_file : {false, true}) {
+        SessionOptions options;
+        if (with_file) options.files = {{"learn.b", game.files.at("learn.b")}};
+        std::vector<SessionStep> steps = analyse_after_d4();
+        steps.back().line = "quit";
+        const SessionResult r = uci_session(steps, options);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(best_moves(r.out).size(), 1u) << r.out;
+        EXPECT_EQ(r.files.count("learn.w"), 0u);
+        if (with_file) {
+            ASSERT_EQ(r.files.count("learn.b"), 1u);
+            EXPECT_TRUE(r.files.at("learn.b") == game.files.at("learn.b")) << "learn.b changed";
+        } else {
+            EXPECT_EQ(r.files.count("learn.b"), 0u);
+        }
+    }
+}
+
 TEST(UciTiming, TheFirstSearchesOfAFreshProcessKeepA100MsLimit) {
     // The first touches of the big tables used to fall inside the first search's clock. The big
     // engine, whose tables are largest, right after start and right after "ucinewgame".
@@ -1436,6 +1630,44 @@ TEST(UciLines, EachLineItsOwnMoveBestFirstAndTheMoveFromTheFirst) {
     EXPECT_EQ(searches[2].back().firsts, (std::set<std::string>{"a2a3", "h2h3"})) << r.out;
 }
 
+// Every line with a score carries its rank, the totals before the move too (the best line's, whose
+// score it repeats): an interface that lists lines by rank shows no line twice.
+TEST(UciLines, TheTotalsAreTheBestLinesWithItsRank) {
+    const SessionResult r = uci_session({{"", "setoption name MultiPV value 3"},
+                                         {"", "setoption name OwnBook value false"},
+                                         {"", "position startpos moves e2e4 e7e5 g1f3"},
+                                         {"", "go depth 6"},
+                                         {"bestmove", "go movetime 300"},
+                                         {"bestmove", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const std::vector<std::string> pieces = per_search(r.out);
+    ASSERT_EQ(pieces.size(), 2u) << r.out;
+    // The score words of a line: from "score" to the next counter or the line.
+    const auto score_of = [](const std::string& line) {
+        const size_t at = line.find(" score ");
+        const size_t end = std::min(line.find(" nodes ", at), line.find(" pv ", at));
+        return line.substr(at, end - at);
+    };
+    for (const std::string& piece : pieces) {
+        std::string best_line, totals;
+        for (const std::string& line : lines_of(piece)) {
+            if (line.find(" score ") == std::string::npos) continue;
+            EXPECT_NE(line.find(" multipv "), std::string::npos) << line;
+            if (info_number(line, "multipv") == 1 && starts_with(line, "info depth ")) best_line = line;
+            if (starts_with(line, "info nodes ")) totals = line;
+        }
+        ASSERT_FALSE(totals.empty()) << piece;
+        EXPECT_EQ(info_number(totals, "multipv"), 1) << totals;
+        EXPECT_NE(
+            totals.find(" seldepth " + std::to_string(info_number(totals, "seldepth")) + " multipv 1 score "),
+            std::string::npos)
+            << totals;
+        if (piece == pieces[0]) {
+            EXPECT_EQ(score_of(totals), score_of(best_line)) << piece;
+        }
+    }
+}
+
 TEST(UciLines, OneLineIsTheSearchAsItWas) {
     const std::string position = "position startpos moves e2e4 e7e5 g1f3 b8c6";
     const SessionResult plain = search_once(position, "go depth 7");
@@ -1448,6 +1680,7 @@ TEST(UciLines, OneLineIsTheSearchAsItWas) {
     ASSERT_EQ(thinking(plain.out).size(), 7u) << plain.out;
     EXPECT_EQ(thinking(plain.out), thinking(one.out));
     EXPECT_EQ(plain.out.find("multipv"), std::string::npos);
+    EXPECT_EQ(one.out.find("multipv"), std::string::npos);
     EXPECT_EQ(best_moves(plain.out), best_moves(one.out));
 }
 

@@ -12,6 +12,7 @@
 
 #include "control/time_manager.h"
 #include "search/tablebase.h"
+#include "support/book_scratch.h"
 #include "support/session_runner.h"
 
 namespace {
@@ -573,6 +574,24 @@ TEST(Xboard2, AnalyzeTakesMovesUndoNewAndExit) {
     }
     EXPECT_EQ(sides, "wbwbw") << r.out;
     EXPECT_LT(position_of(r.out, "stat01: "), position_of(r.out, "pong 1")) << r.out;
+}
+
+// Analysis learns nothing: the game played after it saves what its own search learned, and not
+// what the analysis of the start position found.
+TEST(Xboard2, AnalysisIsNotLearned) {
+    const SessionResult r = talk({{"", "new"},
+                                  {"", "analyze"},
+                                  {"\n8 ", "exit"},
+                                  {"", "sd 6"},
+                                  {"", "usermove e2e4"},
+                                  {"move ", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(count_occurrences(r.out, "move "), 1) << r.out;
+    ASSERT_EQ(r.files.count("learn.b"), 1u) << "the game was learned";
+    EXPECT_TRUE(learn_text_holds(r.files.at("learn.b"), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", 1));
+    EXPECT_FALSE(learn_text_holds(r.files.at("learn.b"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0))
+        << "the analysis was learned";
+    EXPECT_EQ(r.files.count("learn.w"), 0u);
 }
 
 // An interface loads a whole game in force mode, and walks through one in analysis: moves after a

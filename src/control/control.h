@@ -28,11 +28,14 @@ constexpr long long MAX_CLOCK_CENTISECONDS = 6000LL * MAX_BASE_MINUTES;
 struct SearchLimits {
     int depth = 0;            // deepest depth, as the thinking line prints it; 0: no limit
     double move_seconds = 0;  // fixed time per move, seconds; 0: the budgets of allocate_time
-    int nodes = 0;            // stop once the search has counted this many nodes; 0: no limit
+    int64_t nodes = 0;        // stop once every thread together has counted this many nodes; 0: none
     bool infinite = false;    // until input stops it: no time test, no mate stop, no book, no
                               // forced move played at once
     // Lines wanted (UCI MultiPV): the best moves, each with its own score and line, best first.
     int lines = 1;
+    // The search records its results in the learned-position table. Off for analysis: only what the
+    // engine's own games found is worth remembering, and saving is then left alone too.
+    bool learn = true;
     // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
     // than against the time charged in steps, so a search given little time keeps to it.
     bool exact_clock = false;
@@ -51,15 +54,30 @@ struct TablebaseSettings {
 constexpr int TB_PROBE_LIMIT_MAX = 7;
 constexpr int TB_PROBE_DEPTH_MAX = 100;
 
+// What a root score is: the best move's score, or only a bound on it, where the pass ended before
+// a fail high or low of its aspiration window was resolved (a search stopped meanwhile, a window
+// at its limit, a first move that failed high on the window its fail low had narrowed).
+enum class ScoreBound { Exact, Lower, Upper };
+
 // One finished iteration as think reports it (the scores are the engine's, the time the search's
 // own in seconds, pv the line's moves each followed by a space).
 struct IterationReport {
     int iteration;  // the iteration just finished; the thinking line prints it less one
     int score;
     double seconds;
-    int nodes;
+    int64_t nodes;  // every thread's
     const char* pv;
-    int line = 0;  // with several lines wanted, the line's rank from 1 (best); 0: the one line
+    int line = 0;       // with several lines wanted, the line's rank from 1 (best); 0: the one line
+    int sel_depth = 0;  // the deepest the iteration went, in moves as the printed depth counts them
+    ScoreBound bound = ScoreBound::Exact;
+};
+
+// The root move the main search starts on (again after a fail high or low): the iteration as
+// IterationReport counts it, the move, and its place in the list searched, from 1.
+struct RootMoveReport {
+    int iteration;
+    int from, to;
+    int number;
 };
 void print_console_thinking_line(const IterationReport& report);
 
@@ -127,6 +145,8 @@ struct Searcher : BookReader {
     Searcher();
 
     int root_score = 0;
+    // What the last root pass's score is (for several lines, the best line's).
+    ScoreBound root_score_bound = ScoreBound::Exact;
 
     // Time-control state (seconds unless named otherwise); survives new games.
     double clock_seconds = 0;
@@ -149,14 +169,18 @@ struct Searcher : BookReader {
     HelperThreads* helper_threads = nullptr;
     // The nodes of the present (or last) search, and the probes the endgame tables answered: this
     // thread's and its helpers'.
-    int searched_nodes() const;
-    int searched_tb_hits() const;
+    int64_t searched_nodes() const;
+    int64_t searched_tb_hits() const;
 
     SearchLimits search_limits;
 
     // Called by think after every finished iteration; a front-end installs its own printer. The
     // default prints the console's thinking line from iteration 12 on.
     std::function<void(const IterationReport& report)> iteration_report_hook = print_console_thinking_line;
+
+    // Called by the root search whenever it starts searching a root move, with the board still at the
+    // root; none by default (nor in helper threads).
+    std::function<void(const RootMoveReport& report)> root_move_hook;
 
     // Called by the input poll inside a search when a whole line is waiting (on the engine's own
     // time: on one poll in sixteen, and never while the expected reply is being chosen; while
@@ -231,7 +255,9 @@ struct Searcher : BookReader {
     int root_first_pass();
     // One iteration at the current iteration_depth (3 or more) over slots 128..engine_list_end with
     // the aspiration window (alpha, beta). Leaves the best move in killer1[1], the PV row 1 and slot
-    // 128, the others ordered by subtree size; records the root in the learn table. Returns alpha.
+    // 128, the others ordered by subtree size; records the root in the learn table (unless the limits
+    // say not to). Returns alpha, and what it is in root_score_bound; a pass stopped while its best
+    // move was searched again after failing high returns the score it failed high with, a lower bound.
     int root_search(int alpha, int beta);
     // One iteration at iteration_depth over slots 128..last_root_slot: the one-ply pass at the first,
     // root_search with the aspiration window around prev after it. Returns the iteration's score.
@@ -247,6 +273,7 @@ struct Searcher : BookReader {
     // A root move's line as the iteration found it: its score and moves (from, to), 0-terminated.
     struct RootLine {
         int score = 0;
+        ScoreBound bound = ScoreBound::Exact;
         int from[MAX_PLY] = {};
         int to[MAX_PLY] = {};
     };
@@ -276,6 +303,13 @@ struct Searcher : BookReader {
     // The score a front-end shows for a root score: the tables' result where they answered at the
     // root and the search found no mate, else the score itself.
     int shown_score(int score) const;
+    // What the shown score of a root score with that bound is: the tables' result is exact.
+    ScoreBound shown_bound(int score, ScoreBound bound) const {
+        return shown_score(score) == score ? bound : ScoreBound::Exact;
+    }
+    // The deepest ply the present iteration reached, in moves from the root as its printed depth
+    // counts them (iteration_depth - 1), and never less than that depth.
+    int reached_depth() const;
 
     // ---- The strength dial (strength.cpp) ----
     // Prepares the next search for the dial. At full strength it changes nothing. Limited: caps

@@ -132,6 +132,7 @@ void HelperThreads::start(const Searcher& main) {
     if (workers.empty()) return;
     // The helpers are parked: their records are the main thread's to write.
     for (Worker& worker : workers) worker.record->take_root(main);
+    nodes_before = tb_hits_before = 0;  // take_root has zeroed the counts
     stop_flag.store(false, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -150,16 +151,21 @@ void HelperThreads::stop() {
     searching = false;
 }
 
-long long HelperThreads::tb_hits() const {
-    long long total = 0;
+int64_t HelperThreads::tb_hits() const {
+    int64_t total = 0;
     for (const Worker& worker : workers)
         total += worker.record->published_tb_hits.load(std::memory_order_relaxed);
-    return total;
+    return total - tb_hits_before;
 }
 
-long long HelperThreads::nodes() const {
-    long long total = 0;
+int64_t HelperThreads::nodes() const {
+    int64_t total = 0;
     for (const Worker& worker : workers)
         total += worker.record->published_nodes.load(std::memory_order_relaxed);
-    return total;
+    return total - nodes_before;
+}
+
+void HelperThreads::count_from_now(bool tb_hits_too) {
+    nodes_before += nodes();
+    if (tb_hits_too) tb_hits_before += tb_hits();
 }

@@ -23,12 +23,8 @@ struct HelperSearcher : Searcher {
     // 1, 2, ...: which iterations the helper skips (helper_skips_iteration).
     const int index;
     // This helper's node count and table hits as of its last poll, for the main thread's totals.
-    std::atomic<int> published_nodes{0};
-    std::atomic<int> published_tb_hits{0};
-    std::atomic<int>* iterating = nullptr;
-    int threads = 1;
-    OrderingTables* own = nullptr;
-    bool skips(int d) const;
+    std::atomic<int64_t> published_nodes{0};
+    std::atomic<int64_t> published_tb_hits{0};
 
     // Takes the main thread's root (position, root move list, check and stalemate state) as it
     // stands at the start of the main thread's iterations.
@@ -61,8 +57,12 @@ class HelperThreads {
     void stop();
     // Nodes the helpers have searched in the present (or last) search, and the probes the endgame
     // tables answered them.
-    long long nodes() const;
-    long long tb_hits() const;
+    int64_t nodes() const;
+    int64_t tb_hits() const;
+    // The two counts leave out what the helpers have published so far: their nodes from now on (a
+    // ponder hit counts the search's nodes afresh) and, with tb_hits_too, their table hits (a new
+    // search, before the helpers start on it). The helpers may be searching.
+    void count_from_now(bool tb_hits_too);
 
    private:
     struct Worker {
@@ -72,6 +72,9 @@ class HelperThreads {
     void run(HelperSearcher& record);
 
     std::vector<Worker> workers;
+    // What nodes() and tb_hits() leave out (count_from_now); the main thread's alone.
+    int64_t nodes_before = 0;
+    int64_t tb_hits_before = 0;
     std::atomic<bool> stop_flag{false};
     std::mutex mutex;
     std::condition_variable wake;     // a new search or the end

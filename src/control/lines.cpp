@@ -21,6 +21,7 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
     // The first line: the search of the whole list.
     root_lines.assign(1, RootLine{});
     root_lines[0].score = searched;
+    root_lines[0].bound = root_score_bound;
     std::memcpy(root_lines[0].from, pv_from[1], sizeof root_lines[0].from);
     std::memcpy(root_lines[0].to, pv_to[1], sizeof root_lines[0].to);
     if (wanted <= 1 || pv_from[1][1] == 0) return searched;
@@ -76,6 +77,7 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
         if (search_aborted != SearchAborted::Running || pv_from[1][1] == 0) break;
         RootLine line;
         line.score = v;
+        line.bound = root_score_bound;
         std::memcpy(line.from, pv_from[1], sizeof line.from);
         std::memcpy(line.to, pv_to[1], sizeof line.to);
         root_lines.push_back(line);
@@ -110,6 +112,7 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
     std::memcpy(pv_to[1], root_lines[0].to, sizeof root_lines[0].to);
     killer1_from[1] = root_lines[0].from[1];
     killer1_to[1] = root_lines[0].to[1];
+    root_score_bound = root_lines[0].bound;
     line_scores.clear();
     for (const RootLine& line : root_lines) line_scores.push_back(line.score);
     return root_lines[0].score;
@@ -129,7 +132,13 @@ void Searcher::report_lines(int iteration) {
             *out++ = ' ';
         }
         *out = '\0';
-        iteration_report_hook({iteration, shown_score(line.score), elapsed_seconds, searched_nodes(), text,
-                               static_cast<int>(k) + 1});
+        iteration_report_hook({.iteration = iteration,
+                               .score = shown_score(line.score),
+                               .seconds = elapsed_seconds,
+                               .nodes = searched_nodes(),
+                               .pv = text,
+                               .line = static_cast<int>(k) + 1,
+                               .sel_depth = reached_depth(),
+                               .bound = shown_bound(line.score, line.bound)});
     }
 }

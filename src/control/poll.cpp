@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "control/control.h"
+#include "control/helpers.h"
 #include "control/input.h"
 #include "movegen/movegen.h"
 #include "position/board.h"
@@ -80,6 +81,7 @@ void Searcher::ponder_hit_now() {
     pondering = 0;
     last_tick_ms = clock_ms();
     node_count = 0;
+    if (helper_threads != nullptr) helper_threads->count_from_now(false);
     elapsed_seconds = 0;
 }
 
@@ -110,9 +112,10 @@ int Searcher::ponder_input_pending() {
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
 void Searcher::poll_input() {
-    // A node limit holds on every poll, so it overshoots by one generation at most.
-    if (search_limits.nodes != 0 && node_count >= search_limits.nodes && pondering == 0 &&
-        choosing_expected_reply == 0)
+    // A node limit holds on every poll, so it overshoots by one generation at most (and by what the
+    // helpers searched since they last published their counts).
+    if (search_limits.nodes != 0 && pondering == 0 && choosing_expected_reply == 0 &&
+        searched_nodes() >= search_limits.nodes)
         search_aborted = SearchAborted::Stop;
     if (pondering == 0)
         poll_own_time();

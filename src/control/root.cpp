@@ -1,6 +1,8 @@
 // The top ply of the tree: the legal root list, the one-ply first pass, the aspiration root
 // search with its re-searches, and the ordering of the root list between iterations.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -23,6 +25,10 @@ constexpr int FIRST_STEP = 16;          // first widening of the aspiration wind
 constexpr int FULL_DEPTH_MOVES = 4;     // the first moves of the list are never reduced
 constexpr int ADVANCED_PAWN_FROM = 60;  // pawn moves from beyond this square are never reduced
 constexpr int PROMOTION_FIRST = 91, PROMOTION_LAST = 98;
+// A subtree size as an ordering score: far above any score the list holds otherwise, and far enough
+// below the top of an int that the best move's "largest plus one" cannot overflow, however long the
+// search (a long analysis counts more than 2^31 nodes for one move).
+constexpr int64_t MOST_SUBTREE_SCORE = int64_t{1} << 30;
 
 bool is_castle(int from) { return from > BORDER; }
 
@@ -198,6 +204,7 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
 int Searcher::root_first_pass() {
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
+    root_score_bound = ScoreBound::Exact;  // every move scored, none against a window
     in_check[1] = 0;
     ply = 1;
     if (engine_king_attacked()) in_check[1] = 1;
@@ -234,7 +241,6 @@ int Searcher::root_search(int alpha, int beta) {
     beta = upper_bound_off_the_gap(beta, false);
     const int last = engine_list_end;
     const uint64_t root_hash = hash_key, root_pawn = pawn_key;
-    sel_depth = 0;
     in_check[1] = 0;
     ply = 1;
     key_history[1] = hash_key;
@@ -243,16 +249,22 @@ int Searcher::root_search(int alpha, int beta) {
     int step = FIRST_STEP;
     int low = 0;   // fail-low re-searches of the first move
     int high = 0;  // fail-high re-searches of the current move
+    // What alpha is: until a move raises it, every move searched is at most alpha; a move that raised
+    // it to beta or beyond (failed_high_with) has that as a lower bound until it is searched again.
+    ScoreBound bound = ScoreBound::Upper;
+    int failed_high_with = alpha;
 
     for (int s = ROOT_FIRST_SLOT; s <= last;) {
         // Every move after the first gets a zero window, unless it is being re-searched.
         if (low == 0 && high == 0 && s != ROOT_FIRST_SLOT) beta = alpha + 1;
+        if (root_move_hook)
+            root_move_hook({iteration_depth, move_from[s], move_to[s], s - ROOT_FIRST_SLOT + 1});
 
         // Put the move on the board; the child sees the new keys.
         int material = root_move_material[s];
         RootMove m;
         hash_key = make_root_move(s, root_hash, m, &material);
-        const int before = node_count;
+        const int64_t before = node_count;
 
         // Score it: a repeated game position or a stalemate is a draw; late quiet moves are
         // tried reduced.
@@ -277,7 +289,7 @@ int Searcher::root_search(int alpha, int beta) {
         }
 
         // The subtree size orders the next iteration; an aborted score counts for nothing.
-        move_score[s] = node_count - before;
+        move_score[s] = static_cast<int>(std::min(node_count - before, MOST_SUBTREE_SCORE));
         if (search_aborted != SearchAborted::Running) v = alpha;
         unmake_root_move(m, root_hash, root_pawn);
 
@@ -289,6 +301,8 @@ int Searcher::root_search(int alpha, int beta) {
             killer1_to[1] = m.to;
             if (m.victim == EMPTY && !is_castle(m.from)) reward_root_move(m.mover, m.to);
             update_pv(m.from, m.to);
+            bound = v >= beta ? ScoreBound::Lower : ScoreBound::Exact;
+            failed_high_with = v;
         } else if (high == 0 && s == ROOT_FIRST_SLOT && alpha > -OPEN_WINDOW + 1) {
             // The first move failed low: lower alpha by a growing step, pull beta to the
             // middle of the old window, and search it again. No move has improved yet, so t is
@@ -321,11 +335,18 @@ int Searcher::root_search(int alpha, int beta) {
             continue;
         }
 
-        // On to the next root move with a fresh window.
+        // On to the next root move with a fresh window. A move searched again after failing high is
+        // settled by that search, even one that came back no better than alpha (it stays the best).
+        if (high != 0 && v < beta) bound = ScoreBound::Exact;
         low = 0;
         high = 0;
         ++s;
     }
+
+    // Stopped while the best move was searched again after failing high: alpha went back to the
+    // score before it, and the move is worth at least what it failed high with.
+    if (bound == ScoreBound::Lower) alpha = std::max(alpha, failed_high_with);
+    root_score_bound = bound;
 
     // The best move ranks above every subtree size, then the list is re-ordered.
     int most = 0;
@@ -339,8 +360,9 @@ int Searcher::root_search(int alpha, int beta) {
     }
     sort_root_moves(ROOT_FIRST_SLOT, last);
 
-    // Only a finished pass of some depth with a score short of mate is worth remembering.
-    record_learned_position(alpha);
+    // Only a finished pass of some depth with a score short of mate is worth remembering, and only
+    // by a search that learns.
+    if (search_limits.learn) record_learned_position(alpha);
     bring_best_to_front(last);
     return alpha;
 }

@@ -1,6 +1,6 @@
 // Iterative deepening: one engine move (or a search on the opponent's time) from the position on
 // the board, with the thinking line after every deep iteration and the clock bookkeeping.
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,15 +125,17 @@ void print_think_remark(const char* text) { std::printf("%s\n", text); }
 
 void print_console_thinking_line(const IterationReport& report) {
     if (report.iteration >= FIRST_THINKING_LINE)
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, report.score, report.seconds * 100,
-                    report.nodes, report.pv);
+        std::printf("%d %d %.0f %lld %s\n", report.iteration - 1, report.score, report.seconds * 100,
+                    static_cast<long long>(report.nodes), report.pv);
 }
 
 // The search of think, without its way out for input that ends the game or the program.
 void Searcher::search_position() {
-    // A fresh count, clock and stop flag for this search.
+    // A fresh count, clock and stop flag for this search. The helpers' counts of the last search are
+    // no part of this one's (a node limit reads them at every poll).
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
+    if (helper_threads != nullptr) helper_threads->count_from_now(true);
     search_aborted = SearchAborted::Running;
     last_tick_ms = clock_ms();
     elapsed_seconds = 0;
@@ -278,8 +280,13 @@ void Searcher::search_position() {
         if (search_limits.lines > 1)
             report_lines(iteration_depth);
         else
-            iteration_report_hook(
-                {iteration_depth, shown_score(root_score), elapsed_seconds, searched_nodes(), pv_text});
+            iteration_report_hook({.iteration = iteration_depth,
+                                   .score = shown_score(root_score),
+                                   .seconds = elapsed_seconds,
+                                   .nodes = searched_nodes(),
+                                   .pv = pv_text,
+                                   .sel_depth = reached_depth(),
+                                   .bound = shown_bound(root_score, root_score_bound)});
 
         // An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
@@ -298,6 +305,7 @@ void Searcher::search_position() {
 
 int Searcher::search_iteration(int prev, int last_root_slot) {
     pv_end = iteration_depth + 1;
+    sel_depth = 0;  // the iteration's own, over every line of it
     for (int row = 0; row < 5; ++row)
         for (int& cell : pv_from[row]) cell = 0;
     for (int k = 0; k < 60; ++k) pv_from[5][k] = 0;
@@ -306,15 +314,14 @@ int Searcher::search_iteration(int prev, int last_root_slot) {
                                                       : root_search(prev - ASPIRATION, prev + ASPIRATION);
 }
 
-int Searcher::searched_nodes() const {
-    // Many threads on a long analysis can count past the printed type: the total stops at its top.
-    const long long total = node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
-    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+int Searcher::reached_depth() const { return std::max(iteration_depth, sel_depth) - 1; }
+
+int64_t Searcher::searched_nodes() const {
+    return node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
 }
 
-int Searcher::searched_tb_hits() const {
-    const long long total = tb_hits + (helper_threads != nullptr ? helper_threads->tb_hits() : 0);
-    return total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+int64_t Searcher::searched_tb_hits() const {
+    return tb_hits + (helper_threads != nullptr ? helper_threads->tb_hits() : 0);
 }
 
 ThinkOutcome Searcher::think() {

@@ -129,8 +129,9 @@ struct BenchRun {
             const int ms = clock_ms() - start;
             totals.nodes += game.node_count;
             totals.milliseconds += ms;
-            std::printf("%2d nodes %10d time_ms %6d score %6d move %-5s %s\n", ++index, game.node_count, ms,
-                        game.root_score, game.move_to_text(game.best_from, game.best_to), fen);
+            std::printf("%2d nodes %10lld time_ms %6d score %6d move %-5s %s\n", ++index,
+                        static_cast<long long>(game.node_count), ms, game.root_score,
+                        game.move_to_text(game.best_from, game.best_to), fen);
             std::fflush(stdout);
         }
         return totals;

@@ -40,7 +40,7 @@ constexpr int FEN_TEXT_SIZE = FEN_MAX_LENGTH + 1;
 constexpr long long MAX_MILLISECONDS = 1000000000LL;  // eleven days: as good as endless
 constexpr long long MAX_MOVES_TO_GO = 1000;
 constexpr long long MAX_DEPTH = 49;  // deepest printed depth a search reaches
-constexpr long long MAX_NODES = INT_MAX;
+constexpr long long MAX_NODES = LLONG_MAX;
 constexpr long long MAX_MATE_MOVES = (MAX_DEPTH - 1) / 2;  // a mate in N is seen at depth 2N + 1
 constexpr int MAX_SEARCH_MOVES = 128;                      // more than any position has legal moves
 
@@ -48,6 +48,9 @@ constexpr int MAX_SEARCH_MOVES = 128;                      // more than any posi
 // the tables hold.
 constexpr int TB_SHOWN_WIN = 20000;
 constexpr int MAX_LINES = 256;
+// The root move being searched is shown from this far into a search on: a short search would only
+// print more lines.
+constexpr int CURRMOVE_AFTER_MS = 1000;
 
 struct Options {
     bool ponder = false;   // the interface lets the engine think on the opponent's time
@@ -97,11 +100,13 @@ struct Search {
     // The last reported line as printed, with its depth and score, for the line sent with the move.
     char last_line[MAX_PLY * 8] = "";
     int last_depth = 0;
+    int last_sel_depth = 0;
     int last_score = 0;
+    ScoreBound last_bound = ScoreBound::Exact;
     bool reported = false;
     // Totals when the search ended (nodes and time since its start or the ponder hit).
     long long total_ms = 0;
-    int total_nodes = 0;
+    int64_t total_nodes = 0;
 };
 
 constexpr const char* COMMANDS[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
@@ -186,8 +191,8 @@ struct UciSession {
     void print_remark(const char* text) { std::printf("info string %s\n", text); }
 
     // "cp S" or "mate M" (moves, negative when the side to move is mated) for a score of the engine,
-    // which is the side to move.
-    void score_text(int score, char* out, size_t size) {
+    // which is the side to move, followed by the bound word when the score is only a bound.
+    void score_text(int score, char* out, size_t size, ScoreBound bound = ScoreBound::Exact) {
         if (const int moves = mate_moves(score); moves != 0) {
             std::snprintf(out, size, "mate %d", moves);
         } else if (score >= TB_WIN_BOUND && tablebase_largest() > 0) {
@@ -196,6 +201,11 @@ struct UciSession {
             std::snprintf(out, size, "cp %d", -TB_SHOWN_WIN + (TB_WIN + score));
         } else {
             std::snprintf(out, size, "cp %d", score);
+        }
+        if (bound != ScoreBound::Exact) {
+            const size_t used = std::strlen(out);
+            std::snprintf(out + used, size - used,
+                          bound == ScoreBound::Lower ? " lowerbound" : " upperbound");
         }
         if (options.show_wdl) {
             const WdlPermille wdl = wdl_of_shown_score(score, game.root_in_tables, board_material(game));
@@ -207,7 +217,7 @@ struct UciSession {
     // " tbhits N" while tables are loaded, else nothing.
     void tbhits_text(char* out, size_t size) {
         if (tablebase_largest() > 0)
-            std::snprintf(out, size, " tbhits %d", game.searched_tb_hits());
+            std::snprintf(out, size, " tbhits %lld", static_cast<long long>(game.searched_tb_hits()));
         else
             out[0] = '\0';
     }
@@ -227,8 +237,8 @@ struct UciSession {
     void print_info(const IterationReport& report) {
         const long long ms = clock_ms() - search.start_ms;
         const long long nps = ms > 0 ? static_cast<long long>(report.nodes) * 1000 / ms : 0;
-        char score[48];
-        score_text(report.score, score, sizeof score);
+        char score[64];
+        score_text(report.score, score, sizeof score, report.bound);
         char tbhits[24];
         tbhits_text(tbhits, sizeof tbhits);
         char line_rank[24] = "";
@@ -239,13 +249,26 @@ struct UciSession {
             remember_line_start();
             std::memcpy(search.last_line, pv_text, sizeof pv_text);
             search.last_depth = report.iteration - 1;
+            search.last_sel_depth = report.sel_depth;
             search.last_score = report.score;
+            search.last_bound = report.bound;
             search.reported = true;
         }
-        std::printf("info depth %d%s score %s nodes %d nps %lld hashfull %d%s time %lld%s%s\n",
-                    report.iteration - 1, line_rank, score, report.nodes, nps, game.tt->hashfull(), tbhits,
-                    ms, pv_text[0] != '\0' ? " pv " : "", pv_text);
+        std::printf("info depth %d seldepth %d%s score %s nodes %lld nps %lld hashfull %d%s time %lld%s%s\n",
+                    report.iteration - 1, report.sel_depth, line_rank, score,
+                    static_cast<long long>(report.nodes), nps, game.tt->hashfull(), tbhits, ms,
+                    pv_text[0] != '\0' ? " pv " : "", pv_text);
     }
+
+    // The root move the search starts on, once the search has run long enough for it to be news.
+    void print_root_move(const RootMoveReport& report) {
+        if (clock_ms() - search.start_ms < CURRMOVE_AFTER_MS) return;
+        std::printf("info currmove %s currmovenumber %d\n",
+                    game.move_text_with_promotion(report.from, report.to), report.number);
+    }
+
+    // " multipv 1" on the lines of the best move while several lines are shown, else nothing.
+    const char* best_line_rank() { return options.lines > 1 ? " multipv 1" : ""; }
 
     bool reported_line_starts_with(const char* best) {
         const size_t n = std::strlen(best);
@@ -309,8 +332,8 @@ struct UciSession {
         const long long nps = ms > 0 ? static_cast<long long>(search.total_nodes) * 1000 / ms : 0;
         char tbhits[24];
         tbhits_text(tbhits, sizeof tbhits);
-        std::printf("info nodes %d time %lld nps %lld hashfull %d%s", search.total_nodes, ms, nps,
-                    game.tt->hashfull(), tbhits);
+        std::printf("info nodes %lld time %lld nps %lld hashfull %d%s",
+                    static_cast<long long>(search.total_nodes), ms, nps, game.tt->hashfull(), tbhits);
         if (best == nullptr) {
             std::printf("\n");
             return;
@@ -318,31 +341,48 @@ struct UciSession {
         // Clients take the score from the last line that has one, and compare its line with the move: the
         // last iteration's; one that changed its mind before it ended, with the score it found so far;
         // or, for a move no search chose (book, forced, stopped at once), depth 1 and an even score.
-        int depth = 1, value = game.shown_score(0);
+        // A score the search only bounded says so.
+        int depth = 1, sel_depth = 1, value = game.shown_score(0);
+        ScoreBound bound = ScoreBound::Exact;
         if (reported) {
             depth = search.last_depth;
+            sel_depth = search.last_sel_depth;
             value = search.last_score;
+            bound = search.last_bound;
         } else if (search.reported) {
             depth = search.last_depth + 1;
-            // A window bound is no score: then the last iteration's stands.
+            sel_depth = std::max(depth, game.reached_depth());
+            // The open window's limit is no score: then the last iteration's stands.
             const bool real = game.root_score > -MATED_BASE && game.root_score <= MATE_BASE;
             value = real ? game.shown_score(game.root_score) : search.last_score;
+            bound = real ? game.shown_bound(game.root_score, game.root_score_bound) : search.last_bound;
         }
-        char score[48];
-        score_text(value, score, sizeof score);
-        std::printf(" depth %d score %s pv %s\n", depth, score, line);
+        char score[64];
+        score_text(value, score, sizeof score, bound);
+        std::printf(" depth %d seldepth %d%s score %s pv %s\n", depth, sel_depth, best_line_rank(), score,
+                    line);
     }
 
-    void announce_best_move() {
+    // No legal move: mated or stalemated. Said at once, so that an interface drops the lines of the
+    // position before; the protocol's null move answers the "go" when the search may end.
+    void print_no_move() {
+        std::printf("info depth 0%s score %s\n", best_line_rank(),
+                    game.side_to_move_in_check() ? "mate 0" : "cp 0");
+    }
+
+    // The move the search ended with, or none when there is no legal move.
+    void settle_best_move() {
         // The last iteration of a lost position may leave no line, and with it no move; every legal
         // move loses alike, so the first of the root list answers.
         if (game.best_from == 0 && game.count_legal_moves(1) > 0) {
             game.best_from = game.move_from[ROOT_FIRST_SLOT];
             game.best_to = game.move_to[ROOT_FIRST_SLOT];
         }
+    }
+
+    // After settle_best_move (and print_no_move where there is no move).
+    void announce_best_move() {
         if (game.best_from == 0) {
-            // No legal move: mated or stalemated. The protocol's null move answers the "go".
-            std::printf("info depth 0 score %s\n", game.side_to_move_in_check() ? "mate 0" : "cp 0");
             print_totals();
             std::printf("bestmove 0000\n");
             return;
@@ -379,9 +419,24 @@ struct UciSession {
         if (options.hash_mib == 0) return;
         const long long wanted = options.hash_mib;
         options.hash_mib = 0;
-        if (!game.resize_table(static_cast<uint64_t>(wanted)))
-            std::printf("info string not enough memory for a %lld MiB table; it keeps %llu MiB\n", wanted,
-                        static_cast<unsigned long long>(game.tt->mebibytes()));
+        if (!game.resize_table(static_cast<uint64_t>(wanted))) {
+            char kept[32];
+            size_text(game.tt->bytes(), kept, sizeof kept);
+            std::printf("info string not enough memory for a %lld MiB table; it keeps %s\n", wanted, kept);
+        }
+    }
+
+    // A table's size as the largest unit that counts it whole: "72 MiB", "576 KiB" (a table of 1 MiB
+    // asked for holds fewer bytes than that), else bytes.
+    void size_text(uint64_t bytes, char* out, size_t size) {
+        constexpr uint64_t KIB = 1024, MIB = KIB * KIB;
+        const auto whole = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+        if (bytes % MIB == 0)
+            std::snprintf(out, size, "%llu MiB", whole(bytes / MIB));
+        else if (bytes % KIB == 0)
+            std::snprintf(out, size, "%llu KiB", whole(bytes / KIB));
+        else
+            std::snprintf(out, size, "%llu bytes", whole(bytes));
     }
 
     void say_who_we_are() {
@@ -825,9 +880,11 @@ struct UciSession {
 
         game.search_limits = SearchLimits{};
         game.search_limits.depth = static_cast<int>(r.depth);
-        game.search_limits.nodes = static_cast<int>(r.nodes);
+        game.search_limits.nodes = r.nodes;
         game.search_limits.exact_clock = true;
         game.search_limits.lines = options.lines;
+        // "go infinite" is analysis: what it finds is no result of the engine's games.
+        game.search_limits.learn = !r.infinite;
         if (r.search_moves > 0)
             game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
         search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
@@ -864,10 +921,12 @@ struct UciSession {
         if (no_book) game.book_countdown = kept_countdown;
         search.total_ms = clock_ms() - search.start_ms;
         search.total_nodes = game.searched_nodes();
+        settle_best_move();
+        if (game.best_from == 0) print_no_move();
 
         if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
         announce_best_move();
-        if (!still_pondering) game.maybe_save_learn_table();
+        if (!still_pondering && game.search_limits.learn) game.maybe_save_learn_table();
     }
 
     // ---- Commands between searches ------------------------------------------------------------------
@@ -920,6 +979,7 @@ struct UciSession {
         game.ponder_enabled = 1;
         game.search_input_hook = [this](Searcher&) { search_input(); };
         game.iteration_report_hook = [this](const IterationReport& report) { print_info(report); };
+        game.root_move_hook = [this](const RootMoveReport& report) { print_root_move(report); };
         game.think_remark_hook = [this](const char* text) { print_remark(text); };
         // The game start has just prepared the tables, the learn table and the book.
         game.set_up_position(START_FEN);

@@ -138,8 +138,8 @@ struct XBoard2Session {
         complete_line(game, report.pv, line_text, sizeof line_text);
         std::memcpy(last_line, line_text, sizeof last_line);
         if (!talk.post && !talk.analysing) return;
-        std::printf("%d %d %.0f %d %s\n", report.iteration - 1, protocol_score(report.score),
-                    report.seconds * 100, report.nodes, line_text);
+        std::printf("%d %d %.0f %lld %s\n", report.iteration - 1, protocol_score(report.score),
+                    report.seconds * 100, static_cast<long long>(report.nodes), line_text);
     }
 
     // The budgets from the clock last reported, less the move overhead. The engine is to move: it
@@ -230,8 +230,8 @@ struct XBoard2Session {
             if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
         } else if (std::strcmp(text, ".") == 0) {
             if (talk.analysing)
-                std::printf("stat01: %.0f %d %d 0 0\n", game.elapsed_seconds * 100, game.searched_nodes(),
-                            game.iteration_depth - 1);
+                std::printf("stat01: %.0f %lld %d 0 0\n", game.elapsed_seconds * 100,
+                            static_cast<long long>(game.searched_nodes()), game.iteration_depth - 1);
         } else {
             return false;
         }
@@ -390,6 +390,7 @@ struct XBoard2Session {
         game.search_limits.depth = 0;
         game.search_limits.move_seconds = 0;
         game.search_limits.infinite = true;
+        game.search_limits.learn = false;  // analysis is no game of the engine's
         game.pondering = 0;
         think_or_quit();
         if (!put_back_line_waiting()) talk.analysis_done = true;

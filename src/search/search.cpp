@@ -142,8 +142,10 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         return leave(quiesce<S>({alpha, beta}, material));
     }
 
-    // A node that searches moves counts.
+    // A node that searches moves counts, and may be the deepest of the iteration (a line the table
+    // cuts short, or extended by checks, need not end in the quiescence search).
     ++node_count;
+    if (p > sel_depth) sel_depth = p;
 
     // Learned positions (engine to move only): an exact score from earlier games.
     int stored = 0;

@@ -65,14 +65,15 @@ struct SearchThread : Evaluator {
     int tb_probe_depth = 1;          // remaining depth a node needs to be probed
     bool tb_fifty_move_rule = true;  // cursed wins and blessed losses count as draws
     int tb_root_pieces = 0;          // pieces at the root: a node p plies down holds at least this - (p - 1)
-    int tb_hits = 0;                 // probes the tables answered during this search
+    int64_t tb_hits = 0;             // probes the tables answered during this search
     // The material argument each node was entered with, kept while the tables are probed: a child
     // entered with another balance follows a capture (or a promotion).
     int node_material[MAX_PLY] = {};
 
     // ---- Search-wide counters ---------------------------------------------------------------
-    int node_count = 0;
-    int sel_depth = 0;
+    // 64 bits: a long analysis counts past 2^31 in minutes.
+    int64_t node_count = 0;
+    int sel_depth = 0;  // deepest ply a node of the present iteration reached (the root is ply 1)
     int stalemate_check = 0;
     int pv_end = 0;
 

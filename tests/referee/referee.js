@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 // The independent referee: replays session transcripts (written by the session tests with
 // TESSALINE_TRANSCRIPTS set) with chess.js, a chess library that shares nothing with the engine, and
-// fails on every line a strict client would reject: an illegal move in a line, a line going on after
-// a mate, an illegal or missing best move, a best move that is not the start of the last line, an
-// illegal ponder move or move, a ponder move that is not the reply the last line shows, and a result
-// claim the position does not bear out.
+// fails on every line a strict client would reject: an illegal move in a line or as the move being
+// searched, a line going on after a mate, an illegal or missing best move, a best move that is not
+// the start of the last line, an illegal ponder move or move, a ponder move that is not the reply
+// the last line shows, and a result claim the position does not bear out.
 //
 // Usage: node referee.js FILE_OR_FOLDER...   (exit status 1 when any transcript breaks a rule)
 'use strict';
@@ -206,6 +206,10 @@ function refereeUciSearch(game, output, getCursor, setCursor, goLine, fail) {
     const text = output[cursor];
     if (text.startsWith('info ') && !text.startsWith('info string')) {
       const w = words(text);
+      // The root move being searched is one a strict client can play there.
+      const current = w.indexOf('currmove');
+      if (current >= 0 && !playStrict(new Chess(fen), w[current + 1] || ''))
+        fail(`${goLine} in ${fen}: "${text}": illegal currmove ${w[current + 1]}`);
       const at = w.indexOf('pv');
       if (at < 0) continue;
       const moves = w.slice(at + 1);

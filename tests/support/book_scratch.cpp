@@ -4,7 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
+
+#include "position/keys.h"
+#include "position/learn_table.h"
+#include "support/position_fixture.h"
+#include "support/record.h"
 
 namespace {
 std::filesystem::path previous_dir;
@@ -38,3 +45,15 @@ std::string book_read_file(const char* name) {
 }
 
 bool book_file_exists(const char* name) { return std::filesystem::exists(name); }
+
+bool learn_text_holds(const std::string& text, const char* placement, int colour) {
+    fill_zobrist();
+    set_position(placement, colour);
+    // Five lines an entry in index order, the key first: the low 32 bits of hash_key, signed.
+    const long long key = static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key));
+    const size_t index = static_cast<size_t>(key & (LEARN_ENTRIES - 1));
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines.size() > 5 * index && lines[5 * index] == std::to_string(key);
+}

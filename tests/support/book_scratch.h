@@ -13,3 +13,7 @@ void book_leave_scratch_dir();
 void book_write_file(const char* name, const std::string& content);
 std::string book_read_file(const char* name);
 bool book_file_exists(const char* name);
+
+// Does the text of a learn file hold an entry for the position of this placement (the placement
+// field of a FEN) with the engine playing `colour`? Sets the position up on the test record.
+bool learn_text_holds(const std::string& text, const char* placement, int colour);

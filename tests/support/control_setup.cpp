@@ -76,6 +76,8 @@ void control_init() {
     rec.time_budget = rec.soft_budget = rec.time_cap = 1e9;
     rec.iteration_limit = 50;
     rec.root_child_search = search_opponent_child;
+    rec.search_limits = SearchLimits{};
+    rec.root_move_hook = nullptr;
     // The searches here read input as the console does.
     rec.search_input_hook = console_search_input;
     child_hook = nullptr;

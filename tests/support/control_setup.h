@@ -9,7 +9,7 @@
 // Fills keys, attack, evaluation, ordering and search tables (the history and transposition
 // tables are cleared on the first call only), clears killers, PV and the learn table; sets a neutral game
 // state (no book, no learn file reads, not pondering, no input read, limits so large that time never stops a
-// search).
+// search, no search limits, no root-move hook).
 void control_init();
 
 // One call of the root's child search as the root made it.
