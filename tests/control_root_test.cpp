@@ -131,23 +131,14 @@ const WindowCase WINDOW_CASES[] = {
      31999,
      0,
      ScoreBound::Lower},
-    // After a fail low the first move fails high on the narrowed window: searched once more with the
-    // window open above, which settles its score.
-    {"fail_low_then_high_is_searched_open_above",
+    // After a fail low the first move fails high on the narrowed window and is not searched again:
+    // its score is only a lower bound.
+    {"fail_low_then_high_is_a_lower_bound",
      50,
      82,
      2,
-     {40, 70, 75, 0},
-     {{82, 50}, {66, 34}, {31999, 34}, {76, 75}},
-     75,
-     0},
-    // ... and when that search comes back below its fail high, the fail high is all that is known.
-    {"fail_low_then_high_then_drop_is_a_lower_bound",
-     50,
-     82,
-     2,
-     {40, 70, 20, 0},
-     {{82, 50}, {66, 34}, {31999, 34}, {35, 34}},
+     {40, 70, 0},
+     {{82, 50}, {66, 34}, {71, 70}},
      70,
      0,
      ScoreBound::Lower},

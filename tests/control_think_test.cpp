@@ -487,7 +487,6 @@ TEST(ThinkReports, AScoreTheWindowOnlyBoundedIsReportedAsABound) {
         const ChildCall& c = child_calls[call];
         if (call == 0) return c.alpha - 50;  // the first move fails low
         if (call == 1) return c.beta + 50;   // and then high
-        if (call == 2) return c.alpha - 10;  // and searched again, comes back below both
         return -30000;                       // the other moves are lost
     };
     think_recording_reports();

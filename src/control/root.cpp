@@ -293,8 +293,7 @@ int Searcher::root_search(int alpha, int beta) {
         if (search_aborted != SearchAborted::Running) v = alpha;
         unmake_root_move(m, root_hash, root_pawn);
 
-        const bool improved = v > alpha;
-        if (improved) {
+        if (v > alpha) {
             // New best move.
             t = alpha;
             alpha = v;
@@ -322,17 +321,6 @@ int Searcher::root_search(int alpha, int beta) {
         // Input or the clock stopped the search.
         if (search_aborted != SearchAborted::Running) break;
 
-        // Failed high after failing low: the window has been moved both ways, so the move is searched
-        // once more with it open above, which settles its score.
-        if (low != 0 && high == 0 && v >= beta && beta < MATE_ACCEPTED) {
-            ++high;
-            alpha = t;
-            beta = MATE_ACCEPTED;
-            pv_from[1][2] = 0;
-            pv_to[1][2] = 0;
-            continue;
-        }
-
         // Fail high: restore alpha, raise beta by the growing step, search the move again.
         if (low == 0 && v >= beta && v < MATE_ACCEPTED) {
             ++high;
@@ -348,9 +336,8 @@ int Searcher::root_search(int alpha, int beta) {
         }
 
         // On to the next root move with a fresh window. A move searched again after failing high is
-        // settled by that search, even one that came back no better than alpha (it stays the best);
-        // but after failing both ways, such a drop says no more than its fail high did.
-        if (high != 0 && v < beta && (improved || low == 0)) bound = ScoreBound::Exact;
+        // settled by that search, even one that came back no better than alpha (it stays the best).
+        if (high != 0 && v < beta) bound = ScoreBound::Exact;
         low = 0;
         high = 0;
         ++s;
