@@ -38,6 +38,7 @@ std::string defend(const RefereeBoard& board) {
 struct Score {
     bool mate = false;
     int value = 0;
+    bool bound = false;  // only a bound, said so after the score
 };
 
 // The scores of the "info ... score" lines in text.
@@ -50,8 +51,10 @@ std::vector<Score> scores_in(const std::string& text) {
         std::istringstream words(line.substr(at + 7));
         std::string kind;
         Score s;
-        words >> kind >> s.value;
+        std::string bound;
+        words >> kind >> s.value >> bound;
         s.mate = kind == "mate";
+        s.bound = bound == "lowerbound" || bound == "upperbound";
         scores.push_back(s);
     }
     return scores;
@@ -83,6 +86,7 @@ TEST(UciScores, AWonEndingPlayedToMateShowsOnlyTrueScoresAndMates) {
             ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << "after" << moves;
             ++engine_moves;
             for (const Score& s : scores_in(engine.out.substr(from))) {
+                if (s.bound) continue;  // no score: nothing to hold to the band
                 if (!s.mate) {
                     EXPECT_LT(s.value, LARGEST_EVALUATION) << "after" << moves;
                     EXPECT_GT(s.value, -LARGEST_EVALUATION) << "after" << moves;

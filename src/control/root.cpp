@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "control/control.h"
+#include "control/mate.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
@@ -346,6 +347,10 @@ int Searcher::root_search(int alpha, int beta) {
     // Stopped while the best move was searched again after failing high: alpha went back to the
     // score before it, and the move is worth at least what it failed high with.
     if (bound == ScoreBound::Lower) alpha = std::max(alpha, failed_high_with);
+    // A score at the tables' edge or beyond that is no mate is a bound come back through the table:
+    // a mate not found yet (or, on the other side, no mate after all).
+    if (bound == ScoreBound::Exact && mate_moves(alpha) == 0 && (alpha >= TB_WIN || alpha <= -TB_WIN))
+        bound = alpha > 0 ? ScoreBound::Lower : ScoreBound::Upper;
     root_score_bound = bound;
 
     // The best move ranks above every subtree size, then the list is re-ordered.
