@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -24,6 +25,7 @@
 #include "support/position_fixture.h"
 #include "support/record.h"
 #include "support/session_runner.h"
+#include "support/syzygy_scratch.h"
 
 namespace {
 
@@ -1574,6 +1576,89 @@ TEST(UciTables, ACaptureIntoTheTablesIsSeenAndCounted) {
     // Without a path: no tbhits word and an ordinary score.
     EXPECT_EQ(without.out.find("tbhits"), std::string::npos) << without.out;
     EXPECT_LT(std::stoi(after_word(thinking(without.out).back(), "cp")), 2000) << without.out;
+}
+
+// A folder of the committed tables with three bad files made from them: KQvK.rtbw is KRvK's copied
+// under its name (its first probe aborted the engine, at the root and inside the search), KPvK.rtbw
+// a real header with random bytes after it (its set-up recursed until the stack overflowed), and
+// KRvK.rtbz cut short.
+struct BadTables {
+    SyzygyScratch scratch;
+    BadTables() {
+        for (const char* name : {"KQvK.rtbz", "KPvK.rtbz", "KRvK.rtbw"})
+            scratch.write(name, syzygy_fixture(name));
+        scratch.write("KQvK.rtbw", syzygy_fixture("KRvK.rtbw"));
+        scratch.write("KPvK.rtbw", syzygy_random_body(syzygy_fixture("KPvK.rtbw"), 7));
+        scratch.write("KRvK.rtbz", syzygy_fixture("KRvK.rtbz").substr(0, 4136));
+    }
+    std::string refusals(const char* prefix) const {
+        const std::string at = std::string(prefix) + " Syzygy table " + scratch.path() + "/";
+        return at + "KPvK.rtbw refused: its header is damaged\n" + at +
+               "KQvK.rtbw refused: its header holds other pieces than its name says\n" + at +
+               "KRvK.rtbz refused: it is cut short: 4136 bytes where its header says 8272\n";
+    }
+};
+
+// What the library printed when it met a bad file, or after it had probed one.
+void expect_no_library_complaint(const std::string& err) {
+    for (const char* complaint : {"Assertion", "tbprobe", "munmap", "Incomplete", "Corrupted"})
+        EXPECT_EQ(err.find(complaint), std::string::npos) << err;
+}
+
+TEST(UciTables, UnsoundTableFilesAreNamedAndTheSoundOnesBesideThemUsed) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    const BadTables bad;
+    // The engine's temporary folder, where it keeps links to the tables it uses: empty at the end.
+    const SyzygyScratch temporary;
+    SessionOptions options;
+    options.environment = {{"TMPDIR", temporary.path()}};
+    const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + bad.scratch.path()},
+                                         {"", "position fen 8/8/8/4k3/8/8/8/4K2Q w - - 0 1"},
+                                         {"", "go depth 12"},
+                                         {"bestmove", "position fen 8/8/8/4k3/8/8/3r4/3QK3 w - - 0 1"},
+                                         {"", "go depth 8"},
+                                         // KRvK's own table, after the capture Rxd5.
+                                         {"bestmove", "position fen 7k/8/8/3n4/8/8/8/3RK3 w - - 0 1"},
+                                         {"", "go depth 5"},
+                                         {"bestmove", "setoption name SyzygyPath value " + SYZYGY},
+                                         {"", "isready"},
+                                         {"readyok", "quit"}},
+                                        options);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(BANNER + HANDSHAKE + bad.refusals("info string") +
+                              "info string found 1 Syzygy tables of up to 3 pieces\n",
+                          0),
+              0u)
+        << r.out;
+    const std::vector<std::string> moves = best_moves(r.out);
+    ASSERT_EQ(moves.size(), 3u) << r.out;
+    EXPECT_EQ(moves[2], "d1d5");
+    std::vector<std::string> shown;
+    for (const std::string& line : lines_of(r.out))
+        if (starts_with(line, "info depth ")) shown.push_back(line);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(std::stoi(after_word(shown.back(), "cp")), 19900) << shown.back();
+    EXPECT_NE(r.out.find("bestmove d1d5\ninfo string found 3 Syzygy tables of up to 3 pieces\nreadyok\n"),
+              std::string::npos)
+        << r.out;
+    expect_no_library_complaint(r.err);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+}
+
+TEST(UciTables, AFolderRepeatedInThePathCountsItsTablesOnce) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    std::string path = SYZYGY;
+    for (int i = 1; i < 300; ++i) path += ":" + SYZYGY;
+    const SessionResult r = uci_session({{"", "setoption name SyzygyPath value " + path},
+                                         {"", "position fen 8/8/8/8/8/4k3/8/3RK3 w - - 0 1"},
+                                         {"", "go depth 5"},
+                                         {"bestmove", "setoption name SyzygyPath value " + path},
+                                         {"", "isready"},
+                                         {"readyok", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "info string found 3 Syzygy tables of up to 3 pieces\n"), 2) << r.out;
+    expect_no_library_complaint(r.err);
 }
 
 TEST(UciLines, EachLineItsOwnMoveBestFirstAndTheMoveFromTheFirst) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "search/tablebase.h"
 #include "support/book_scratch.h"
 #include "support/session_runner.h"
+#include "support/syzygy_scratch.h"
 
 namespace {
 
@@ -680,6 +682,65 @@ TEST(Xboard2, EgtpathLoadsTheTablesTheEnginePlaysBy) {
     const std::vector<Thinking> lines = thinking_lines(r.out);
     ASSERT_FALSE(lines.empty()) << r.out;
     for (const Thinking& t : lines) EXPECT_EQ(t.score, 6999) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Xboard2, EgtpathNamesUnsoundTablesAndPlaysByTheSoundOnes) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // KQvK.rtbw is KRvK's copied under its name (its first probe aborted the engine), KPvK.rtbw a
+    // real header with random bytes after it; KRvK's tables are sound.
+    SyzygyScratch bad;
+    for (const char* name : {"KQvK.rtbz", "KPvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"})
+        bad.write(name, syzygy_fixture(name));
+    bad.write("KQvK.rtbw", syzygy_fixture("KRvK.rtbw"));
+    bad.write("KPvK.rtbw", syzygy_random_body(syzygy_fixture("KPvK.rtbw"), 7));
+    const SessionResult r = talk({{"", "egtpath syzygy " + bad.path() + ":" + bad.path()},
+                                  {"", "ping 1"},
+                                  {"pong 1\n", "new"},
+                                  {"", "force"},
+                                  {"", "setboard 8/8/8/4k3/8/8/8/4K2Q w - - 0 1"},
+                                  {"", "sd 8"},
+                                  {"", "go"},
+                                  {"move ", "force"},
+                                  {"", "setboard 7k/8/8/3n4/8/8/8/3RK3 w - - 0 1"},
+                                  {"", "go"},
+                                  {"move ", "ping 2"},
+                                  {"pong 2\n", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const std::string at = "telluser Syzygy table " + bad.path() + "/";
+    EXPECT_NE(position_of(
+                  r.out, FEATURES + at + "KPvK.rtbw refused: its header is damaged\n" + at +
+                             "KQvK.rtbw refused: its header holds other pieces than its name says\npong 1\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "move "), 2) << r.out;
+    EXPECT_NE(position_of(r.out, "move d1d5\n"), std::string::npos) << r.out;
+    for (const char* complaint : {"Assertion", "tbprobe", "munmap", "Incomplete"})
+        EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
+}
+
+TEST(Xboard2, EgtpathNamesAFewRefusedTablesAndCountsThemAll) {
+    if (!tablebases_built()) GTEST_SKIP() << "built without the Fathom library";
+    // Each table under the name of the next: six refused, five named.
+    const std::vector<std::string> names = {"KPvK.rtbw", "KPvK.rtbz", "KQvK.rtbw",
+                                            "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"};
+    SyzygyScratch bad;
+    for (size_t i = 0; i < names.size(); ++i)
+        bad.write(names[i], syzygy_fixture(names[(i + 2) % names.size()]));
+    const SessionResult r =
+        talk({{"", "egtpath syzygy " + bad.path()}, {"", "ping 1"}, {"pong 1\n", "quit"}});
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(count_occurrences(r.out, "telluser Syzygy table " + bad.path() + "/"), 5) << r.out;
+    EXPECT_NE(
+        position_of(r.out,
+                    "telluser Syzygy table files refused in all: 6\ntelluser no Syzygy tables found in " +
+                        bad.path() + "\npong 1\n"),
+        std::string::npos)
+        << r.out;
 }
 
 }  // namespace

@@ -499,7 +499,8 @@ struct UciSession {
     }
 
     // SyzygyPath: the folders (separated by ':') whose tables the search probes; "<empty>" or nothing
-    // for none. What was found is named, so that a wrong path shows at once.
+    // for none. What was found is named, so that a wrong path shows at once, and so is each table
+    // file refused for being unsound, with the reason.
     void set_tablebase_path(const char* path) {
         const bool none = path[0] == '\0' || same_word(path, "<empty>");
         if (!tablebases_built()) {
@@ -509,6 +510,11 @@ struct UciSession {
         }
         const TablebaseLoad load = tablebase_load(path);
         if (none) return;
+        for (const RefusedTable& refused : load.refused)
+            std::printf("info string Syzygy table %s refused: %s\n", refused.path.c_str(),
+                        refused.reason.c_str());
+        if (!load.trouble.empty())
+            std::printf("info string Syzygy tables not loaded: %s\n", load.trouble.c_str());
         if (load.tables == 0)
             std::printf("info string no Syzygy tables found in %s\n", path);
         else

@@ -505,17 +505,27 @@ struct XBoard2Session {
     }
 
     // "egtpath syzygy PATH": the folders (separated by ':') of the Syzygy tables the search probes.
-    // A path where none are found is named, so that a wrong one shows.
+    // A path where none are found is named, so that a wrong one shows, and so are the table files
+    // refused for being unsound: the first few by name and reason (each a message the interface
+    // shows in a window of its own), then how many in all.
     void set_tablebase_path(const char* text) {
         constexpr const char* KIND = "syzygy";
+        constexpr size_t NAMED_REFUSALS = 5;
         const char* kind = argument(text);
         if (!tablebases_built() || !is_command(kind, KIND)) {
             std::printf("Error (unknown tablebase kind): %s\n", text);
             return;
         }
         const char* path = argument(kind);
-        if (tablebase_load(path).tables == 0 && path[0] != '\0')
-            std::printf("telluser no Syzygy tables found in %s\n", path);
+        const TablebaseLoad load = tablebase_load(path);
+        for (size_t i = 0; i < load.refused.size() && i < NAMED_REFUSALS; ++i)
+            std::printf("telluser Syzygy table %s refused: %s\n", load.refused[i].path.c_str(),
+                        load.refused[i].reason.c_str());
+        if (load.refused.size() > NAMED_REFUSALS)
+            std::printf("telluser Syzygy table files refused in all: %zu\n", load.refused.size());
+        if (!load.trouble.empty())
+            std::printf("telluser Syzygy tables not loaded: %s\n", load.trouble.c_str());
+        if (load.tables == 0 && path[0] != '\0') std::printf("telluser no Syzygy tables found in %s\n", path);
     }
 
     // "memory N": the engine may take N MiB in all. The transposition table gets what the fixed

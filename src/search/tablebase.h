@@ -4,20 +4,35 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "position/types.h"
 
-// What a load found: the number of win/draw/loss tables and the most pieces any of them holds.
+// A table file a load would not use, and why ("it is cut short: ...", see search/tablebase_files.h).
+struct RefusedTable {
+    std::string path;  // the folder as the path gave it, then the file's name
+    std::string reason;
+};
+
+// What a load found: the number of win/draw/loss tables and the most pieces any of them holds; the
+// table files it refused, in the order met; and why none could be handed to the library at all
+// (empty when they could).
 struct TablebaseLoad {
     int tables = 0;
     int largest = 0;
+    std::vector<RefusedTable> refused;
+    std::string trouble;
 };
 
 // False in a build without the Fathom library: then no table is ever loaded and every probe fails.
 bool tablebases_built();
 
 // Drops the tables held so far and loads those of every folder in `paths` (separated by ':'). An
-// empty path, or "<empty>", leaves no tables. Not while a search runs.
+// empty path, or "<empty>", leaves no tables. Each table file is checked before the library may read
+// it (syzygy_file_fault) and refused when it fails; of the files of one name the first sound one in
+// the path's order is used, and a file met again (its folder twice in the path, or a link to it)
+// counts once. The library is handed a folder of links to the files kept, made under the system's
+// temporary folder and removed by the next load and at exit. Not while a search runs.
 TablebaseLoad tablebase_load(const std::string& paths);
 // The most pieces a loaded table holds, 0 without tables.
 int tablebase_largest();

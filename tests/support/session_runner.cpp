@@ -87,6 +87,7 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(dir) != 0) _exit(127);
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(options.program.c_str()));
         for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -21,6 +21,8 @@ struct SessionOptions {
     double timeout_seconds = 30;
     // Files written into the working directory before the start: (name, contents).
     std::vector<std::pair<std::string, std::string>> files;
+    // Variables set in the program's environment: (name, value).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct SessionResult {
