@@ -188,8 +188,8 @@ struct Game : Searcher {
     // ---- The table's size (new_game.cpp) ----
     // The largest table a front-end may ask for, in MiB.
     static constexpr uint64_t MAX_TABLE_MIB = 65536;
-    // Makes the shared transposition table the largest power-of-two bucket count that fits in
-    // `mebibytes` MiB (nothing to do when it has that size already), empty and made resident.
+    // Makes the shared transposition table as many buckets as fit in `mebibytes` MiB (nothing to do
+    // when it has that size already), empty and being made resident.
     // False, with the old table kept as it was, when the memory cannot be had.
     bool resize_table(uint64_t mebibytes);
     // The memory the program takes besides the transposition table (the move-ordering tables, this

@@ -19,10 +19,9 @@ constexpr int NEAR_MISS = 4;
 template <Side S>
 constexpr uint8_t Kind = S == Side::Engine ? 0 : 1;
 
-// Keys carry no side to move, so the opponent-to-move slots of a position live one bucket on.
 template <Side S>
 inline TTBucket& bucket_of(const TranspositionTable& tt, uint64_t key) {
-    return tt.buckets[(S == Side::Engine ? key : key + 1) & tt.mask];
+    return tt.buckets[S == Side::Engine ? tt.engine_bucket(key) : tt.opponent_bucket(key)];
 }
 
 inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48); }
@@ -184,7 +183,7 @@ bool TranspositionTable::allocate(uint64_t count) {
     give_back_pages(buckets, bytes());
     buckets = static_cast<TTBucket*>(storage);
     bucket_count = count;
-    mask = count - 1;
+    index_shift = tt_index_shift(count);
     stored_since_clear = false;
     resident = false;
     return true;
@@ -214,9 +213,13 @@ int TranspositionTable::hashfull() const {
 void TranspositionTable::forget_engine(uint64_t key) { forget<Side::Engine>(*this, key); }
 void TranspositionTable::forget_opponent(uint64_t key) { forget<Side::Opponent>(*this, key); }
 
+unsigned tt_index_shift(uint64_t count) {
+    // A power of two 2^k keeps the low k bits, as its mask would (one bucket: any shift gives 0).
+    if ((count & (count - 1)) != 0) return 16;
+    return count == 1 ? 63 : static_cast<unsigned>(__builtin_clzll(count)) + 1;
+}
+
 uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes) {
     const uint64_t fit = (mebibytes << 20) / sizeof(TTBucket);
-    uint64_t count = 1;
-    while (count * 2 <= fit) count *= 2;
-    return count;
+    return fit > 0 ? fit : 1;
 }

@@ -23,7 +23,10 @@ extern const uint32_t tt_bucket_count;
 struct TranspositionTable {
     TTBucket* buckets = nullptr;
     uint64_t bucket_count = 0;
-    uint64_t mask = 0;  // bucket_count - 1: the count is a power of two
+    // The key's bits that pick a bucket, moved to the top of a word that bucket_count then scales
+    // (see engine_bucket): the low log2(bucket_count) bits for a power of two, so that such a count
+    // indexes by key & (bucket_count - 1); the 48 bits below the check word for any other count.
+    unsigned index_shift = 0;
     // Set by every store and cleared with the table: a table nothing was stored in since its last
     // clear needs no clearing, and clearing it anyway would only make the kernel hand out every
     // page of it.
@@ -38,9 +41,22 @@ struct TranspositionTable {
     TranspositionTable& operator=(const TranspositionTable&) = delete;
     ~TranspositionTable();
 
-    // Takes zeroed storage for `count` buckets (a power of two) in place of the present one; false,
+    // Takes zeroed storage for `count` buckets (at least one) in place of the present one; false,
     // keeping the old table, when the memory cannot be had.
     bool allocate(uint64_t count);
+    // The bucket of key's positions with the engine to move: the high half of the index bits times
+    // the count, always below bucket_count. A multiplication rather than a division keeps any count
+    // as cheap as a mask; the bits it reads never overlap the check word's, so the check still tells
+    // apart the positions that share a bucket.
+    uint64_t engine_bucket(uint64_t key) const {
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(key << index_shift) * bucket_count >> 64);
+    }
+    // Keys carry no side to move, so the opponent-to-move slots of a position live one bucket on
+    // (the first after the last), in a bucket of their own whenever there are two.
+    uint64_t opponent_bucket(uint64_t key) const {
+        const uint64_t next = engine_bucket(key) + 1;
+        return next == bucket_count ? 0 : next;
+    }
     uint64_t bytes() const { return bucket_count * sizeof(TTBucket); }
     // Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
     // table's pages back to the kernel until the next store touches them.
@@ -54,9 +70,12 @@ struct TranspositionTable {
     // Permille of the slots in use, from a sample: the slots of the first 1000 buckets (of all of
     // them in a smaller table).
     int hashfull() const;
-    // The table's size in MiB, rounded down.
-    uint64_t mebibytes() const { return bytes() >> 20; }
+    // The table's size in MiB, rounded to the nearest: the size it was asked for, which it falls
+    // short of by less than a bucket.
+    uint64_t mebibytes() const { return (bytes() + (uint64_t{1} << 19)) >> 20; }
 };
 
-// The largest power-of-two bucket count whose table fits in `mebibytes` MiB (at least one bucket).
+// The number of buckets that fit in `mebibytes` MiB (at least one).
 uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes);
+// The index_shift of a table of `count` buckets (at least one).
+unsigned tt_index_shift(uint64_t count);
