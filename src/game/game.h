@@ -86,9 +86,11 @@ struct Game : Searcher {
     // Everything a new game needs (the tables, the learn table, the book), then the initial position
     // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
     void start_new_game(int colour);
-    // Touches every page of the transposition and move-ordering tables, so that the first search after
-    // a clear does not pay for their first touches within its own clock (measured 0.1 to 0.4 s, a
-    // bullet game's whole move).
+    // Starts making every page of the transposition and move-ordering tables resident, so that the
+    // first search after a clear does not pay for their first touches within its own clock (measured
+    // 0.1 to 0.4 s, a bullet game's whole move). Background threads do it: the caller answers at
+    // once (touching them here delayed the first "readyok" by up to seconds), and a search started
+    // meanwhile neither waits for them nor races with them.
     void make_tables_resident();
     // Only the initial position part of start_new_game: the tables stay as they are.
     void set_initial_position(int colour);

@@ -3,10 +3,44 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "position/types.h"
+
+namespace {
+
+// A warmer's work between two looks at its stop flag: two large pages, a few milliseconds.
+constexpr size_t WARM_CHUNK_BYTES = 2 * LARGE_PAGE_BYTES;
+
+size_t page_bytes() {
+    const long queried = sysconf(_SC_PAGESIZE);
+    return queried > 0 ? static_cast<size_t>(queried) : 4096;
+}
+
+// Faults the pages of [start, start + bytes) in for writing, their contents unchanged (start on a
+// page boundary). 0 when done, else the kernel's error (EINVAL from a kernel without the advice).
+int populate(unsigned char* start, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    for (;;) {
+        if (madvise(start, bytes, MADV_POPULATE_WRITE) == 0) return 0;
+        if (errno != EINTR && errno != EAGAIN) return errno;
+    }
+#else
+    (void)start;
+    (void)bytes;
+    return EINVAL;
+#endif
+}
+
+}  // namespace
 
 void zero_static_table(void* start, size_t bytes) {
     auto* const first = static_cast<unsigned char*>(start);
@@ -29,10 +63,73 @@ void zero_static_table(void* start, size_t bytes) {
 }
 
 void touch_static_table(void* start, size_t bytes) {
-    const long queried = sysconf(_SC_PAGESIZE);
-    const size_t page = queried > 0 ? static_cast<size_t>(queried) : 4096;
+    const size_t page = page_bytes();
     volatile unsigned char* const first = static_cast<unsigned char*>(start);
     for (size_t at = 0; at < bytes; at += page) first[at] = first[at];
+}
+
+struct PageWarmer::Job {
+    unsigned char* begin = nullptr;
+    size_t bytes = 0;
+    std::atomic<bool> stopping{false};
+    std::mutex lock;
+    std::condition_variable finished_signal;
+    bool finished = false;  // under lock: the thread touches the range no more
+};
+
+namespace {
+
+void warm(const std::shared_ptr<PageWarmer::Job>& job) {
+    for (size_t at = 0; at < job->bytes && !job->stopping.load(std::memory_order_relaxed); at += WARM_CHUNK_BYTES)
+        // Out of memory, say: the rest of the pages come at their first touch, as they always did.
+        if (populate(job->begin + at, std::min(WARM_CHUNK_BYTES, job->bytes - at)) != 0) break;
+    {
+        const std::lock_guard<std::mutex> hold(job->lock);
+        job->finished = true;
+    }
+    job->finished_signal.notify_all();
+}
+
+}  // namespace
+
+void PageWarmer::start(void* start, size_t bytes) {
+    stop();
+    if (bytes == 0) return;
+    // Whole pages, from the one the range starts in (its bytes before the range stay as they are).
+    const size_t page = page_bytes();
+    auto* const first = static_cast<unsigned char*>(start);
+    auto* const begin = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(page - 1));
+    const size_t span = bytes + static_cast<size_t>(first - begin);
+    // The first page here and now: a kernel that refuses the advice says so at once.
+    if (populate(begin, std::min(page, span)) != 0) {
+        touch_static_table(start, bytes);
+        return;
+    }
+    if (span <= page) return;
+    auto next = std::make_shared<Job>();
+    next->begin = begin + page;
+    next->bytes = span - page;
+    try {
+        std::thread(warm, next).detach();
+    } catch (const std::system_error&) {
+        warm(next);  // no thread to be had: the caller waits, as it always did
+    }
+    job = std::move(next);
+}
+
+void PageWarmer::wait() {
+    if (!job) return;
+    {
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->finished_signal.wait(hold, [this] { return job->finished; });
+    }
+    job.reset();
+}
+
+void PageWarmer::stop() {
+    if (!job) return;
+    job->stopping.store(true, std::memory_order_relaxed);
+    wait();
 }
 
 namespace {

@@ -1,8 +1,9 @@
-// Zeroing the big static tables without writing them.
+// Zeroing the big static tables without writing them, and making them resident in the background.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Zeroes [start, start + bytes), which must lie in zero-initialised static storage (or other
 // private anonymous memory). The whole pages inside the range go back to the kernel, which hands
@@ -15,6 +16,35 @@ void zero_static_table(void* start, size_t bytes);
 // value: the contents stay as they are, and the first search after a clear does not pay for the
 // kernel's zero-filling of hundreds of MiB within its clock.
 void touch_static_table(void* start, size_t bytes);
+
+// Makes a range of memory resident on a thread of its own: the kernel faults its pages in for
+// writing (MADV_POPULATE_WRITE) without changing a byte of them, so a conversation answers at once
+// while hundreds of MiB are handed out, and searches may read and write the range meanwhile: what
+// they find and store is theirs, whichever of the two touches a page first. One range at a time;
+// it must stay mapped until stop() or wait() returns (the table owning the warmer stops it before
+// clearing or unmapping the range).
+struct PageWarmer {
+    PageWarmer() = default;
+    PageWarmer(const PageWarmer&) = delete;
+    PageWarmer& operator=(const PageWarmer&) = delete;
+    ~PageWarmer() { stop(); }
+
+    // Stops the range under way, then starts on [start, start + bytes). Where the kernel refuses
+    // to populate pages (before Linux 5.14) or no thread can be had, makes the range resident here
+    // and now instead, as touch_static_table does.
+    void start(void* start, size_t bytes);
+    // Returns once the range under way (if any) is resident, or once the kernel gave up on it.
+    void wait();
+    // Ends the range under way early: returns within a few MiB of its work, and its thread touches
+    // the range no more.
+    void stop();
+
+    // The range under way, shared with its thread (which is detached: it may outlive a warmer that a
+    // process ending never destroys, and a joinable thread left ended but unjoined would count as
+    // leaked).
+    struct Job;
+    std::shared_ptr<Job> job;
+};
 
 // Takes `bytes` of zero-filled private memory from the kernel, starting on a large-page boundary
 // and advised for large pages (MADV_HUGEPAGE) where the kernel has them; nullptr when it cannot be

@@ -175,11 +175,15 @@ int Position::learn_probe(int& score, int& from, int& to) const {
     return 1;
 }
 
-TranspositionTable::~TranspositionTable() { give_back_pages(buckets, bytes()); }
+TranspositionTable::~TranspositionTable() {
+    warmer.stop();
+    give_back_pages(buckets, bytes());
+}
 
 bool TranspositionTable::allocate(uint64_t count) {
     void* const storage = take_pages(count * sizeof(TTBucket));
     if (storage == nullptr) return false;
+    warmer.stop();
     give_back_pages(buckets, bytes());
     buckets = static_cast<TTBucket*>(storage);
     bucket_count = count;
@@ -191,6 +195,7 @@ bool TranspositionTable::allocate(uint64_t count) {
 
 void TranspositionTable::clear() {
     if (!stored_since_clear) return;
+    warmer.stop();
     zero_static_table(buckets, bytes());
     stored_since_clear = false;
     resident = false;
@@ -198,7 +203,7 @@ void TranspositionTable::clear() {
 
 void TranspositionTable::touch() {
     if (resident) return;
-    touch_static_table(buckets, bytes());
+    warmer.start(buckets, bytes());
     resident = true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "position/pages.h"
+
 // Four slots as parallel arrays; the check words come first so a probe reads 8 bytes to match.
 struct TTBucket {
     uint16_t check[4];  // hash_key >> 48
@@ -31,9 +33,12 @@ struct TranspositionTable {
     // clear needs no clearing, and clearing it anyway would only make the kernel hand out every
     // page of it.
     bool stored_since_clear = false;
-    // The table's pages are all in memory: touched since they were taken or since the clear that
-    // gave them back to the kernel. Touching them again would only cost time.
+    // The table's pages are all in memory, or its warmer is making them so: touched since they were
+    // taken or since the clear that gave them back to the kernel. Touching them again would only
+    // cost time.
     bool resident = false;
+    // Makes the pages resident in the background; stopped before the table is cleared or unmapped.
+    PageWarmer warmer;
 
     TranspositionTable() = default;
     explicit TranspositionTable(uint64_t buckets_wanted) { allocate(buckets_wanted); }
@@ -61,7 +66,8 @@ struct TranspositionTable {
     // Zeroes every bucket (nothing to do when nothing was stored since the last clear), handing the
     // table's pages back to the kernel until the next store touches them.
     void clear();
-    // Makes the whole table resident without changing it (see touch_static_table).
+    // Starts making the whole table resident without changing it, on the warmer's thread: returns at
+    // once, and searches may run meanwhile (see PageWarmer).
     void touch();
     // Empty every slot of key's engine-to-move (or opponent-to-move) bucket whose check word is
     // that of key, whatever the slot's kind.
