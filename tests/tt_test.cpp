@@ -338,7 +338,7 @@ TEST(TableIndex, BothSidesInRangeApartAndSpread) {
         SCOPED_TRACE(c.name);
         TranspositionTable table;  // no storage: only its indexing is asked
         table.bucket_count = c.buckets;
-        table.index_shift = tt_index_shift(c.buckets);
+        table.mask = tt_index_mask(c.buckets);
         const bool power_of_two = (c.buckets & (c.buckets - 1)) == 0;
         const uint64_t mask = c.buckets - 1;
         // Fewer bins than buckets for the 3-bucket table: one bin per bucket there.

@@ -187,7 +187,7 @@ bool TranspositionTable::allocate(uint64_t count) {
     give_back_pages(buckets, bytes());
     buckets = static_cast<TTBucket*>(storage);
     bucket_count = count;
-    index_shift = tt_index_shift(count);
+    mask = tt_index_mask(count);
     stored_since_clear = false;
     resident = false;
     return true;
@@ -218,11 +218,7 @@ int TranspositionTable::hashfull() const {
 void TranspositionTable::forget_engine(uint64_t key) { forget<Side::Engine>(*this, key); }
 void TranspositionTable::forget_opponent(uint64_t key) { forget<Side::Opponent>(*this, key); }
 
-unsigned tt_index_shift(uint64_t count) {
-    // A power of two 2^k keeps the low k bits, as its mask would (one bucket: any shift gives 0).
-    if ((count & (count - 1)) != 0) return 16;
-    return count == 1 ? 63 : static_cast<unsigned>(__builtin_clzll(count)) + 1;
-}
+uint64_t tt_index_mask(uint64_t count) { return (count & (count - 1)) == 0 ? count - 1 : 0; }
 
 uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes) {
     const uint64_t fit = (mebibytes << 20) / sizeof(TTBucket);

@@ -25,10 +25,9 @@ extern const uint32_t tt_bucket_count;
 struct TranspositionTable {
     TTBucket* buckets = nullptr;
     uint64_t bucket_count = 0;
-    // The key's bits that pick a bucket, moved to the top of a word that bucket_count then scales
-    // (see engine_bucket): the low log2(bucket_count) bits for a power of two, so that such a count
-    // indexes by key & (bucket_count - 1); the 48 bits below the check word for any other count.
-    unsigned index_shift = 0;
+    // bucket_count - 1 for a count that is a power of two (above one), whose buckets the key's low
+    // bits pick; 0 for any other count, which scales the key (see engine_bucket).
+    uint64_t mask = 0;
     // Set by every store and cleared with the table: a table nothing was stored in since its last
     // clear needs no clearing, and clearing it anyway would only make the kernel hand out every
     // page of it.
@@ -49,12 +48,14 @@ struct TranspositionTable {
     // Takes zeroed storage for `count` buckets (at least one) in place of the present one; false,
     // keeping the old table, when the memory cannot be had.
     bool allocate(uint64_t count);
-    // The bucket of key's positions with the engine to move: the high half of the index bits times
-    // the count, always below bucket_count. A multiplication rather than a division keeps any count
-    // as cheap as a mask; the bits it reads never overlap the check word's, so the check still tells
-    // apart the positions that share a bucket.
+    // The bucket of key's positions with the engine to move. A power of two masks the key's low bits,
+    // as the built-in sizes always did; any other count takes the high half of the 48 bits below
+    // the check word times the count (a multiplication, not a division: nearly as cheap as the mask,
+    // and as even). Neither reads the check word's bits, so the check still tells apart the
+    // positions that share a bucket.
     uint64_t engine_bucket(uint64_t key) const {
-        return static_cast<uint64_t>(static_cast<unsigned __int128>(key << index_shift) * bucket_count >> 64);
+        if (mask != 0) return key & mask;
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(key << 16) * bucket_count >> 64);
     }
     // Keys carry no side to move, so the opponent-to-move slots of a position live one bucket on
     // (the first after the last), in a bucket of their own whenever there are two.
@@ -83,5 +84,5 @@ struct TranspositionTable {
 
 // The number of buckets that fit in `mebibytes` MiB (at least one).
 uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes);
-// The index_shift of a table of `count` buckets (at least one).
-unsigned tt_index_shift(uint64_t count);
+// The mask of a table of `count` buckets (at least one).
+uint64_t tt_index_mask(uint64_t count);
