@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -68,26 +66,18 @@ void touch_static_table(void* start, size_t bytes) {
     for (size_t at = 0; at < bytes; at += page) first[at] = first[at];
 }
 
-struct PageWarmer::Job {
-    unsigned char* begin = nullptr;
-    size_t bytes = 0;
-    std::atomic<bool> stopping{false};
-    std::mutex lock;
-    std::condition_variable finished_signal;
-    bool finished = false;  // under lock: the thread touches the range no more
-};
-
 namespace {
 
-void warm(const std::shared_ptr<PageWarmer::Job>& job) {
-    for (size_t at = 0; at < job->bytes && !job->stopping.load(std::memory_order_relaxed); at += WARM_CHUNK_BYTES)
+void warm(PageWarmer& warmer) {
+    const size_t bytes = warmer.range_bytes;
+    for (size_t at = 0; at < bytes && !warmer.stopping.load(std::memory_order_relaxed); at += WARM_CHUNK_BYTES)
         // Out of memory, say: the rest of the pages come at their first touch, as they always did.
-        if (populate(job->begin + at, std::min(WARM_CHUNK_BYTES, job->bytes - at)) != 0) break;
-    {
-        const std::lock_guard<std::mutex> hold(job->lock);
-        job->finished = true;
-    }
-    job->finished_signal.notify_all();
+        if (populate(warmer.range + at, std::min(WARM_CHUNK_BYTES, bytes - at)) != 0) break;
+    // Told under the lock: once it is released the warmer may be destroyed, and this thread
+    // touches it no more.
+    const std::lock_guard<std::mutex> hold(warmer.lock);
+    warmer.busy = false;
+    warmer.finished.notify_all();
 }
 
 }  // namespace
@@ -98,37 +88,35 @@ void PageWarmer::start(void* start, size_t bytes) {
     // Whole pages, from the one the range starts in (its bytes before the range stay as they are).
     const size_t page = page_bytes();
     auto* const first = static_cast<unsigned char*>(start);
-    auto* const begin = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(page - 1));
-    const size_t span = bytes + static_cast<size_t>(first - begin);
+    auto* const first_page = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(page - 1));
+    const size_t span = bytes + static_cast<size_t>(first - first_page);
     // The first page here and now: a kernel that refuses the advice says so at once.
-    if (populate(begin, std::min(page, span)) != 0) {
+    if (populate(first_page, std::min(page, span)) != 0) {
         touch_static_table(start, bytes);
         return;
     }
     if (span <= page) return;
-    auto next = std::make_shared<Job>();
-    next->begin = begin + page;
-    next->bytes = span - page;
-    try {
-        std::thread(warm, next).detach();
-    } catch (const std::system_error&) {
-        warm(next);  // no thread to be had: the caller waits, as it always did
+    range = first_page + page;
+    range_bytes = span - page;
+    stopping.store(false, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        busy = true;
     }
-    job = std::move(next);
+    try {
+        std::thread(warm, std::ref(*this)).detach();
+    } catch (const std::system_error&) {
+        warm(*this);  // no thread to be had: the caller waits, as it always did
+    }
 }
 
 void PageWarmer::wait() {
-    if (!job) return;
-    {
-        std::unique_lock<std::mutex> hold(job->lock);
-        job->finished_signal.wait(hold, [this] { return job->finished; });
-    }
-    job.reset();
+    std::unique_lock<std::mutex> hold(lock);
+    finished.wait(hold, [this] { return !busy; });
 }
 
 void PageWarmer::stop() {
-    if (!job) return;
-    job->stopping.store(true, std::memory_order_relaxed);
+    stopping.store(true, std::memory_order_relaxed);
     wait();
 }
 

@@ -1,9 +1,11 @@
 // Zeroing the big static tables without writing them, and making them resident in the background.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <mutex>
 
 // Zeroes [start, start + bytes), which must lie in zero-initialised static storage (or other
 // private anonymous memory). The whole pages inside the range go back to the kernel, which hands
@@ -23,6 +25,11 @@ void touch_static_table(void* start, size_t bytes);
 // they find and store is theirs, whichever of the two touches a page first. One range at a time;
 // it must stay mapped until stop() or wait() returns (the table owning the warmer stops it before
 // clearing or unmapping the range).
+//
+// The thread is detached and touches nothing but the range and this record: a process ending by
+// exit() destroys neither its tables nor their warmers and need not wait for it, and a joinable
+// thread left ended but unjoined would count as leaked. Its state lives here, not on the heap, for
+// the same reason: a record inside pages taken from the kernel is no root the leak checker scans.
 struct PageWarmer {
     PageWarmer() = default;
     PageWarmer(const PageWarmer&) = delete;
@@ -39,11 +46,13 @@ struct PageWarmer {
     // the range no more.
     void stop();
 
-    // The range under way, shared with its thread (which is detached: it may outlive a warmer that a
-    // process ending never destroys, and a joinable thread left ended but unjoined would count as
-    // leaked).
-    struct Job;
-    std::shared_ptr<Job> job;
+    // The whole pages the thread makes resident, set before it starts.
+    unsigned char* range = nullptr;
+    size_t range_bytes = 0;
+    std::atomic<bool> stopping{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool busy = false;  // under lock: a thread is at work on the range
 };
 
 // Takes `bytes` of zero-filled private memory from the kernel, starting on a large-page boundary
