@@ -247,6 +247,40 @@ TEST(PageWarmer, MakesTheRangeResidentChangingNoByte) {
     munmap(memory, PAGES * p);
 }
 
+// Paused (as a search pauses it), a warmer holds back from its next chunk on until resumed, then
+// finishes; a range started while it is paused waits too, and a stop ends a paused warmer at once.
+TEST(PageWarmer, PausedItHoldsBackUntilResumed) {
+    const size_t p = page_bytes();
+    const size_t bytes = size_t{64} << 20;
+    const size_t one_chunk = 2 * LARGE_PAGE_BYTES / p;  // a chunk under way when the pause came
+    unsigned char* const memory = fresh_small_pages(bytes);
+    ASSERT_NE(memory, nullptr);
+    PageWarmer warmer;
+
+    warmer.start(memory, bytes);
+    warmer.pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t at_pause = resident_pages(memory, bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(resident_pages(memory, bytes), at_pause + one_chunk);
+    EXPECT_LT(resident_pages(memory, bytes), bytes / p);
+    warmer.resume();
+    warmer.wait();
+    EXPECT_EQ(resident_pages(memory, bytes), bytes / p);
+
+    zero_static_table(memory, bytes);
+    warmer.pause();
+    warmer.start(memory, bytes);  // its first page only, here and now
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(resident_pages(memory, bytes), 1u);
+    const auto stopping = std::chrono::steady_clock::now();
+    warmer.stop();
+    EXPECT_LT(seconds_since(stopping), 0.5);
+    warmer.resume();
+    EXPECT_LE(resident_pages(memory, bytes), 1u);
+    munmap(memory, bytes);
+}
+
 // Stopped, a warmer ends within a moment, long before its range is done, and touches the range no
 // more: memory mapped afresh where the range was stays as it is. The transposition table stops its
 // own so when it takes a new size (or is cleared, above).

@@ -16,6 +16,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/position.h"
+#include "position/tt.h"
 #include "search/search.h"
 #include "search/search_thread.h"
 
@@ -318,6 +319,20 @@ int Searcher::searched_tb_hits() const {
 }
 
 ThinkOutcome Searcher::think() {
+    // The tables' warmers give way while the threads search: pages faulted in beside a search slow
+    // its own first touches (here a first search to depth 12 took 80 ms beside them, 34 ms alone,
+    // 18 ms with the tables resident), and the pages it needs it touches anyway.
+    struct WarmersHeld {
+        Searcher& record;
+        explicit WarmersHeld(Searcher& searcher) : record(searcher) {
+            record.tt->warmer.pause();
+            record.ordering->warmer.pause();
+        }
+        ~WarmersHeld() {
+            record.tt->warmer.resume();
+            record.ordering->warmer.resume();
+        }
+    } const held(*this);
     try {
         search_position();
     } catch (const RestartGame&) {

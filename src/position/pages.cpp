@@ -70,14 +70,23 @@ namespace {
 
 void warm(PageWarmer& warmer) {
     const size_t bytes = warmer.range_bytes;
-    for (size_t at = 0; at < bytes && !warmer.stopping.load(std::memory_order_relaxed); at += WARM_CHUNK_BYTES)
+    for (size_t at = 0; at < bytes; at += WARM_CHUNK_BYTES) {
+        if (warmer.paused.load(std::memory_order_relaxed)) {
+            std::unique_lock<std::mutex> hold(warmer.lock);
+            warmer.wake.wait(hold, [&warmer] {
+                return !warmer.paused.load(std::memory_order_relaxed) ||
+                       warmer.stopping.load(std::memory_order_relaxed);
+            });
+        }
+        if (warmer.stopping.load(std::memory_order_relaxed)) break;
         // Out of memory, say: the rest of the pages come at their first touch, as they always did.
         if (populate(warmer.range + at, std::min(WARM_CHUNK_BYTES, bytes - at)) != 0) break;
+    }
     // Told under the lock: once it is released the warmer may be destroyed, and this thread
     // touches it no more.
     const std::lock_guard<std::mutex> hold(warmer.lock);
     warmer.busy = false;
-    warmer.finished.notify_all();
+    warmer.wake.notify_all();
 }
 
 }  // namespace
@@ -98,9 +107,9 @@ void PageWarmer::start(void* start, size_t bytes) {
     if (span <= page) return;
     range = first_page + page;
     range_bytes = span - page;
-    stopping.store(false, std::memory_order_relaxed);
     {
         const std::lock_guard<std::mutex> hold(lock);
+        stopping.store(false, std::memory_order_relaxed);
         busy = true;
     }
     try {
@@ -112,12 +121,26 @@ void PageWarmer::start(void* start, size_t bytes) {
 
 void PageWarmer::wait() {
     std::unique_lock<std::mutex> hold(lock);
-    finished.wait(hold, [this] { return !busy; });
+    wake.wait(hold, [this] { return !busy; });
 }
 
 void PageWarmer::stop() {
-    stopping.store(true, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        stopping.store(true, std::memory_order_relaxed);
+    }
+    wake.notify_all();
     wait();
+}
+
+void PageWarmer::pause() { paused.store(true, std::memory_order_relaxed); }
+
+void PageWarmer::resume() {
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        paused.store(false, std::memory_order_relaxed);
+    }
+    wake.notify_all();
 }
 
 namespace {

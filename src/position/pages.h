@@ -40,19 +40,26 @@ struct PageWarmer {
     // to populate pages (before Linux 5.14) or no thread can be had, makes the range resident here
     // and now instead, as touch_static_table does.
     void start(void* start, size_t bytes);
-    // Returns once the range under way (if any) is resident, or once the kernel gave up on it.
+    // Returns once the range under way (if any) is resident, or once the kernel gave up on it (a
+    // paused warmer: only after resume()).
     void wait();
     // Ends the range under way early: returns within a few MiB of its work, and its thread touches
     // the range no more.
     void stop();
+    // Holds the work back (after the chunk under way, a few MiB) until resume(), without waiting;
+    // holds the next range back too when none is under way.
+    void pause();
+    void resume();
 
     // The whole pages the thread makes resident, set before it starts.
     unsigned char* range = nullptr;
     size_t range_bytes = 0;
+    // Set under the lock, read without it between chunks.
     std::atomic<bool> stopping{false};
+    std::atomic<bool> paused{false};
     std::mutex lock;
-    std::condition_variable finished;
-    bool busy = false;  // under lock: a thread is at work on the range
+    std::condition_variable wake;  // the thread paused or done, or one of the flags changed
+    bool busy = false;             // under lock: a thread is at work on the range
 };
 
 // Takes `bytes` of zero-filled private memory from the kernel, starting on a large-page boundary
