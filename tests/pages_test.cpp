@@ -202,16 +202,17 @@ TEST(PageWarmer, MakesTheRangeResidentChangingNoByte) {
         size_t offset, bytes;
     };
     const Case cases[] = {
-        {0, PAGES * p},                // the whole mapping
-        {p + 100, (PAGES - 3) * p},    // starting inside a page, ending inside one
-        {5 * p + 7, 30},               // inside one page
-        {9 * p, 0},                    // nothing
+        {0, PAGES * p},              // the whole mapping
+        {p + 100, (PAGES - 3) * p},  // starting inside a page, ending inside one
+        {5 * p + 7, 30},             // inside one page
+        {9 * p, 0},                  // nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offset " << c.offset << " bytes " << c.bytes);
         zero_static_table(memory, PAGES * p);
         ASSERT_EQ(resident_pages(memory, PAGES * p), 0u);
-        for (size_t page = 0; page < PAGES; page += 7) memory[page * p + 3] = static_cast<unsigned char>(page);
+        for (size_t page = 0; page < PAGES; page += 7)
+            memory[page * p + 3] = static_cast<unsigned char>(page);
         const size_t written_before = resident_pages(memory, PAGES * p);
         PageWarmer warmer;
         warmer.start(memory + c.offset, c.bytes);
@@ -234,11 +235,13 @@ TEST(PageWarmer, MakesTheRangeResidentChangingNoByte) {
         EXPECT_GT(written_before, 0u);
         for (size_t page = 0; page < PAGES; ++page)
             for (size_t at = 0; at < p; ++at) {
-                const unsigned char want = at == 3 && page % 7 == 0   ? static_cast<unsigned char>(page)
-                                           : at == 5 && page % 7 == 3 ? static_cast<unsigned char>(page ^ 0x5a)
-                                                                      : 0;
+                const unsigned char want = at == 3 && page % 7 == 0 ? static_cast<unsigned char>(page)
+                                           : at == 5 && page % 7 == 3
+                                               ? static_cast<unsigned char>(page ^ 0x5a)
+                                               : 0;
                 if (memory[page * p + at] != want) {
-                    ADD_FAILURE() << "page " << page << " byte " << at << " is " << int(memory[page * p + at]);
+                    ADD_FAILURE() << "page " << page << " byte " << at << " is "
+                                  << int(memory[page * p + at]);
                     page = PAGES;
                     break;
                 }

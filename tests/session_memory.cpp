@@ -59,22 +59,22 @@ struct Conversation {
 };
 
 const Conversation UCI = {
-    "UCI",
-    {{"uci", "uciok"}},
-    {"setoption name Hash value 1024"},
-    "isready",
-    "readyok",
-    {"position startpos", "go depth 10"},
-    "bestmove",
+    .name = "UCI",
+    .start = {{"uci", "uciok"}},
+    .resize = {"setoption name Hash value 1024"},
+    .question = "isready",
+    .answer = "readyok",
+    .search = {"position startpos", "go depth 10"},
+    .searched = "bestmove",
 };
 const Conversation XBOARD = {
-    "xboard",
-    {{"xboard", ""}, {"protover 2", "feature done=1"}},
-    {"memory 1200"},
-    "ping 1",
-    "pong 1",
-    {"new", "sd 10", "go"},
-    "move ",
+    .name = "xboard",
+    .start = {{"xboard", ""}, {"protover 2", "feature done=1"}},
+    .resize = {"memory 1200"},
+    .question = "ping 1",
+    .answer = "pong 1",
+    .search = {"new", "sd 10", "go"},
+    .searched = "move ",
 };
 
 // The big engine's tables (288 + 128 MiB) and then a 1 GiB table take the kernel most time without

@@ -289,15 +289,15 @@ TEST(TableSize, AllTheMebibytesAskedFor) {
         uint64_t mebibytes, buckets;
     };
     const Case cases[] = {
-        {1, 29127},     // 1048576 / 36 = 29127.1
-        {3, 87381},
-        {16, 466033},   // a power of two would be 262144, 9 MiB
-        {72, 2097152},  // engine-small's built-in size, exactly
-        {287, 8359480},
-        {288, 8388608},    // engine's, exactly
-        {512, 14913080},   // a power of two would be 8388608, 288 MiB
-        {1000, 29127111},
-        {65536, 1908874353},
+        {1, 29127},           // 1048576 / 36 = 29127.1
+        {3, 87381},           // 3 MiB less 12 bytes
+        {16, 466033},         // a power of two would be 262144, 9 MiB
+        {72, 2097152},        // engine-small's built-in size, exactly
+        {287, 8359480},       // a power of two would be 4194304, 144 MiB
+        {288, 8388608},       // engine's, exactly
+        {512, 14913080},      // a power of two would be 8388608, 288 MiB
+        {1000, 29127111},     // a power of two would be 16777216, 576 MiB
+        {65536, 1908874353},  // the largest Hash
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mebibytes);
@@ -363,7 +363,8 @@ TEST(TableIndex, BothSidesInRangeApartAndSpread) {
                             table.engine_bucket(key ^ (0xffffull << 48)) == engine &&
                             (!power_of_two || (engine == (key & mask) && opponent == ((key + 1) & mask)));
             if (!ok && ++faults <= 3)
-                ADD_FAILURE() << std::hex << "key " << key << ": engine " << engine << ", opponent " << opponent;
+                ADD_FAILURE() << std::hex << "key " << key << ": engine " << engine << ", opponent "
+                              << opponent;
             if (n < KEYS && engine < c.buckets)
                 ++per_bin[static_cast<size_t>(static_cast<unsigned __int128>(engine) * bins / c.buckets)];
         }

@@ -97,7 +97,8 @@ void PageWarmer::start(void* start, size_t bytes) {
     // Whole pages, from the one the range starts in (its bytes before the range stay as they are).
     const size_t page = page_bytes();
     auto* const first = static_cast<unsigned char*>(start);
-    auto* const first_page = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(page - 1));
+    auto* const first_page =
+        reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(page - 1));
     const size_t span = bytes + static_cast<size_t>(first - first_page);
     // The first page here and now: a kernel that refuses the advice says so at once.
     if (populate(first_page, std::min(page, span)) != 0) {
