@@ -320,8 +320,10 @@ int Searcher::searched_tb_hits() const {
 
 ThinkOutcome Searcher::think() {
     // The tables' warmers give way while the threads search: pages faulted in beside a search slow
-    // its own first touches (here a first search to depth 12 took 80 ms beside them, 34 ms alone,
-    // 18 ms with the tables resident), and the pages it needs it touches anyway.
+    // its own first touches, and the pages it needs it touches anyway. Here a first search to depth
+    // 12 took 80 to 90 ms beside them on small pages, 34 ms alone, 18 ms with the tables resident;
+    // on large pages, where each first touch zeroes 2 MiB, 50 to 110 ms beside them and 25 to
+    // 60 ms alone (17 ms resident).
     struct WarmersHeld {
         Searcher& record;
         explicit WarmersHeld(Searcher& searcher) : record(searcher) {
