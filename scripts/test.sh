@@ -11,8 +11,8 @@ dir=build; flags=(); ctest_flags=(); targets=()
 if [ "${1:-}" = "--sanitize" ]; then dir=build-sanitize; flags=(-DENGINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_flags=(-LE 'e2e|install'); fi
 if [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan; flags=(-DENGINE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  targets=(--target control_helpers_test session_uci session_xboard2)
-  ctest_flags=(-R 'Helpers\.|UciThreads|Xboard2\.Cores')
+  targets=(--target control_helpers_test session_uci session_xboard2 pages_test session_memory)
+  ctest_flags=(-R 'Helpers\.|UciThreads|Xboard2\.Cores|PageWarmer\.|SessionMemory\.')
   export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
 fi
 cmake -S . -B "$dir" "${flags[@]}"

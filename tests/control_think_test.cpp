@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -13,6 +14,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/make.h"
+#include "position/tt.h"
 #include "search/search_thread.h"
 #include "support/book_scratch.h"
 #include "support/control_setup.h"
@@ -59,6 +61,53 @@ TEST(ThinkOutcomes, SayHowTheSearchEnded) {
         if (outcome == ThinkOutcome::Moved) {
             EXPECT_EQ(rec.best_from, sq("a1"));
         }
+    }
+}
+
+// The tables' warmers (making them resident after a clear) hold back for the whole search, however
+// it ends, and go on after it: beside a search they would slow its own first touches.
+bool warmers_held = false;
+bool warmers_held_throughout = true;
+void note_warmers(MoveGen&) {
+    const bool held = rec.tt->warmer.paused && rec.ordering->warmer.paused;
+    warmers_held = true;
+    warmers_held_throughout = warmers_held_throughout && held;
+}
+
+TEST(ThinkOutcomes, TheTablesWarmersWaitWhileItSearches) {
+    const std::pair<void (*)(MoveGen&), ThinkOutcome> cases[] = {
+        {[](MoveGen& record) {
+             note_warmers(record);
+             static_cast<Searcher&>(record).poll_input();
+         },
+         ThinkOutcome::Moved},
+        {[](MoveGen& record) {
+             note_warmers(record);
+             jump_to_restart_point();
+         },
+         ThinkOutcome::NewGame},
+        {[](MoveGen& record) {
+             note_warmers(record);
+             quit_program();
+         },
+         ThinkOutcome::Quit},
+    };
+    for (const auto& [poll, outcome] : cases) {
+        control_init();
+        set_position("6k1/5ppp/8/8/8/8/5PPP/R5K1", 0);
+        rec.iteration_limit = 6;
+        warmers_held = false;
+        warmers_held_throughout = true;
+        const auto installed = rec.engine_moves_poll;
+        rec.engine_moves_poll = poll;
+        start_capture();
+        EXPECT_EQ(rec.think(), outcome);
+        captured();
+        rec.engine_moves_poll = installed;
+        EXPECT_TRUE(warmers_held) << "the poll never ran";
+        EXPECT_TRUE(warmers_held_throughout);
+        EXPECT_FALSE(rec.tt->warmer.paused);
+        EXPECT_FALSE(rec.ordering->warmer.paused);
     }
 }
 

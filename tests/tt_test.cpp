@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "book/book.h"
 #include "position/keys.h"
@@ -306,22 +307,97 @@ TEST_F(TTTest, LearnProbe) {
 
 }  // namespace
 
-// A size in MiB gives the largest power-of-two bucket count whose table fits in it.
-TEST(TableSize, LargestPowerOfTwoThatFits) {
+// A size in MiB gives as many buckets as fit in it: the table falls short of the size asked for by
+// less than one bucket, and says it has that size. Only the count is computed (no 64 GiB is taken).
+TEST(TableSize, AllTheMebibytesAskedFor) {
     struct Case {
         uint64_t mebibytes, buckets;
     };
     const Case cases[] = {
-        {1, 16384},        // 1 MiB / 36 bytes = 29127 buckets
-        {72, 2097152},     // engine-small's built-in size, exactly
-        {288, 8388608},    // engine's, exactly
-        {287, 4194304},    // a little less halves the count
-        {1000, 16777216},  // 576 MiB of the 1000
-        {65536, 1073741824},
+        {1, 29127},           // 1048576 / 36 = 29127.1
+        {3, 87381},           // 3 MiB less 12 bytes
+        {16, 466033},         // a power of two would be 262144, 9 MiB
+        {72, 2097152},        // engine-small's built-in size, exactly
+        {287, 8359480},       // a power of two would be 4194304, 144 MiB
+        {288, 8388608},       // engine's, exactly
+        {512, 14913080},      // a power of two would be 8388608, 288 MiB
+        {1000, 29127111},     // a power of two would be 16777216, 576 MiB
+        {65536, 1908874353},  // the largest Hash
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tt_buckets_for_mebibytes(c.mebibytes), c.buckets) << c.mebibytes;
-        EXPECT_LE(c.buckets * sizeof(TTBucket), c.mebibytes << 20);
+        SCOPED_TRACE(c.mebibytes);
+        EXPECT_EQ(tt_buckets_for_mebibytes(c.mebibytes), c.buckets);
+        TranspositionTable sized;  // no storage: only its size is asked
+        sized.bucket_count = c.buckets;
+        EXPECT_LE(sized.bytes(), c.mebibytes << 20);
+        EXPECT_GT(sized.bytes() + sizeof(TTBucket), c.mebibytes << 20);
+        EXPECT_EQ(sized.mebibytes(), c.mebibytes);
+    }
+    EXPECT_EQ(tt_buckets_for_mebibytes(0), 1u);
+}
+
+// The buckets of keys, for the tables of awkward sizes and the powers of two: both sides' buckets
+// in range and apart (the opponent's one on, the first after the last); a power of two indexes by
+// the key's low bits exactly as its mask did (the built-in sizes' searches stay as they were); any
+// other count spreads random keys evenly over the whole table, never by the check word's bits (or
+// positions sharing a bucket would share a check word too).
+TEST(TableIndex, BothSidesInRangeApartAndSpread) {
+    struct Case {
+        const char* name;
+        uint64_t buckets;
+    };
+    const Case cases[] = {
+        {"1 bucket", 1},
+        {"3 buckets", 3},
+        {"1 MiB", tt_buckets_for_mebibytes(1)},
+        {"3 MiB", tt_buckets_for_mebibytes(3)},
+        {"1000 MiB", tt_buckets_for_mebibytes(1000)},
+        {"65536 MiB", tt_buckets_for_mebibytes(65536)},
+        {"engine-small", 2097152},
+        {"engine", 8388608},
+        {"2^30", uint64_t{1} << 30},
+    };
+    constexpr int BINS = 64;
+    constexpr int KEYS = BINS * 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranspositionTable table;  // no storage: only its indexing is asked
+        table.bucket_count = c.buckets;
+        table.mask = tt_index_mask(c.buckets);
+        const bool power_of_two = (c.buckets & (c.buckets - 1)) == 0;
+        const uint64_t mask = c.buckets - 1;
+        // Fewer bins than buckets for the 3-bucket table: one bin per bucket there.
+        const uint64_t bins = c.buckets < BINS ? c.buckets : BINS;
+        std::vector<int> per_bin(bins, 0);
+        uint64_t state = c.buckets;
+        const auto random_key = [&state] {  // splitmix64
+            uint64_t z = state += 0x9e37'79b9'7f4a'7c15ull;
+            z = (z ^ (z >> 30)) * 0xbf58'476d'1ce4'e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d0'49bb'1331'11ebull;
+            return z ^ (z >> 31);
+        };
+        // Random keys, then the extremes: index bits all clear or all set, with either check word.
+        const uint64_t extremes[] = {0, ~uint64_t{0}, 0xffffull << 48, ~uint64_t{0} >> 16};
+        int faults = 0;
+        for (int n = 0; n < KEYS + 4; ++n) {
+            const uint64_t key = n < KEYS ? random_key() : extremes[n - KEYS];
+            const uint64_t engine = table.engine_bucket(key);
+            const uint64_t opponent = table.opponent_bucket(key);
+            const bool ok = engine < c.buckets && opponent < c.buckets &&
+                            opponent == (engine + 1) % c.buckets && (opponent != engine || c.buckets == 1) &&
+                            table.engine_bucket(key ^ (0xffffull << 48)) == engine &&
+                            (!power_of_two || (engine == (key & mask) && opponent == ((key + 1) & mask)));
+            if (!ok && ++faults <= 3)
+                ADD_FAILURE() << std::hex << "key " << key << ": engine " << engine << ", opponent "
+                              << opponent;
+            if (n < KEYS && engine < c.buckets)
+                ++per_bin[static_cast<size_t>(static_cast<unsigned __int128>(engine) * bins / c.buckets)];
+        }
+        // Each bin holds a near-equal share of the buckets, so a near-equal share of the keys
+        // (within 10 %, many standard deviations).
+        const double expected = static_cast<double>(KEYS) / static_cast<double>(bins);
+        for (uint64_t b = 0; b < bins; ++b)
+            EXPECT_NEAR(per_bin[b], expected, expected * 0.1) << "bin " << b << " of " << bins;
     }
 }
 
@@ -330,7 +406,7 @@ TEST(TableSize, LargestPowerOfTwoThatFits) {
 TEST(TableSize, FreshTablesAndHashfull) {
     TranspositionTable table(tt_buckets_for_mebibytes(1));
     ASSERT_NE(table.buckets, nullptr);
-    EXPECT_EQ(table.mebibytes(), 0u);  // 576 KiB
+    EXPECT_EQ(table.mebibytes(), 1u);
     EXPECT_EQ(table.hashfull(), 0);
     for (int b = 0; b < 500; ++b) table.buckets[b].bound[b % 4] = 1;  // 500 of 4000 sampled slots
     for (uint64_t b = 1000; b < table.bucket_count; ++b) table.buckets[b].bound[0] = 2;  // not sampled
@@ -342,7 +418,7 @@ TEST(TableSize, FreshTablesAndHashfull) {
     // No machine lends this much: the request fails and nothing changes.
     EXPECT_FALSE(table.allocate(uint64_t{1} << 50));
     EXPECT_EQ(table.buckets, before);
-    EXPECT_EQ(table.bucket_count, 16384u);
+    EXPECT_EQ(table.bucket_count, 29127u);
     EXPECT_EQ(table.hashfull(), 1000);
     // A new size starts empty.
     ASSERT_TRUE(table.allocate(1024));

@@ -16,6 +16,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/position.h"
+#include "position/tt.h"
 #include "search/search.h"
 #include "search/search_thread.h"
 
@@ -325,6 +326,22 @@ int64_t Searcher::searched_tb_hits() const {
 }
 
 ThinkOutcome Searcher::think() {
+    // The tables' warmers give way while the threads search: pages faulted in beside a search slow
+    // its own first touches, and the pages it needs it touches anyway. Here a first search to depth
+    // 12 took 80 to 90 ms beside them on small pages, 34 ms alone, 18 ms with the tables resident;
+    // on large pages, where each first touch zeroes 2 MiB, 50 to 110 ms beside them and 25 to
+    // 60 ms alone (17 ms resident).
+    struct WarmersHeld {
+        Searcher& record;
+        explicit WarmersHeld(Searcher& searcher) : record(searcher) {
+            record.tt->warmer.pause();
+            record.ordering->warmer.pause();
+        }
+        ~WarmersHeld() {
+            record.tt->warmer.resume();
+            record.ordering->warmer.resume();
+        }
+    } const held(*this);
     try {
         search_position();
     } catch (const RestartGame&) {

@@ -86,9 +86,11 @@ struct Game : Searcher {
     // Everything a new game needs (the tables, the learn table, the book), then the initial position
     // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
     void start_new_game(int colour);
-    // Touches every page of the transposition and move-ordering tables, so that the first search after
-    // a clear does not pay for their first touches within its own clock (measured 0.1 to 0.4 s, a
-    // bullet game's whole move).
+    // Starts making every page of the transposition and move-ordering tables resident, so that the
+    // first search after a clear does not pay for their first touches within its own clock (measured
+    // 0.1 to 0.4 s, a bullet game's whole move). Background threads do it: the caller answers at
+    // once (touching them here delayed the first "readyok" by up to seconds), and a search started
+    // meanwhile neither waits for them nor races with them.
     void make_tables_resident();
     // Only the initial position part of start_new_game: the tables stay as they are.
     void set_initial_position(int colour);
@@ -188,8 +190,8 @@ struct Game : Searcher {
     // ---- The table's size (new_game.cpp) ----
     // The largest table a front-end may ask for, in MiB.
     static constexpr uint64_t MAX_TABLE_MIB = 65536;
-    // Makes the shared transposition table the largest power-of-two bucket count that fits in
-    // `mebibytes` MiB (nothing to do when it has that size already), empty and made resident.
+    // Makes the shared transposition table as many buckets as fit in `mebibytes` MiB (nothing to do
+    // when it has that size already), empty and being made resident.
     // False, with the old table kept as it was, when the memory cannot be had.
     bool resize_table(uint64_t mebibytes);
     // The memory the program takes besides the transposition table (the move-ordering tables, this

@@ -1,6 +1,7 @@
 #include "movegen/movestack.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -102,6 +103,7 @@ OrderingTables* take_ordering_tables() {
 
 void OrderingTables::clear() {
     if (history_written_since_clear) {
+        warmer.stop();
         zero_static_table(engine_history, sizeof engine_history);
         zero_static_table(opponent_history, sizeof opponent_history);
         history_written_since_clear = false;
@@ -113,8 +115,9 @@ void OrderingTables::clear() {
 
 void OrderingTables::touch() {
     if (history_resident) return;
-    touch_static_table(engine_history, sizeof engine_history);
-    touch_static_table(opponent_history, sizeof opponent_history);
+    // The two histories lie end to end: one range.
+    static_assert(offsetof(OrderingTables, opponent_history) == sizeof engine_history);
+    warmer.start(engine_history, sizeof engine_history + sizeof opponent_history);
     history_resident = true;
 }
 

@@ -1,6 +1,7 @@
 // The move stack shared by every search, and the move-ordering tables behind its scores.
 #pragma once
 
+#include "position/pages.h"
 #include "position/types.h"
 
 constexpr int MOVE_STACK_SLOTS = MAX_PLY * PLY_BLOCK;
@@ -24,17 +25,21 @@ struct OrderingTables {
     // Set by every history update and cleared with the tables: 128 MiB that nothing was written
     // to since the last clear need no clearing.
     bool history_written_since_clear;
-    // The history tables' pages are all in memory (touched since taken or since the last clear).
+    // The history tables' pages are all in memory, or the warmer is making them so (touched since
+    // taken or since the last clear).
     bool history_resident;
+    // Makes both history tables resident in the background; stopped before they are cleared.
+    PageWarmer warmer;
 
     // Zeroes both history tables and both piece-square order tables (the histories only when
     // written since the last clear).
     void clear();
-    // Makes both history tables resident without changing them (see touch_static_table).
+    // Starts making both history tables resident without changing them, on the warmer's thread
+    // (see PageWarmer).
     void touch();
 };
-// Zero-filled tables on pages of their own (large pages where the kernel has them); never given
-// back.
+// Zero-filled tables on pages of their own (large pages where the kernel has them), to be destroyed
+// (stopping the warmer) before their pages are given back.
 OrderingTables* take_ordering_tables();
 
 // Fills mvv_lva (start-up and every game restart).

@@ -17,10 +17,9 @@ constexpr int NEAR_MISS = 4;
 template <Side S>
 constexpr uint8_t Kind = S == Side::Engine ? 0 : 1;
 
-// Keys carry no side to move, so the opponent-to-move slots of a position live one bucket on.
 template <Side S>
 inline TTBucket& bucket_of(const TranspositionTable& tt, uint64_t key) {
-    return tt.buckets[(S == Side::Engine ? key : key + 1) & tt.mask];
+    return tt.buckets[S == Side::Engine ? tt.engine_bucket(key) : tt.opponent_bucket(key)];
 }
 
 inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48); }
@@ -178,15 +177,19 @@ int Position::learn_probe(int& score, int& from, int& to) const {
     return 1;
 }
 
-TranspositionTable::~TranspositionTable() { give_back_pages(buckets, bytes()); }
+TranspositionTable::~TranspositionTable() {
+    warmer.stop();
+    give_back_pages(buckets, bytes());
+}
 
 bool TranspositionTable::allocate(uint64_t count) {
     void* const storage = take_pages(count * sizeof(TTBucket));
     if (storage == nullptr) return false;
+    warmer.stop();
     give_back_pages(buckets, bytes());
     buckets = static_cast<TTBucket*>(storage);
     bucket_count = count;
-    mask = count - 1;
+    mask = tt_index_mask(count);
     stored_since_clear = false;
     resident = false;
     return true;
@@ -194,6 +197,7 @@ bool TranspositionTable::allocate(uint64_t count) {
 
 void TranspositionTable::clear() {
     if (!stored_since_clear) return;
+    warmer.stop();
     zero_static_table(buckets, bytes());
     stored_since_clear = false;
     resident = false;
@@ -201,7 +205,7 @@ void TranspositionTable::clear() {
 
 void TranspositionTable::touch() {
     if (resident) return;
-    touch_static_table(buckets, bytes());
+    warmer.start(buckets, bytes());
     resident = true;
 }
 
@@ -216,9 +220,9 @@ int TranspositionTable::hashfull() const {
 void TranspositionTable::forget_engine(uint64_t key) { forget<Side::Engine>(*this, key); }
 void TranspositionTable::forget_opponent(uint64_t key) { forget<Side::Opponent>(*this, key); }
 
+uint64_t tt_index_mask(uint64_t count) { return (count & (count - 1)) == 0 ? count - 1 : 0; }
+
 uint64_t tt_buckets_for_mebibytes(uint64_t mebibytes) {
     const uint64_t fit = (mebibytes << 20) / sizeof(TTBucket);
-    uint64_t count = 1;
-    while (count * 2 <= fit) count *= 2;
-    return count;
+    return fit > 0 ? fit : 1;
 }

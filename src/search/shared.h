@@ -16,7 +16,7 @@ struct SharedTables {
     LearnTable learn;
     OrderingTables* ordering = nullptr;
 
-    // Takes a table of `tt_buckets` buckets (a power of two) and zeroed histories; throws
+    // Takes a table of `tt_buckets` buckets and zeroed histories; throws
     // std::bad_alloc when the memory cannot be had.
     explicit SharedTables(uint64_t tt_buckets = tt_bucket_count);
     SharedTables(const SharedTables&) = delete;
