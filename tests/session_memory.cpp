@@ -78,9 +78,9 @@ const Conversation XBOARD = {
 };
 
 // The big engine's tables (288 + 128 MiB) and then a 1 GiB table take the kernel most time without
-// large pages, which some machines lack: made resident before the answer, they delayed it by about
-// 0.9 s here, seconds on a loaded machine. Now the answer comes at once (the margin is for a loaded
-// machine), a search goes on meanwhile, and "quit" ends the program without waiting for the rest.
+// large pages, which some machines lack. The first answer still comes at once while they are made
+// resident (the margin is for a loaded machine), a search goes on meanwhile, and "quit" ends the
+// program without waiting for the rest.
 TEST(SessionMemory, TheFirstAnswerComesAtOnceAndQuitDoesNotWait) {
     // Inherited by the engine: every page a small one, as on a machine without large pages.
     ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);

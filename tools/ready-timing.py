@@ -20,22 +20,7 @@ import sys
 import tempfile
 import time
 
-
-def read_until(stream, marker):
-    while True:
-        line = stream.readline()
-        if not line:
-            raise RuntimeError("engine ended before printing %r" % marker)
-        if line.startswith(marker):
-            return
-
-
-def vmrss_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+from engine_process import read_until, vmrss_kib
 
 
 def one_process(engine, folder, depth, hash_mib, pause):

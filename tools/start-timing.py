@@ -21,25 +21,10 @@ import sys
 import tempfile
 import time
 
+from engine_process import read_until, vmrss_kib
+
 HELP_LINE = b"Enter moves in algebraic notation"
 BANNER = b"Welcome to the chess playing program"
-
-
-def read_until(stream, marker):
-    while True:
-        line = stream.readline()
-        if not line:
-            raise RuntimeError("engine ended before printing %r" % marker)
-        if line.startswith(marker):
-            return
-
-
-def vmrss_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def one_run(engine, folder):

@@ -87,10 +87,10 @@ struct Game : Searcher {
     // with the engine playing `colour`: white to move, all castling rights. Prints nothing.
     void start_new_game(int colour);
     // Starts making every page of the transposition and move-ordering tables resident, so that the
-    // first search after a clear does not pay for their first touches within its own clock (measured
-    // 0.1 to 0.4 s, a bullet game's whole move). Background threads do it: the caller answers at
-    // once (touching them here delayed the first "readyok" by up to seconds), and a search started
-    // meanwhile neither waits for them nor races with them.
+    // first search after a clear does not pay for their first touches within its own clock.
+    // Background threads fault the pages in, so the caller can answer "readyok" at once instead of
+    // after touching hundreds of MiB; a search started meanwhile neither waits for them nor races
+    // with them (they pause while it runs).
     void make_tables_resident();
     // Only the initial position part of start_new_game: the tables stay as they are.
     void set_initial_position(int colour);
