@@ -5,19 +5,18 @@
 
 #include "position/position.h"
 
-HelperSearcher::HelperSearcher(const std::atomic<bool>& stop_flag, int index)
-    : stop(stop_flag), index(index) {
+HelperSearcher::HelperSearcher(const HelperThreads& pool, int index) : pool(pool), index(index) {
     // The main thread alone records into the learn table: what it learns from a finished
     // iteration of its own.
     learning_on = false;
     advise_large_tables();
     // A helper's poll reads no input and no clock: it publishes its count and looks at the pool's
-    // stop flag, which the main thread raises when its own search ends.
+    // stop flag, which the main thread raises when its own search ends, and at the node limit.
     engine_moves_poll = [](MoveGen& record) {
         auto& helper = static_cast<HelperSearcher&>(record);
         helper.published_nodes.store(helper.node_count, std::memory_order_relaxed);
         helper.published_tb_hits.store(helper.tb_hits, std::memory_order_relaxed);
-        if (helper.stop.load(std::memory_order_relaxed)) helper.search_aborted = SearchAborted::Stop;
+        if (helper.pool.stopping()) helper.search_aborted = SearchAborted::Stop;
     };
 }
 
@@ -100,7 +99,7 @@ bool HelperThreads::resize(int helpers) {
     workers.reserve(static_cast<size_t>(helpers));
     for (int i = 1; i <= helpers; ++i) {
         try {
-            auto record = std::make_unique<HelperSearcher>(stop_flag, i);
+            auto record = std::make_unique<HelperSearcher>(*this, i);
             HelperSearcher* const r = record.get();
             std::thread thread([this, r] { run(*r); });
             workers.push_back(Worker{std::move(record), std::move(thread)});
@@ -132,7 +131,10 @@ void HelperThreads::start(const Searcher& main) {
     if (workers.empty()) return;
     // The helpers are parked: their records are the main thread's to write.
     for (Worker& worker : workers) worker.record->take_root(main);
-    nodes_before = tb_hits_before = 0;  // take_root has zeroed the counts
+    nodes_before.store(0, std::memory_order_relaxed);  // take_root has zeroed the counts
+    tb_hits_before = 0;
+    main_nodes.store(0, std::memory_order_relaxed);
+    node_limit.store(0, std::memory_order_relaxed);
     stop_flag.store(false, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -162,10 +164,21 @@ int64_t HelperThreads::nodes() const {
     int64_t total = 0;
     for (const Worker& worker : workers)
         total += worker.record->published_nodes.load(std::memory_order_relaxed);
-    return total - nodes_before;
+    return total - nodes_before.load(std::memory_order_relaxed);
 }
 
 void HelperThreads::count_from_now(bool tb_hits_too) {
-    nodes_before += nodes();
+    nodes_before.store(nodes_before.load(std::memory_order_relaxed) + nodes(), std::memory_order_relaxed);
     if (tb_hits_too) tb_hits_before += tb_hits();
+}
+
+void HelperThreads::publish_main_count(int64_t main, int64_t limit) {
+    main_nodes.store(main, std::memory_order_relaxed);
+    node_limit.store(limit, std::memory_order_relaxed);
+}
+
+bool HelperThreads::stopping() const {
+    if (stop_flag.load(std::memory_order_relaxed)) return true;
+    const int64_t limit = node_limit.load(std::memory_order_relaxed);
+    return limit != 0 && main_nodes.load(std::memory_order_relaxed) + nodes() >= limit;
 }

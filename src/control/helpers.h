@@ -14,12 +14,14 @@
 
 #include "control/control.h"
 
+class HelperThreads;
+
 // The record of one helper thread: a search thread with its own board, move stack, per-ply state and
 // evaluation caches, whose input poll only looks at the pool's stop flag.
 struct HelperSearcher : Searcher {
-    HelperSearcher(const std::atomic<bool>& stop_flag, int index);
+    HelperSearcher(const HelperThreads& pool, int index);
 
-    const std::atomic<bool>& stop;
+    const HelperThreads& pool;
     // 1, 2, ...: which iterations the helper skips (helper_skips_iteration).
     const int index;
     // This helper's node count and table hits as of its last poll, for the main thread's totals.
@@ -63,6 +65,12 @@ class HelperThreads {
     // ponder hit counts the search's nodes afresh) and, with tb_hits_too, their table hits (a new
     // search, before the helpers start on it). The helpers may be searching.
     void count_from_now(bool tb_hits_too);
+    // The main thread's node count and the node limit in force (0: none) as of its last poll, so that
+    // the helpers stop at the limit themselves: on a busy machine the main thread may wait for a
+    // processor while they search on.
+    void publish_main_count(int64_t main_nodes, int64_t node_limit);
+    // What a helper's poll stops on: the main thread's search ending, or the node limit reached.
+    bool stopping() const;
 
    private:
     struct Worker {
@@ -72,9 +80,11 @@ class HelperThreads {
     void run(HelperSearcher& record);
 
     std::vector<Worker> workers;
-    // What nodes() and tb_hits() leave out (count_from_now); the main thread's alone.
-    int64_t nodes_before = 0;
+    // What nodes() and tb_hits() leave out (count_from_now); written by the main thread alone.
+    std::atomic<int64_t> nodes_before{0};
     int64_t tb_hits_before = 0;
+    std::atomic<int64_t> main_nodes{0};
+    std::atomic<int64_t> node_limit{0};
     std::atomic<bool> stop_flag{false};
     std::mutex mutex;
     std::condition_variable wake;     // a new search or the end

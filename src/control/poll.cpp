@@ -113,10 +113,11 @@ int Searcher::ponder_input_pending() {
 // opponent_from/opponent_to hold it and search_aborted = 1.
 void Searcher::poll_input() {
     // A node limit holds on every poll, so it overshoots by one generation at most (and by what the
-    // helpers searched since they last published their counts).
-    if (search_limits.nodes != 0 && pondering == 0 && choosing_expected_reply == 0 &&
-        searched_nodes() >= search_limits.nodes)
-        search_aborted = SearchAborted::Stop;
+    // helpers searched since they last published their counts); the helpers check it too.
+    const int64_t node_limit =
+        pondering == 0 && choosing_expected_reply == 0 ? search_limits.nodes : 0;
+    if (helper_threads != nullptr) helper_threads->publish_main_count(node_count, node_limit);
+    if (node_limit != 0 && searched_nodes() >= node_limit) search_aborted = SearchAborted::Stop;
     if (pondering == 0)
         poll_own_time();
     else
