@@ -151,9 +151,9 @@ TEST_F(BoardTest, CastlingRightsRule) {
     set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
     rec.castle_rights = 3;
     rec.update_castle_rights(28, 38);
-    rec.apply_game_move(28, 38);
+    rec.apply_game_move(28, 38, OPPONENT_QUEEN);
     rec.update_castle_rights(38, 28);
-    rec.apply_game_move(38, 28);
+    rec.apply_game_move(38, 28, OPPONENT_QUEEN);
     EXPECT_EQ(rec.castle_rights, 2);
     EXPECT_EQ(rec.board[28], ENGINE_ROOK);
 }
@@ -312,7 +312,7 @@ TEST_F(BoardTest, ApplyGameMove) {
         // Opponent pawn reaching the first row becomes the piece its move named.
         {"4k3/8/8/8/8/8/p7/4K3", 0, 31, 21, OPPONENT_KNIGHT, {{21, OPPONENT_KNIGHT}, {31, EMPTY}}},
         {"4k3/8/8/8/8/8/p7/1R2K3", 0, 31, 22, OPPONENT_QUEEN, {{22, OPPONENT_QUEEN}, {31, EMPTY}}},
-        // Engine pawn: always a queen, whatever promotion_piece says.
+        // Engine pawn: always a queen, whatever the promotion says.
         {"4k3/P7/8/8/8/8/8/4K3", 0, 81, 91, OPPONENT_KNIGHT, {{91, ENGINE_QUEEN}, {81, EMPTY}}},
         // Ordinary capture.
         {"4k3/8/8/3p4/4P3/8/8/4K3", 0, 55, 64, OPPONENT_QUEEN, {{64, ENGINE_PAWN}, {55, EMPTY}}},
@@ -324,23 +324,21 @@ TEST_F(BoardTest, ApplyGameMove) {
     };
     for (const Case& c : cases) {
         set_position(c.fen, c.colour);
-        rec.promotion_piece = c.promotion;
         const auto engine = engine_list();
         const auto opponent = opponent_list();
         const uint64_t key = rec.hash_key;
-        rec.apply_game_move(c.from, c.to);
+        rec.apply_game_move(c.from, c.to, c.promotion);
         for (auto [sq, code] : c.cells) EXPECT_EQ(rec.board[sq], code) << c.fen << " cell " << sq;
         // Lists and keys are the callers' business.
         EXPECT_EQ(engine_list(), engine);
         EXPECT_EQ(opponent_list(), opponent);
         EXPECT_EQ(rec.hash_key, key);
     }
-    rec.promotion_piece = OPPONENT_QUEEN;
 
     // An engine castle goes through make_engine_castle and loses the rights.
     set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
     rec.castle_rights = 3;
-    rec.apply_game_move(129, 129);
+    rec.apply_game_move(129, 129, OPPONENT_QUEEN);
     EXPECT_EQ(rec.board[27], ENGINE_KING);
     EXPECT_EQ(rec.board[26], ENGINE_ROOK);
     EXPECT_EQ(rec.engine_king_sq, 27);
@@ -363,7 +361,7 @@ TEST_F(BoardTest, TakeBackAssumedMove) {
         rec.expected_mover = rec.board[c.from];
         rec.expected_victim = rec.board[c.to];
         if (rec.expected_mover == OPPONENT_KING) rec.opponent_king_sq = c.to;
-        rec.apply_game_move(c.from, c.to);
+        rec.apply_game_move(c.from, c.to, OPPONENT_QUEEN);
         rec.take_back_assumed_move();
         EXPECT_EQ(board_copy(), cells) << c.from << "-" << c.to;
         EXPECT_EQ(rec.opponent_king_sq, king);

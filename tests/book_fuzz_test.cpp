@@ -121,7 +121,8 @@ TEST_F(BookFuzzTest, BookLookUpSurvivesDamagedFiles) {
         std::copy(rec.board, rec.board + BOARD_CELLS, before);
         rec.book_countdown = 2;
         rec.best_from = rec.best_to = -1;
-        const int answer = rec.book_probe_seeded(static_cast<unsigned>(round));
+        const int answer =
+            rec.book_probe_seeded(static_cast<unsigned>(round), rec.move_number, rec.best_from, rec.best_to);
 
         ASSERT_TRUE(std::equal(rec.board, rec.board + BOARD_CELLS, before)) << "round " << round;
         if (answer == 1) {

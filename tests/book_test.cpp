@@ -130,7 +130,7 @@ TEST(BookText, MoveWords) {
 TEST_F(BookTest, WhiteBookAnswersTheInitialPosition) {
     book_write_file("tessbook.w", "12345\nd2d4\n9\n" + key32() + "\ne2e4\n5\n");
     rec.move_number = 7;
-    ASSERT_EQ(rec.book_probe_seeded(1), 1);
+    ASSERT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);  // e2
     EXPECT_EQ(rec.best_to, 55);    // e4
     EXPECT_EQ(rec.last_book_move_number, 7);
@@ -146,18 +146,18 @@ TEST_F(BookTest, BlackBookUsesKeysOfTheTurnedBoard) {
     // The game's own route to the position: black's set-up, then white's e2e4 applied.
     auto play_e4_as_black = [] {
         start_game(1);
-        rec.apply_game_move(sq("e2"), sq("e4"));
+        rec.apply_game_move(sq("e2"), sq("e4"), rec.promotion_piece);
     };
 
     book_write_file("tessbook.b", black_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    ASSERT_EQ(rec.book_probe_seeded(5), 1);
+    ASSERT_EQ(rec.book_probe_seeded(5, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 34);  // e7 seen from black
     EXPECT_EQ(rec.best_to, 54);
     // A book keyed for the engine playing white does not know this position.
     book_write_file("tessbook.b", white_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    EXPECT_EQ(rec.book_probe_seeded(5), 0);
+    EXPECT_EQ(rec.book_probe_seeded(5, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
 }
 
@@ -183,7 +183,8 @@ TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
         for (unsigned seed = 0; seed < 20; ++seed) {
             rec.book_countdown = 2;
             rec.best_from = rec.best_to = 0;
-            EXPECT_EQ(rec.book_probe_seeded(seed), c.answer) << c.weights;
+            EXPECT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), c.answer)
+                << c.weights;
             EXPECT_EQ(rec.book_countdown, c.countdown_after) << c.weights;
             if (c.answer) {
                 EXPECT_EQ(rec.best_from * 1000 + rec.best_to, 35055) << c.weights;
@@ -199,7 +200,7 @@ TEST_F(BookTest, MovesAreDrawnInProportionToTheirWeights) {
     for (unsigned seed = 0; seed < SEEDS; ++seed) {
         rec.book_random_seed(seed);
         const bool expect_first = rec.book_random() % 4 == 0;  // candidates: d2d4, e2e4, e2e4, e2e4
-        ASSERT_EQ(rec.book_probe_seeded(seed), 1);
+        ASSERT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), 1);
         EXPECT_EQ(rec.best_from, expect_first ? sq("d2") : sq("e2")) << seed;
         first += rec.best_from == sq("d2");
     }
@@ -221,15 +222,15 @@ TEST_F(BookTest, RandomValuesStayInFifteenBits) {
 
 TEST_F(BookTest, TwoMissesUseUpTheBookAndAMissingFileEndsItAtOnce) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n");
-    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
-    EXPECT_EQ(rec.book_probe_seeded(2), 0);
+    EXPECT_EQ(rec.book_probe_seeded(2, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 0);
 
     rec.book_countdown = 2;
     std::remove("tessbook.w");
     book_write_file("tessbook.b", key32() + "\ne2e4\n5\n");  // the other colour's book is not read
-    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 0);
 }
 
@@ -240,7 +241,7 @@ TEST_F(BookTest, KeysCompareAsSignedThirtyTwoBitNumbers) {
     bool found = false;
     for (const char* m : moves) {
         start_game(0);
-        rec.apply_game_move(sq(m), sq(m + 2));
+        rec.apply_game_move(sq(m), sq(m + 2), rec.promotion_piece);
         rec.compute_keys();
         if (rec.hash_key & 0x80000000u) {
             found = true;
@@ -250,13 +251,14 @@ TEST_F(BookTest, KeysCompareAsSignedThirtyTwoBitNumbers) {
     ASSERT_TRUE(found);
     const uint32_t low = static_cast<uint32_t>(rec.hash_key);
     book_write_file("tessbook.w", std::to_string(low) + "\ne7e5\n5\n");
-    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
     book_write_file("tessbook.w", std::to_string(static_cast<int32_t>(low)) + "\ne7e5\n5\n");
     rec.book_countdown = 2;
-    EXPECT_EQ(rec.book_probe_seeded(1), 1);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
     // The whole 64-bit key is no key line either: it only agrees with the low bits by chance.
     book_write_file("tessbook.w", std::to_string(static_cast<int64_t>(rec.hash_key)) + "\ne7e5\n5\n");
-    EXPECT_EQ(rec.book_probe_seeded(1), static_cast<int64_t>(rec.hash_key) == static_cast<int32_t>(low));
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to),
+              static_cast<int64_t>(rec.hash_key) == static_cast<int32_t>(low));
 }
 
 TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
@@ -278,7 +280,7 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
         start_game(c.colour);
         book_write_file(c.colour ? "tessbook.b" : "tessbook.w", key32() + "\n" + c.move + "\n4\n");
         rec.book_countdown = 2;
-        ASSERT_EQ(rec.book_probe_seeded(3), 1) << c.move;
+        ASSERT_EQ(rec.book_probe_seeded(3, rec.move_number, rec.best_from, rec.best_to), 1) << c.move;
         EXPECT_EQ(rec.best_from, c.from) << c.move;
         EXPECT_EQ(rec.best_to, c.to) << c.move;
     }
@@ -287,17 +289,17 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
 TEST_F(BookTest, RecordCutShortByTheEndOfTheFileIsDropped) {
     // Read as a repeat of the last line, the cut record would get weight 7 and an unreadable move.
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n" + key32() + "\n7\n");
-    EXPECT_EQ(rec.book_probe_seeded(1), 0);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
     book_write_file("tessbook.w", key32() + "\ne2e4\n3\n" + key32());
-    EXPECT_EQ(rec.book_probe_seeded(1), 1);
+    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);
 }
 
 TEST_F(BookTest, LongLinesAreCutWithoutShiftingTheRecords) {
     const std::string tail(5000, 'x');
     book_write_file("tessbook.w", key32() + tail + "\ne2e4" + tail + "\n3" + tail + "\n");
-    ASSERT_EQ(rec.book_probe_seeded(1), 1);
+    ASSERT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);
     EXPECT_EQ(rec.best_to, 55);
 }
@@ -306,7 +308,7 @@ TEST_F(BookTest, HugeWeightsFillTheCandidateListAndStop) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n99999999999999999999999\n" + key32() + "\nd2d4\n5\n" +
                                       "99999999999999999999\nc2c4\n5\n");
     for (unsigned seed = 0; seed < 50; ++seed) {
-        ASSERT_EQ(rec.book_probe_seeded(seed), 1);
+        ASSERT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), 1);
         EXPECT_EQ(rec.best_from, 35) << seed;  // the list is full before d2d4 is read
     }
 }

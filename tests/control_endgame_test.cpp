@@ -97,7 +97,7 @@ void play_defender_move() {
     rec.promotion_piece = OPPONENT_QUEEN;
     rec.opponent_from = list_from[best];
     rec.opponent_to = list_to[best];
-    rec.apply_game_move(rec.opponent_from, rec.opponent_to);
+    rec.apply_game_move(rec.opponent_from, rec.opponent_to, rec.promotion_piece);
 }
 
 class WonEnding : public ::testing::TestWithParam<std::tuple<Ending, int>> {};
@@ -109,7 +109,7 @@ TEST_P(WonEnding, IsMatedWithoutStalemate) {
     set_position(placement.c_str(), colour);
     build_attack_tables();
     rec.castle_rights = 0;
-    rec.snapshot_count = 0;
+    rec.history.snapshot_count = 0;
     rec.iteration_limit = DEPTH;
     std::string game;
     for (int n = 1; n <= MOVE_LIMIT; ++n) {
@@ -120,7 +120,7 @@ TEST_P(WonEnding, IsMatedWithoutStalemate) {
         testing::internal::GetCapturedStdout();
         ASSERT_NE(rec.best_from, 0) << game;
         game += std::string(rec.move_to_text(rec.best_from, rec.best_to)) + " ";
-        rec.apply_game_move(rec.best_from, rec.best_to);
+        rec.apply_game_move(rec.best_from, rec.best_to, rec.promotion_piece);
         rec.rebuild_piece_lists();
         rec.store_snapshot();
 

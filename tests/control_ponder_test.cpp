@@ -264,7 +264,7 @@ TEST(PonderHit, StoppingBeforeTheFirstIterationStillPlaysALegalMove) {
     rec.iteration_depth = 3;  // full moves, not captures only
     EXPECT_EQ(rec.check_engine_move(rec.best_from, rec.best_to), 1)
         << rec.move_to_text(rec.best_from, rec.best_to);
-    rec.apply_game_move(rec.best_from, rec.best_to);
+    rec.apply_game_move(rec.best_from, rec.best_to, rec.promotion_piece);
     rec.rebuild_piece_lists();
     EXPECT_EQ(rec.engine_king_attacked(), 0) << rec.move_to_text(rec.best_from, rec.best_to);
 }

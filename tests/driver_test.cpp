@@ -35,8 +35,8 @@ void start_position(int colour) {
 }
 
 void clear_history() {
-    std::memset(rec.position_snapshots, 0, sizeof rec.position_snapshots);
-    rec.snapshot_count = 0;
+    std::memset(rec.history.position_snapshots, 0, sizeof rec.history.position_snapshots);
+    rec.history.snapshot_count = 0;
 }
 
 // ---- Placement text and the snapshot history ----
@@ -75,7 +75,7 @@ TEST(Placement, TwoDigitDistancesDecodeBack) {
     EXPECT_EQ(rec.board[25], EMPTY);
     EXPECT_EQ(rec.board[95], EMPTY);
     EXPECT_EQ(rec.move_number, 9);
-    EXPECT_EQ(rec.snapshot_count, 1);
+    EXPECT_EQ(rec.history.snapshot_count, 1);
 }
 
 TEST(Snapshots, HistoryKeepsTheNewest500) {
@@ -93,11 +93,11 @@ TEST(Snapshots, HistoryKeepsTheNewest500) {
         }
     }
     ASSERT_EQ(std::set<std::string>(stored.begin(), stored.end()).size(), 600u);
-    EXPECT_EQ(rec.snapshot_count, 500);
-    EXPECT_EQ(std::string(rec.position_snapshots[1]), stored[100]);  // the 101st stored
-    EXPECT_EQ(std::string(rec.position_snapshots[2]), stored[101]);
-    EXPECT_EQ(std::string(rec.position_snapshots[500]), stored[599]);
-    EXPECT_EQ(rec.position_snapshots[0][0], '\0');
+    EXPECT_EQ(rec.history.snapshot_count, 500);
+    EXPECT_EQ(std::string(rec.history.position_snapshots[1]), stored[100]);  // the 101st stored
+    EXPECT_EQ(std::string(rec.history.position_snapshots[2]), stored[101]);
+    EXPECT_EQ(std::string(rec.history.position_snapshots[500]), stored[599]);
+    EXPECT_EQ(rec.history.position_snapshots[0][0], '\0');
 }
 
 TEST(Snapshots, RepetitionCountAndTheDriversThreshold) {
@@ -139,7 +139,7 @@ TEST(Snapshots, UndoAtTheStartChangesNothing) {
     testing::internal::CaptureStdout();
     rec.undo_full_move();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "couldn't undo a move - at start of game\n");
-    EXPECT_EQ(rec.snapshot_count, 1);
+    EXPECT_EQ(rec.history.snapshot_count, 1);
     EXPECT_EQ(rec.board[45], ENGINE_KNIGHT);
     EXPECT_EQ(rec.move_number, 3);
 }
@@ -158,7 +158,7 @@ TEST(Snapshots, UndoRestoresTheSnapshotBeforeTheNewest) {
     rec.undo_full_move();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(placement(), START_WHITE);
-    EXPECT_EQ(rec.snapshot_count, 1);
+    EXPECT_EQ(rec.history.snapshot_count, 1);
     EXPECT_EQ(rec.move_number, 4);
     // The restored board is shown, and the opponent may move in it again.
     EXPECT_NE(out.find("  P P P P P P P P   \n"), std::string::npos);
@@ -594,8 +594,8 @@ TEST_F(Pregame, EveryMoveTextJoinsTheHistory) {
     clear_history();
     run({"level 40 5 0", "easy", "protover 1", "undo", "e7e5", "e2e4"});
     // "protover 1", "undo", the illegal "e7e5" and the move itself: four snapshots of the start.
-    EXPECT_EQ(rec.snapshot_count, 4);
-    EXPECT_STREQ(rec.position_snapshots[4],
+    EXPECT_EQ(rec.history.snapshot_count, 4);
+    EXPECT_STREQ(rec.history.position_snapshots[4],
                  "%21I1J1K1M1L1K1J1I3N1N1N1N1N1N1N1N43Q1Q1Q1Q1Q1Q1Q1Q3R1S1T1V1U1T1S1R");
 }
 

@@ -159,7 +159,7 @@ TEST_P(GameState, BadFenIsRefusedAndChangesNothing) {
     int kept[BOARD_CELLS];
     std::memcpy(kept, rec.board, sizeof rec.board);
     const uint64_t key = rec.hash_key;
-    const int snapshots = rec.snapshot_count;
+    const int snapshots = rec.history.snapshot_count;
     for (const char* fen : bad) {
         const char* fault = rec.set_up_position(fen);
         ASSERT_NE(fault, nullptr) << fen;
@@ -171,7 +171,7 @@ TEST_P(GameState, BadFenIsRefusedAndChangesNothing) {
         EXPECT_EQ(rec.real_game.en_passant_square, 20);
         EXPECT_EQ(rec.real_game.halfmove_clock, 17);
         EXPECT_EQ(rec.real_game.fullmove_number, 42);
-        EXPECT_EQ(rec.snapshot_count, snapshots);
+        EXPECT_EQ(rec.history.snapshot_count, snapshots);
         EXPECT_EQ(rec.engine_colour, GetParam());
     }
 }

@@ -357,7 +357,7 @@ TEST_F(LearnTest, SavedOnlyInTheOpeningPhase) {
         std::remove("learn.w");
         rec.move_number = c.move_number;
         rec.last_book_move_number = c.last_book;
-        rec.maybe_save_learn_table();
+        rec.maybe_save_learn_table(rec.move_number);
         EXPECT_EQ(book_file_exists("learn.w"), c.saved != 0) << c.move_number << " " << c.last_book;
     }
 }
@@ -379,7 +379,7 @@ TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
         rec.load_learn_table();
         rec.record_learned_position(12);
         rec.save_learn_table();
-        rec.maybe_save_learn_table();
+        rec.maybe_save_learn_table(rec.move_number);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << colour;
         for (int i = 0; i < LEARN_ENTRIES; ++i) ASSERT_EQ(rec.learn->learn_key[i], 0) << i;
     }

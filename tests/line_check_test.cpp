@@ -84,9 +84,9 @@ void take(Snapshot& s) {
     s.opponent_list_end = rec.opponent_list_end;
     s.colour = rec.engine_colour;
     s.castle = rec.castle_rights;
-    s.count = rec.snapshot_count;
+    s.count = rec.history.snapshot_count;
     s.fullmove = rec.real_game.fullmove_number;
-    std::memcpy(s.snapshots, rec.position_snapshots, sizeof rec.position_snapshots);
+    std::memcpy(s.snapshots, rec.history.position_snapshots, sizeof rec.history.position_snapshots);
 }
 
 void expect_same(const Snapshot& a, const Snapshot& b) {
@@ -136,7 +136,7 @@ TEST_F(LineCheck, AFullRepetitionHistoryStaysAsItWas) {
     // 520 plies of knights going out and back: the history is full and has dropped its oldest.
     const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; i < 520; ++i) ASSERT_TRUE(rec.play_move(shuffle[i % 4])) << i;
-    ASSERT_EQ(rec.snapshot_count, SNAPSHOT_HISTORY);
+    ASSERT_EQ(rec.history.snapshot_count, SNAPSHOT_HISTORY);
     take(before);
     char out[MAX_PLY * 8];
     // A pawn move first: the fifty-move rule has long ended the game on the board.

@@ -243,7 +243,7 @@ TEST_F(Polyglot, TheProbePlaysOnlyLegalMovesTheEngineCanMake) {
     std::map<std::string, int> drawn;
     for (int i = 0; i < 400; ++i) {
         rec.best_from = rec.best_to = 0;
-        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
         ++drawn[rec.move_text_with_promotion(rec.best_from, rec.best_to)];
     }
     ASSERT_EQ(drawn.size(), 2u);
@@ -252,33 +252,34 @@ TEST_F(Polyglot, TheProbePlaysOnlyLegalMovesTheEngineCanMake) {
     EXPECT_GT(drawn["d2d4"], 50);
     rec.polyglot_best_move = true;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
         EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e2e4");
     }
 
     // The heaviest entry an under-promotion: the queen's is the one the engine can play.
     set_up("8/P6k/8/8/8/8/7K/8 w - - 0 1");
     rec.engine_plays(WHITE);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "a7a8q");
 
     // Castles by their codes, en passant as a plain move, from either side.
     set_up("r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR b KQkq - 5 5");
     rec.engine_plays(BLACK);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e8c8");
     set_up("rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
     rec.engine_plays(WHITE);
     rec.last_book_move_number = -1;
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e5d6");
     EXPECT_EQ(rec.last_book_move_number, rec.move_number);
 
     // Unknown position, and a position whose only entries the engine rejects: no move.
     set_up("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark));
+    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     set_up(PUBLISHED[0].fen);
-    EXPECT_FALSE(rec.polyglot_probe([](int, int) { return false; }, keep_remark));
+    EXPECT_FALSE(rec.polyglot_probe([](int, int) { return false; }, keep_remark, rec.move_number,
+                                    rec.best_from, rec.best_to));
     EXPECT_TRUE(remarks.empty());
 }
 
@@ -326,9 +327,9 @@ TEST_F(PolyglotFiles, ABookThatGoesAwayIsDroppedWithOneRemark) {
     book_write_file("book.bin", fixture("small-book.bin"));
     ASSERT_EQ(rec.polyglot_open("book.bin"), nullptr);
     set_up(PUBLISHED[0].fen);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark));
+    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     std::remove("book.bin");
-    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark));
+    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     ASSERT_EQ(remarks.size(), 1u);
     EXPECT_EQ(remarks[0], "book book.bin cannot be read: searching without it");
     EXPECT_EQ(rec.polyglot_path(), nullptr);

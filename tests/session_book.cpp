@@ -171,8 +171,8 @@ bool plant_learned_replies(int depth) {
     for (const char* reply : replies) {
         rec.engine_colour = 0;
         rec.new_game_setup();
-        rec.apply_game_move(sq("a2"), sq("a3"));
-        rec.apply_game_move(sq(reply), sq(reply + 2));
+        rec.apply_game_move(sq("a2"), sq("a3"), rec.promotion_piece);
+        rec.apply_game_move(sq(reply), sq(reply + 2), rec.promotion_piece);
         rec.compute_keys();
         const int32_t key = static_cast<int32_t>(rec.hash_key);
         const int i = key & (LEARN_ENTRIES - 1);

@@ -81,7 +81,8 @@ std::vector<std::string> moves_played(const std::string& out) {
 std::string diagram_after(const std::vector<std::string>& moves) {
     set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 1);
     for (const std::string& m : moves) {
-        rec.apply_game_move(rec.square_from_coordinates(m[0], m[1]), rec.square_from_coordinates(m[2], m[3]));
+        rec.apply_game_move(rec.square_from_coordinates(m[0], m[1]), rec.square_from_coordinates(m[2], m[3]),
+                            rec.promotion_piece);
     }
     testing::internal::CaptureStdout();
     rec.print_board();
@@ -165,7 +166,7 @@ bool legal_in_legal_mate_replied(const std::string& move) {
     const int from = rec.square_from_coordinates(move[0], move[1]);
     const int to = rec.square_from_coordinates(move[2], move[3]);
     if (rec.check_engine_move(from, to) != 1) return false;
-    rec.apply_game_move(from, to);
+    rec.apply_game_move(from, to, rec.promotion_piece);
     rec.rebuild_piece_lists();
     return rec.engine_king_attacked() == 0;
 }

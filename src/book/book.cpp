@@ -49,7 +49,7 @@ constexpr CastleHome ENGINE_CASTLE_HOMES[4] = {{25, 28}, {25, 21}, {24, 21}, {24
 // is ever written.
 }  // namespace
 
-void BookReader::play_source_move(int from, int to, bool engine_moves) {
+void BookReader::play_source_move(int from, int to, int promotion, bool engine_moves) {
     if (from == 0) return;
     if (engine_moves && from < 5) from = to = from + ENGINE_CASTLE_OFFSET;
     if (from > ENGINE_CASTLE_OFFSET) {
@@ -57,7 +57,7 @@ void BookReader::play_source_move(int from, int to, bool engine_moves) {
         if (board[home.king] != ENGINE_KING || board[home.rook] != ENGINE_ROOK) return;
         rebuild_piece_lists();
     }
-    apply_game_move(from, to);
+    apply_game_move(from, to, promotion);
 }
 
 namespace {
@@ -87,17 +87,15 @@ void BookReader::compile_book_line(const char* line, FILE* out) {
         std::fprintf(out, "%d\n", static_cast<int32_t>(hash_key));
         // White's move (the engine's), then black's reply.
         parse_book_move(line, from, to, promotion);
-        play_source_move(from, to, true);
+        play_source_move(from, to, OPPONENT_QUEEN, true);
         parse_book_move(reply, from, to, promotion);
-        promotion_piece = promotion;
-        play_source_move(from, to, false);
+        play_source_move(from, to, promotion, false);
         // The first word.
         std::fprintf(out, "%.*s\n", word_length(line), line);
     } else {
         // White's move (the opponent's).
         parse_book_move(line, from, to, promotion);
-        promotion_piece = promotion;
-        play_source_move(from, to, false);
+        play_source_move(from, to, promotion, false);
         // A line without a reply has nothing to record for black: writing the key alone would
         // leave half a record and shift every later one.
         if (word_length(reply) == 0) return;
@@ -106,7 +104,7 @@ void BookReader::compile_book_line(const char* line, FILE* out) {
         std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(hash_key)));
         // Black's move (the engine's).
         parse_book_move(reply, from, to, promotion);
-        play_source_move(from, to, true);
+        play_source_move(from, to, OPPONENT_QUEEN, true);
         // The rest of the line from the second word on, with its line end.
         std::fprintf(out, "%s", reply);
     }
@@ -119,9 +117,11 @@ int BookReader::book_random() {
     return static_cast<int>((random_state / 65536u) % 32768u);
 }
 
-int BookReader::book_probe() { return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u); }
+int BookReader::book_probe(int move_number, int& from, int& to) {
+    return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u, move_number, from, to);
+}
 
-int BookReader::book_probe_seeded(unsigned seed) {
+int BookReader::book_probe_seeded(unsigned seed, int move_number, int& chosen_from, int& chosen_to) {
     // Fresh generator and candidate list.
     book_random_seed(seed);
     book_count = 0;
@@ -172,8 +172,8 @@ int BookReader::book_probe_seeded(unsigned seed) {
 
     // Draw in proportion to the weights.
     const int pick = book_random() % book_count;
-    best_from = book_from[pick];
-    best_to = book_to[pick];
+    chosen_from = book_from[pick];
+    chosen_to = book_to[pick];
     last_book_move_number = move_number;
     return 1;
 }

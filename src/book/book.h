@@ -32,13 +32,13 @@ struct BookReader : SearchThread {
     // Looks the current board up in "tessbook.w" (engine white) or "tessbook.b" (engine black) of
     // the working directory. Recomputes hash_key and pawn_key from the board. On a hit whose total
     // weight is at least 3, writes a randomly chosen move (in proportion to the weights) to
-    // best_from/best_to, sets last_book_move_number = move_number and returns 1. Otherwise returns 0
-    // and takes one try off book_countdown (a missing file sets it to 0). The caller must still check
-    // that the move is in its root list: the file is outside input.
-    int book_probe();
+    // from/to, sets last_book_move_number to the game's move_number and returns 1. Otherwise returns
+    // 0 and takes one try off book_countdown (a missing file sets it to 0). The caller must still
+    // check that the move is in its root list: the file is outside input.
+    int book_probe(int move_number, int& from, int& to);
 
     // book_probe with the random generator seeded by `seed` instead of the time of day.
-    int book_probe_seeded(unsigned seed);
+    int book_probe_seeded(unsigned seed, int move_number, int& from, int& to);
 
     // The book's random generator: seeds it / draws the next value in 0..32767.
     void book_random_seed(unsigned seed);
@@ -74,8 +74,9 @@ struct BookReader : SearchThread {
     // it last read or wrote the file takes what the file holds now, in the table too. On failure prints
     // "Couldn't write learn file\n" on stderr.
     void save_learn_table();
-    // save_learn_table while move_number - last_book_move_number < 32 (the opening phase).
-    void maybe_save_learn_table();
+    // save_learn_table while the game's move_number - last_book_move_number < 32 (the opening
+    // phase).
+    void maybe_save_learn_table(int move_number);
 
     // Records a finished root pass: called by the root search after each pass with its result
     // `score`, hash_key holding the root key and killer1_from/to[1] the root's best move. Does nothing
@@ -113,10 +114,11 @@ struct BookReader : SearchThread {
     // The book move for the position on the board, turned so that the engine is to move. Among the
     // position's entries whose move `playable` accepts (the root list holds it), one chosen as
     // choose_polyglot_entry chooses, with BookBestMove and a fresh random draw. On success writes
-    // best_from/best_to, sets last_book_move_number to move_number and returns true. A book whose
-    // file cannot be read any more is put out of use, with one line through `remark`.
+    // the move to from/to, sets last_book_move_number to the game's move_number and returns true.
+    // A book whose file cannot be read any more is put out of use, with one line through `remark`.
     bool polyglot_probe(const std::function<bool(int from, int to)>& playable,
-                        const std::function<void(const char* text)>& remark);
+                        const std::function<void(const char* text)>& remark, int move_number, int& from,
+                        int& to);
 
     // ---- Inside the book and learn files ----------------------------------------------------
     char polyglot_book_path[4096] = "";
@@ -139,7 +141,7 @@ struct BookReader : SearchThread {
     const char* book_file_name();
     const char* compiled_book_name();
     const char* compiled_temp_name();
-    void play_source_move(int from, int to, bool engine_moves);
+    void play_source_move(int from, int to, int promotion, bool engine_moves);
     LearnRecord table_record(int i);
     void set_table_record(int i, const LearnRecord& r);
     void remember_table_as_file();

@@ -217,7 +217,7 @@ void BookReader::set_learning(bool on) {
     }
 }
 
-void BookReader::maybe_save_learn_table() {
+void BookReader::maybe_save_learn_table(int move_number) {
     if (move_number - last_book_move_number < OPENING_PHASE_MOVES) save_learn_table();
 }
 

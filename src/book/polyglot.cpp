@@ -270,7 +270,8 @@ int BookReader::polyglot_find(uint64_t key, PolyglotEntry (&out)[POLYGLOT_MAX_EN
 }
 
 bool BookReader::polyglot_probe(const std::function<bool(int from, int to)>& playable,
-                                const std::function<void(const char* text)>& remark) {
+                                const std::function<void(const char* text)>& remark, int move_number,
+                                int& chosen_from, int& chosen_to) {
     PolyglotEntry entries[POLYGLOT_MAX_ENTRIES];
     const PolyglotPosition p = polyglot_position_now();
     const int count = polyglot_find(polyglot_key(p), entries);
@@ -292,8 +293,8 @@ bool BookReader::polyglot_probe(const std::function<bool(int from, int to)>& pla
     }
     const int pick = choose_polyglot_entry(entries, kept, polyglot_best_move, next_random());
     if (pick < 0) return false;
-    best_from = from[pick];
-    best_to = to[pick];
+    chosen_from = from[pick];
+    chosen_to = to[pick];
     last_book_move_number = move_number;
     return true;
 }

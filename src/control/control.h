@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "control/game_state.h"
 #include "control/mate.h"
 #include "movegen/movestack.h"
 #include "search/search_thread.h"
@@ -144,6 +145,13 @@ int search_opponent_child(Searcher& record, int beta, int alpha, int material);
 struct Searcher : BookReader {
     Searcher();
 
+    // The game this thread thinks for: its counters, moves, pondering marks and history. Set by
+    // the game for its main thread; a helper thread has none, and reads only the history below.
+    GameState* game = nullptr;
+    // The game's one history, which the root's repetition test reads (no thread writes it while a
+    // search runs); null: no earlier position counts.
+    const PositionHistory* game_history = nullptr;
+
     int root_score = 0;
     // What the last root pass's score is (for several lines, the best line's).
     ScoreBound root_score_bound = ScoreBound::Exact;
@@ -227,6 +235,9 @@ struct Searcher : BookReader {
     // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
     // Silent with pondering switched off.
     void choose_expected_reply();
+    // Undoes the pondering prediction (expected_from, expected_to) put on the board with
+    // apply_game_move, from expected_mover and expected_victim; nothing if expected_from is 0.
+    void take_back_assumed_move();
     // The opponent's likely reply in the position on the board, just after the engine's move: the
     // second move of the last search's line if the opponent can play it, else the best move of a small
     // search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes

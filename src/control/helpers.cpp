@@ -23,6 +23,9 @@ HelperSearcher::HelperSearcher(const HelperThreads& pool, int index) : pool(pool
 void HelperSearcher::take_root(const Searcher& main) {
     static_cast<Position&>(*this) = static_cast<const Position&>(main);
     ordering = main.ordering;
+    // The game's history, read by the root's repetition test: the game writes it only between
+    // searches.
+    game_history = main.game_history;
     // The root evaluation sets the phase and piece counts the node searches read.
     evaluate(0, 0);
     root_score = main.root_score;

@@ -56,7 +56,7 @@ void Searcher::poll_own_time() {
     }
 
     // Input is the front-end's business.
-    if (choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
+    if (game->choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
 
     // Wait sixteen polls before charging the clock again.
     poll_counter += POLL_STRIDE;
@@ -65,7 +65,8 @@ void Searcher::poll_own_time() {
 // While pondering: wait for the opponent's move and judge it against the prediction.
 void Searcher::poll_pondering() {
     // Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!ponder_input_pending() || search_aborted != SearchAborted::Running || choosing_expected_reply == 1)
+    if (!ponder_input_pending() || search_aborted != SearchAborted::Running ||
+        game->choosing_expected_reply == 1)
         return;
     search_input_hook(*this);
 }
@@ -78,7 +79,7 @@ void quit_program() { throw QuitProgram{}; }
 void leave_input_waiting(Searcher&) {}
 
 void Searcher::ponder_hit_now() {
-    pondering = 0;
+    game->pondering = 0;
     last_tick_ms = clock_ms();
     node_count = 0;
     if (helper_threads != nullptr) helper_threads->count_from_now(false);
@@ -97,7 +98,7 @@ int clock_ms() {
 int input_pending() { return input_line_ready() ? 1 : 0; }
 
 int Searcher::ponder_input_pending() {
-    if (pondering == 0) return 0;
+    if (game->pondering == 0) return 0;
     if (ponder_enabled == 0) return 1;
     return input_pending();
 }
@@ -115,10 +116,10 @@ void Searcher::poll_input() {
     // A node limit holds on every poll, so it overshoots by one generation at most (and by what the
     // helpers searched since they last published their counts); the helpers check it too.
     const int64_t node_limit =
-        pondering == 0 && choosing_expected_reply == 0 ? search_limits.nodes : 0;
+        game->pondering == 0 && game->choosing_expected_reply == 0 ? search_limits.nodes : 0;
     if (helper_threads != nullptr) helper_threads->publish_main_count(node_count, node_limit);
     if (node_limit != 0 && searched_nodes() >= node_limit) search_aborted = SearchAborted::Stop;
-    if (pondering == 0)
+    if (game->pondering == 0)
         poll_own_time();
     else
         poll_pondering();

@@ -33,36 +33,43 @@ void Searcher::run_small_search() {
 }
 
 void Searcher::take_small_search_move() {
-    expected_from = pv_from[ply + 1][ply + 1];
-    expected_to = pv_to[ply + 1][ply + 1];
+    game->expected_from = pv_from[ply + 1][ply + 1];
+    game->expected_to = pv_to[ply + 1][ply + 1];
 }
 
 // The reply when the last line has none the opponent can play: a depth-5 search of its moves.
 void Searcher::predict_by_small_search() {
     // The poll inside behaves as on the engine's own time (the clock left by the last search may
     // still stop it); choosing_expected_reply keeps it from reading input.
-    pondering = 0;
+    game->pondering = 0;
     const int kept_depth = iteration_depth;
     iteration_depth = SMALL_SEARCH_DEPTH;
 
     run_small_search();
-    maybe_save_learn_table();
+    maybe_save_learn_table(game->move_number);
     take_small_search_move();
     // A table hit at the top leaves no line behind: once more with an empty table.
-    if (expected_from == 0) {
+    if (game->expected_from == 0) {
         tt->clear();
         run_small_search();
         take_small_search_move();
     }
 
     iteration_depth = kept_depth;
-    pondering = 1;
+    game->pondering = 1;
+}
+
+void Searcher::take_back_assumed_move() {
+    if (game->expected_from == 0) return;
+    board[game->expected_from] = game->expected_mover;
+    board[game->expected_to] = game->expected_victim;
+    if (game->expected_mover == OPPONENT_KING) opponent_king_sq = game->expected_from;
 }
 
 // Takes the prediction off the board again; nothing to ponder on.
 void Searcher::drop_prediction() {
     take_back_assumed_move();
-    expected_from = expected_to = 0;
+    game->expected_from = game->expected_to = 0;
 }
 
 // Called after the engine's move has been announced, with pondering = 1, choosing_expected_reply
@@ -74,8 +81,8 @@ void Searcher::drop_prediction() {
 // Returns with pondering = 1; may save the learn table and clear the transposition table.
 void Searcher::choose_expected_reply() {
     // No prediction yet; an opponent pawn promotes to a queen unless its text says otherwise.
-    promotion_piece = OPPONENT_QUEEN;
-    expected_from = expected_to = 0;
+    game->promotion_piece = OPPONENT_QUEEN;
+    game->expected_from = game->expected_to = 0;
 
     // Pondering switched off: nothing to predict.
     if (ponder_enabled == 0) return;
@@ -83,24 +90,24 @@ void Searcher::choose_expected_reply() {
     // The opponent's reply in the line of the search just finished, if it can still play it.
     bool playable = false;
     if (pv_from[1][2] != 0) {
-        expected_from = pv_from[1][2];
-        expected_to = pv_to[1][2];
-        std::printf("picked (%s) from PV\n", move_to_text(expected_from, expected_to));
-        playable = check_opponent_move(expected_from, expected_to) != 0;
+        game->expected_from = pv_from[1][2];
+        game->expected_to = pv_to[1][2];
+        std::printf("picked (%s) from PV\n", move_to_text(game->expected_from, game->expected_to));
+        playable = check_opponent_move(game->expected_from, game->expected_to) != 0;
     }
 
     // Otherwise the best reply of a small search.
     if (!playable) {
         predict_by_small_search();
-        std::printf("picked (%s) from small search\n", move_to_text(expected_from, expected_to));
+        std::printf("picked (%s) from small search\n", move_to_text(game->expected_from, game->expected_to));
     }
 
     // Play it on the board, remembering what stood on its squares; a pawn becomes a queen.
-    if (expected_from != 0) {
-        expected_victim = board[expected_to];
-        expected_mover = board[expected_from];
-        if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_to;
-        apply_game_move(expected_from, expected_to);
+    if (game->expected_from != 0) {
+        game->expected_victim = board[game->expected_to];
+        game->expected_mover = board[game->expected_from];
+        if (game->expected_mover == OPPONENT_KING) opponent_king_sq = game->expected_to;
+        apply_game_move(game->expected_from, game->expected_to, game->promotion_piece);
     }
 
     // No pondering in the book; a reply that leaves its own king attacked is illegal.
@@ -111,31 +118,31 @@ void Searcher::choose_expected_reply() {
         std::printf("(?! illegal play assumed - assuming nothing)\n");
         drop_prediction();
     } else {
-        std::printf("Assumed %s\n", move_to_text(expected_from, expected_to));
+        std::printf("Assumed %s\n", move_to_text(game->expected_from, game->expected_to));
     }
 
     // The console's prompt, naming the move the engine ponders on.
     std::printf("\nPlease enter your move (or just enter to play %s)\n",
-                move_to_text(expected_from, expected_to));
+                move_to_text(game->expected_from, game->expected_to));
 }
 
 void Searcher::predict_reply() {
-    expected_from = expected_to = 0;
-    const int kept_pondering = pondering;
-    const int kept_choosing = choosing_expected_reply;
+    game->expected_from = game->expected_to = 0;
+    const int kept_pondering = game->pondering;
+    const int kept_choosing = game->choosing_expected_reply;
     const int kept_ply = ply;
-    pondering = 1;
-    choosing_expected_reply = 1;
+    game->pondering = 1;
+    game->choosing_expected_reply = 1;
     rebuild_piece_lists();
     compute_keys();
     ply = 0;
     if (pv_from[1][2] != 0 && check_opponent_move(pv_from[1][2], pv_to[1][2]) != 0) {
-        expected_from = pv_from[1][2];
-        expected_to = pv_to[1][2];
+        game->expected_from = pv_from[1][2];
+        game->expected_to = pv_to[1][2];
     } else {
         predict_by_small_search();
     }
-    pondering = kept_pondering;
-    choosing_expected_reply = kept_choosing;
+    game->pondering = kept_pondering;
+    game->choosing_expected_reply = kept_choosing;
     ply = kept_ply;
 }

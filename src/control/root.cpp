@@ -12,6 +12,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/history.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "position/position.h"
@@ -268,9 +269,11 @@ int Searcher::root_search(int alpha, int beta) {
         const int64_t before = node_count;
 
         // Score it: a repeated game position or a stalemate is a draw; late quiet moves are
-        // tried reduced.
+        // tried reduced. A search's board stands in the engine's colours (force mode never
+        // searches).
         int v;
-        if (count_repetitions() != 0 || stalemates_opponent()) {
+        if ((game_history != nullptr && game_history->count_repetitions(*this, engine_colour) != 0) ||
+            stalemates_opponent()) {
             v = 0;
         } else {
             const int i = s - ROOT_FIRST_SLOT;

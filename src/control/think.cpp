@@ -1,6 +1,7 @@
 // Iterative deepening: one engine move (or a search on the opponent's time) from the position on
 // the board, with the thinking line after every deep iteration and the clock bookkeeping.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,8 @@ void print_console_thinking_line(const IterationReport& report) {
 void Searcher::search_position() {
     // A fresh count, clock and stop flag for this search. The helpers' counts of the last search are
     // no part of this one's (a node limit reads them at every poll).
+    // The root's repetition test reads the history in the engine's colours.
+    assert(game->force_mode == 0);
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
     if (helper_threads != nullptr) helper_threads->count_from_now(true);
@@ -147,7 +150,7 @@ void Searcher::search_position() {
                                    : iteration_limit;
 
     // In the opening the learn file may know the position.
-    if (move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
+    if (game->move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
 
     // The root position: lists, keys, material, evaluation, check.
     iteration_depth = LIST_BUILD_DEPTH;
@@ -176,10 +179,10 @@ void Searcher::search_position() {
     // the poll of this very generation (a miss), the driver must still play it, or it would wait
     // for a move that has already arrived.
     if (moves <= 0) {
-        const bool reply_read = pondering == 1 && search_aborted == SearchAborted::Stop;
-        if (!reply_read) opponent_from = opponent_to = 0;
-        best_from = best_to = 0;
-        if (pondering == 0 && legal_en_passant(best_from, best_to)) {
+        const bool reply_read = game->pondering == 1 && search_aborted == SearchAborted::Stop;
+        if (!reply_read) game->opponent_from = game->opponent_to = 0;
+        game->best_from = game->best_to = 0;
+        if (game->pondering == 0 && legal_en_passant(game->best_from, game->best_to)) {
             think_remark_hook("Only one move..making it straight away..");
             clock_seconds += increment_seconds;
         }
@@ -187,10 +190,10 @@ void Searcher::search_position() {
     }
 
     // A forced move is played at once, except while pondering.
-    if (moves == 1 && pondering == 0 && !infinite) {
+    if (moves == 1 && game->pondering == 0 && !infinite) {
         think_remark_hook("Only one move..making it straight away..");
-        best_from = move_from[ROOT_FIRST_SLOT];
-        best_to = move_to[ROOT_FIRST_SLOT];
+        game->best_from = move_from[ROOT_FIRST_SLOT];
+        game->best_to = move_to[ROOT_FIRST_SLOT];
         clock_seconds += increment_seconds;
         return;
     }
@@ -198,23 +201,23 @@ void Searcher::search_position() {
     // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
     // one is in use, replaces the compiled book and offers only moves the engine can play.
     node_count = 0;
-    const bool book_allowed = pondering == 0 && !infinite && book_countdown != 0;
+    const bool book_allowed = game->pondering == 0 && !infinite && book_countdown != 0;
     if (book_allowed && polyglot_path() != nullptr) {
         if (polyglot_probe([this](int from, int to) { return playable_book_move(from, to); },
-                           think_remark_hook)) {
+                           think_remark_hook, game->move_number, game->best_from, game->best_to)) {
             clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
             return;
         }
-    } else if (book_allowed && book_probe() == 1) {
+    } else if (book_allowed && book_probe(game->move_number, game->best_from, game->best_to) == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
-        if (root_move_listed(best_from, best_to)) return;
+        if (root_move_listed(game->best_from, game->best_to)) return;
     }
 
     // Iterative deepening. Until an iteration completes, the best move is the first legal root
     // move: a ponder hit that stops the search at once (past its budget) must not announce the
     // move of the previous search, made in another position.
-    best_from = move_from[ROOT_FIRST_SLOT];
-    best_to = move_to[ROOT_FIRST_SLOT];
+    game->best_from = move_from[ROOT_FIRST_SLOT];
+    game->best_to = move_to[ROOT_FIRST_SLOT];
     // An interface's clock has run since the search began (the learn table, the root list).
     const int searching_from_ms = clock_ms();
     if (search_limits.exact_clock && searching_from_ms > last_tick_ms)
@@ -228,9 +231,9 @@ void Searcher::search_position() {
     iteration_depth = d;
     for (;;) {
         // A ponder search that has run out of depth gives up its prediction.
-        if (pondering == 1 && d > LAST_PONDER_ITERATION) {
+        if (game->pondering == 1 && d > LAST_PONDER_ITERATION) {
             think_remark_hook("Erk! Max search depth reached...");
-            opponent_from = opponent_to = 0;
+            game->opponent_from = game->opponent_to = 0;
             return;
         }
 
@@ -242,12 +245,12 @@ void Searcher::search_position() {
         const int f = pv_from[1][1], g = pv_to[1][1];
 
         // Between iterations: is another one worth starting?
-        if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite &&
+        if (d >= FIRST_SEARCHED_ITERATION && game->pondering == 0 && !infinite &&
             search_aborted == SearchAborted::Running) {
             if (d >= SOFT_ADJUST_FROM) {
-                if (f == best_from && g == best_to)
+                if (f == game->best_from && g == game->best_to)
                     soft_budget *= SOFT_CONFIRMED;
-                else if (f != best_from && g != best_to)
+                else if (f != game->best_from && g != game->best_to)
                     soft_budget *= SOFT_CHANGED;
             }
             // A falling score ignores the soft limit; a losing one ignores the main budget too.
@@ -256,8 +259,8 @@ void Searcher::search_position() {
                 clock_seconds = clock_seconds + increment_seconds - elapsed_seconds;
                 search_aborted = SearchAborted::Stop;
                 if (f != 0) {
-                    best_from = f;
-                    best_to = g;
+                    game->best_from = f;
+                    game->best_to = g;
                 }
                 return;
             }
@@ -266,11 +269,11 @@ void Searcher::search_position() {
         // Stopped by the clock or by input during the iteration.
         ply = 1;
         if (search_aborted != SearchAborted::Running) {
-            if (pondering == 0 && d > FIRST_SEARCHED_ITERATION)
+            if (game->pondering == 0 && d > FIRST_SEARCHED_ITERATION)
                 clock_seconds = clock_seconds - elapsed_seconds + increment_seconds;
             if (f != 0) {
-                best_from = f;
-                best_to = g;
+                game->best_from = f;
+                game->best_to = g;
             }
             return;
         }
@@ -294,10 +297,10 @@ void Searcher::search_position() {
         // stalemate that is not there.
         prev = root_score;
         if (pv_from[1][1] != 0) {
-            best_from = pv_from[1][1];
-            best_to = pv_to[1][1];
+            game->best_from = pv_from[1][1];
+            game->best_to = pv_to[1][1];
         }
-        if (pondering == 0 && !infinite && std::abs(prev) > MATE_SEEN) return;
+        if (game->pondering == 0 && !infinite && std::abs(prev) > MATE_SEEN) return;
         ++d;
         iteration_depth = d;
         if (d > last_iteration) return;
@@ -349,5 +352,5 @@ ThinkOutcome Searcher::think() {
     } catch (const QuitProgram&) {
         return ThinkOutcome::Quit;
     }
-    return best_from != 0 ? ThinkOutcome::Moved : ThinkOutcome::NoMove;
+    return game->best_from != 0 ? ThinkOutcome::Moved : ThinkOutcome::NoMove;
 }

@@ -49,7 +49,7 @@ void Searcher::set_budgets(double t, double share, bool sudden_death) {
 // a moves-per-period control adds the base time to clock_seconds when a new period begins (at
 // move_number 1 + k * moves_per_control, k >= 1).
 void Searcher::allocate_time() {
-    const int n = move_number;
+    const int n = game->move_number;
     const int m = moves_per_control;
     double t;
     double share;

@@ -218,7 +218,7 @@ struct ConsoleSession {
             // Record the position and get ready to check the opponent's reply.
             game.rebuild_piece_lists();
             std::printf("Static eval is %d\n", game.evaluate(0, 0));
-            game.maybe_save_learn_table();
+            game.maybe_save_learn_table(game.move_number);
             game.store_snapshot();
             game.compute_keys();
             game.build_opponent_move_list();
@@ -289,8 +289,8 @@ struct ConsoleSession {
             wait_for_opponent_move();
 
             // The opponent's move.
-            game.apply_game_move(game.opponent_from, game.opponent_to);
-            game.maybe_save_learn_table();
+            game.apply_game_move(game.opponent_from, game.opponent_to, game.promotion_piece);
+            game.maybe_save_learn_table(game.move_number);
             game.compute_keys();
         }
         return ThinkOutcome::Moved;
@@ -380,7 +380,7 @@ struct ConsoleSession {
             }
             game.parse_move(line, game.opponent_from, game.opponent_to);
             if (game.is_listed_opponent_move()) {
-                game.apply_game_move(game.opponent_from, game.opponent_to);
+                game.apply_game_move(game.opponent_from, game.opponent_to, game.promotion_piece);
                 return;
             }
         }

@@ -141,7 +141,7 @@ struct LineCheck {
     int check_line(const char* line, char* out, size_t size, bool complete) {
         keep_search_view();
         // A full repetition history shifts at every move tried: it is put back whole.
-        const bool history_full = game.snapshot_count > SNAPSHOT_HISTORY - MAX_PLY;
+        const bool history_full = game.history.snapshot_count > SNAPSHOT_HISTORY - MAX_PLY;
         if (history_full) game.keep_snapshots();
         size_t used = 0;
         out[0] = '\0';

@@ -58,7 +58,7 @@ void Game::play_forced_move(int from, int to, double charge_seconds) {
     }
 
     // Play it and hand the move to the other side.
-    apply_game_move(from, to);
+    apply_game_move(from, to, promotion_piece);
     if (side == 1) {
         ++move_number;
         engine_colour = 0;

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "control/control.h"
+#include "control/game_state.h"
 #include "control/helpers.h"
+#include "position/history.h"
 #include "position/position.h"
 #include "search/shared.h"
 // Castling rights of both colours, as a FEN writes them.
@@ -55,12 +57,12 @@ struct MoverView {
     bool turned = false;
     int kept_ply = 0;
     int kept_depth = 0;
-    int kept_promotion = OPPONENT_QUEEN;
 };
 
 // The real game, as every front-end plays it: the main search thread's record with the game's
-// rules, history and set-up around it. The engine's move is searched on this record's own board.
-struct Game : Searcher {
+// state (GameState: counters, moves, pondering marks, the one history), rules and set-up around
+// it. The engine's move is searched on this record's own board.
+struct Game : Searcher, GameState {
     // Takes the shared tables (the transposition table of the compiled size) and points this
     // record at them. Large: build it on the heap.
     Game();
@@ -126,6 +128,21 @@ struct Game : Searcher {
     // Takes the last move played with play_move back (the position, its rights, counters and snapshot
     // history as they were); false, changing nothing, at the position that was set up.
     bool take_back_move();
+
+    // ---- The game's history of placements (take_back.cpp) ----
+    // The colour whose pieces hold the engine's codes on the board now.
+    int board_orientation() const { return force_mode != 0 ? WHITE : engine_colour; }
+    // The history's routines on this game's board in its orientation now (PositionHistory).
+    void store_snapshot() { history.store(*this, board_orientation()); }
+    void keep_snapshots() { history.keep(); }
+    void restore_snapshots() { history.restore(); }
+    int count_repetitions() const { return history.count_repetitions(*this, board_orientation()); }
+    bool repeats_earlier_position() const {
+        return history.repeats_earlier_position(*this, board_orientation());
+    }
+    const RealGame& restore_snapshot(int slot) {
+        return history.restore_snapshot(*this, slot, board_orientation());
+    }
 
     // Bookkeeping shared by the routines above.
     // castle_rights (the engine's own) from the rights of both colours.

@@ -40,11 +40,9 @@ MoverView Game::open_view() {
     rebuild_piece_lists();
     view.kept_ply = ply;
     view.kept_depth = iteration_depth;
-    view.kept_promotion = promotion_piece;
     // Ply 0's block is the game level's own; depth 1 makes the generators give every move.
     ply = 0;
     iteration_depth = 1;
-    promotion_piece = OPPONENT_QUEEN;
     return view;
 }
 
@@ -52,7 +50,6 @@ void Game::close_view(const MoverView& view) {
     if (view.turned) turn_board();
     ply = view.kept_ply;
     iteration_depth = view.kept_depth;
-    promotion_piece = view.kept_promotion;
     rebuild_piece_lists();
 }
 
@@ -211,7 +208,7 @@ bool Game::play_move(const char* text) {
         // A castle, written as the king's move.
         const int code = legal_castle_code(real_to > real_from);
         if (code != 0) {
-            apply_game_move(code, code);
+            apply_game_move(code, code, OPPONENT_QUEEN);
             legal = true;
         }
     } else if (mover == OPPONENT_PAWN && real_to == real_game.en_passant_square && victim_cell == EMPTY &&
@@ -221,14 +218,13 @@ bool Game::play_move(const char* text) {
         legal = victim == ENGINE_PAWN && !en_passant_leaves_king_attacked(from, to);
         if (legal) {
             board[to + 10] = EMPTY;
-            apply_game_move(from, to);
+            apply_game_move(from, to, OPPONENT_QUEEN);
         }
     } else if (is_opponent_piece(mover) && check_opponent_move(from, to) != 0) {
         const bool promotes = mover == OPPONENT_PAWN && to < 29;
         legal = (promotes || length == 4) && !leaves_opponent_king_attacked(from, to);
         if (legal) {
-            promotion_piece = promotion;
-            apply_game_move(from, to);
+            apply_game_move(from, to, promotion);
         }
     }
 

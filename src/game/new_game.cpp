@@ -24,12 +24,16 @@ Game::Game() : shared(std::make_unique<SharedTables>()) {
     shared->attach(*this);
     advise_large_tables();
     helper_threads = &helpers;
+    game = this;
+    game_history = &history;
 }
 
 Game::Game(SharedTables& tables) {
     tables.attach(*this);
     advise_large_tables();
     helper_threads = &helpers;
+    game = this;
+    game_history = &history;
 }
 
 bool Game::set_threads(int threads) { return helpers.resize(threads - 1); }

@@ -8,15 +8,15 @@
 
 void Game::start_game_history() {
     // Repetitions count within this game only: a new position starts a new history.
-    snapshot_count = 0;
+    history.snapshot_count = 0;
     store_snapshot();
 }
 
 bool Game::take_back_move() {
     // Slot 1 holds the position that was set up.
-    if (snapshot_count < 2) return false;
-    --snapshot_count;
-    real_game = restore_snapshot(snapshot_count);
+    if (history.snapshot_count < 2) return false;
+    --history.snapshot_count;
+    real_game = restore_snapshot(history.snapshot_count);
     move_number = real_game.fullmove_number;
     engine_plays(engine_colour);
     return true;
@@ -24,14 +24,14 @@ bool Game::take_back_move() {
 
 void Game::undo_full_move() {
     // The snapshot before the newest one must exist.
-    if (snapshot_count - 1 < 1) {
+    if (history.snapshot_count - 1 < 1) {
         std::printf("couldn't undo a move - at start of game\n");
         return;
     }
 
     // Back to it.
-    --snapshot_count;
-    restore_snapshot(snapshot_count);
+    --history.snapshot_count;
+    restore_snapshot(history.snapshot_count);
 
     // Show it; it is the opponent's turn one full move earlier.
     print_board();

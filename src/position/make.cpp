@@ -47,9 +47,9 @@ void Position::unmake_engine_castle(int code) {
     board[c.rook_from] = ENGINE_ROOK;
 }
 
-void Position::apply_game_move(int from, int to) {
+void Position::apply_game_move(int from, int to, int promotion) {
     // Promotions: the opponent's to the piece its move text named, the engine's to a queen.
-    if (board[from] == OPPONENT_PAWN && to < 29) board[from] = promotion_piece;
+    if (board[from] == OPPONENT_PAWN && to < 29) board[from] = promotion;
     if (board[from] == ENGINE_PAWN && to > 90) board[from] = ENGINE_QUEEN;
 
     // Opponent castles, written straight onto its back row.
@@ -72,11 +72,4 @@ void Position::apply_game_move(int from, int to) {
     // Ordinary move.
     board[to] = board[from];
     board[from] = EMPTY;
-}
-
-void Position::take_back_assumed_move() {
-    if (expected_from == 0) return;
-    board[expected_from] = expected_mover;
-    board[expected_to] = expected_victim;
-    if (expected_mover == OPPONENT_KING) opponent_king_sq = expected_from;
 }

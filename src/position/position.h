@@ -1,7 +1,8 @@
-// The record of one searched position: the board, piece lists, keys, the ply counters and the
-// game counters beside them, with the routines that change them (make/unmake, attack tests, keys,
-// the history of placements). Every search thread owns one; the records of the floors above
-// derive from it, so their routines keep reading `board`, `ply` and `hash_key` as fields.
+// The record of one searched position: the board, piece lists, keys, the ply counters and the real
+// game's fields beside them, with the routines that change them (make/unmake, attack tests, keys).
+// Every search thread owns one; the records of the floors above derive from it, so their routines
+// keep reading `board`, `ply` and `hash_key` as fields. The game's state (its counters, moves and
+// history of placements) is no part of it: the game holds that once for the program.
 #pragma once
 
 #include <climits>
@@ -36,17 +37,8 @@ struct RealGame {
     int fullmove_number = 1;     // 1 at the start, +1 after each black move
 };
 
+// Room for a placement text: at most 32 pieces fit on the board, which needs at most 72 characters.
 constexpr int SNAPSHOT_TEXT_SIZE = 80;
-constexpr int SNAPSHOT_HISTORY = 500;
-
-// What goes with each placement text of the game's history. The orientation: force mode sets up
-// with white as the engine side whatever colour the engine later plays, a game may turn the board
-// at "go", and a protocol turns it to whichever side it searches for; a placement text means a
-// position only with it.
-struct SnapshotInfo {
-    int orientation;
-    RealGame real;
-};
 
 // The position's data, copied whole when a helper thread takes the main thread's position.
 struct PositionFields {
@@ -62,7 +54,6 @@ struct PositionFields {
     int opponent_king_sq = 0;
     int castle_rights = 0;                 // bit 0: king side, bit 1: queen side (engine only)
     int engine_colour = 0;                 // 0 engine plays white, 1 black
-    int promotion_piece = OPPONENT_QUEEN;  // code an opponent pawn becomes at game level
     // Per-pass "square already expanded" marks: a square is marked in the pass under way when its
     // cell holds expansion_pass. Ending a pass moves to the next number, which expires every mark
     // at once instead of clearing them; between passes no square is marked.
@@ -76,19 +67,9 @@ struct PositionFields {
     int iteration_depth = 0;  // ply at which quiescence takes over
     SearchAborted search_aborted = SearchAborted::Running;
 
-    // ---- Game counters ----------------------------------------------------------------------
-    // The move number, the engine's chosen move, the opponent's typed move and the pondering
-    // marks: game state like the board, read by the book, control and the driver.
-    int move_number = 0;
-    int best_from = 0;
-    int best_to = 0;
-    int opponent_from = 0;
-    int opponent_to = 0;
-    int pondering = 0;
-    int choosing_expected_reply = 0;
-    // 1 after the console's "force": moves of both sides are entered without thinking, on a board
-    // that stands with white as the engine side.
-    int force_mode = 0;
+    // ---- The real game --------------------------------------------------------------------
+    // The board in real colours beside the engine's oriented one (side to move, both colours'
+    // rights, en passant, counters): the game keeps it in step, the root and the book read it.
     RealGame real_game;
 
     // ---- Keys -------------------------------------------------------------------------------
@@ -102,27 +83,11 @@ struct PositionFields {
     // Per-ply record of the last ordinary move played at that ply (read by move ordering).
     int moved_to[128] = {};
     int moved_piece[128] = {};
-    // The predicted opponent reply put on the board for pondering, and what stood on its squares.
-    int expected_from = 0;
-    int expected_to = 0;
-    int expected_mover = 0;
-    int expected_victim = 0;
 
     // ---- Piece values -----------------------------------------------------------------------
     // What a new game starts from, and what the evaluation and the search then adjust and read.
     int piece_value[32] = {};
     int exchange_value[32] = {};
-    // Slots 1..SNAPSHOT_HISTORY hold placements oldest first; slot 0 stays empty and one extra
-    // slot takes the 501st store before the history shifts down.
-    char position_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE] = {};
-    SnapshotInfo snapshot_info[SNAPSHOT_HISTORY + 2] = {};
-    // Index of the newest snapshot: the console's new game keeps counting, a protocol's new
-    // position starts again (start_game_history).
-    int snapshot_count = 0;
-    // The history as keep_snapshots left it.
-    char kept_snapshots[SNAPSHOT_HISTORY + 2][SNAPSHOT_TEXT_SIZE] = {};
-    SnapshotInfo kept_info[SNAPSHOT_HISTORY + 2] = {};
-    int kept_count = 0;
 
     // ---- Shared tables ----------------------------------------------------------------------
     // The transposition table and the learned-position table every thread of the program reads
@@ -227,42 +192,16 @@ struct Position : PositionFields {
     // restores hash_key (and pawn_key) from its saved copies.
     void unmake_engine_castle(int code);
     // Game-level move of either side, including opponent castles 1..4 and engine castles 129..132
-    // (which also clear castle_rights). An opponent pawn reaching 21..28 becomes promotion_piece,
-    // an engine pawn reaching 91..98 a queen. Only an engine castle touches the lists and king
-    // squares; no key changes: callers rebuild the lists and recompute the keys.
-    void apply_game_move(int from, int to);
-    // Undoes the pondering prediction (expected_from, expected_to) put on the board with
-    // apply_game_move, from expected_mover and expected_victim; nothing if expected_from is 0.
-    void take_back_assumed_move();
+    // (which also clear castle_rights). An opponent pawn reaching 21..28 becomes `promotion` (the
+    // piece its move text named), an engine pawn reaching 91..98 a queen. Only an engine castle
+    // touches the lists and king squares; no key changes: callers rebuild the lists and recompute
+    // the keys.
+    void apply_game_move(int from, int to, int promotion);
     // New-game piece and exchange values (called by new_game_setup).
     void reset_piece_values();
 
-    // ---- The game's history of placements ---------------------------------------------------
-    // A placement text per position stored, with the orientation it was stored in and the real
-    // game's fields then. Repetition counts (the root search, the result rule) and take-backs (the
-    // console's full moves, the protocols' plies) all read it.
-
-    // The colour whose pieces hold the engine's codes on the board now.
-    int board_orientation() const { return force_mode != 0 ? WHITE : engine_colour; }
     // Writes the placement text of board ("%" then distance and letter per piece) into text.
     void placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) const;
-    // Appends the current placement to the history with the board's orientation (white's in force
-    // mode, else the engine's colour) and real_game, dropping the oldest beyond 500.
-    void store_snapshot();
-    // Keeps the whole history aside / puts it back as kept: stores made in between (moves tried
-    // and taken back) leave no trace, even those that made a full history drop its oldest entries.
-    void keep_snapshots();
-    void restore_snapshots();
-    // Number of the (up to 127) snapshots before the newest that hold the current placement,
-    // whichever orientation each was stored in.
-    int count_repetitions() const;
-    // True when one of those snapshots holds the current placement with real_game's side to move:
-    // the position has stood on the board before.
-    bool repeats_earlier_position() const;
-    // Puts the placement of `slot` on the board (playing area only; lists and keys untouched),
-    // turned to the board's orientation now when it was stored in the other one. Returns the real
-    // game stored with it.
-    const RealGame& restore_snapshot(int slot);
 
     // Look up the current position (hash_key; remaining depth iteration_depth - ply) with the
     // engine (kind 0) or the opponent (kind 1) to move. Returns 0 nothing usable, 1 exact, 2 upper

@@ -51,7 +51,8 @@ void probe_book(const uint8_t* data, size_t size, unsigned seed) {
     int before[BOARD_CELLS];
     std::copy(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before);
     fuzz_record().book_countdown = 2;
-    if (fuzz_record().book_probe_seeded(seed) == 1) {
+    if (fuzz_record().book_probe_seeded(seed, fuzz_record().move_number, fuzz_record().best_from,
+                                        fuzz_record().best_to) == 1) {
         const bool squares = playing_square(fuzz_record().best_from) && playing_square(fuzz_record().best_to);
         const bool castle = fuzz_record().best_from == fuzz_record().best_to &&
                             fuzz_record().best_from >= 128 && fuzz_record().best_from <= 132;

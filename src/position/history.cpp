@@ -1,5 +1,7 @@
 // The game's one history as placement texts: repetition counts and take-backs both work on it,
 // since the game keeps no move list and cannot unmake moves.
+#include "position/history.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -34,23 +36,23 @@ void write_placement(const int (&cells)[BOARD_CELLS], char (&text)[SNAPSHOT_TEXT
 
 void Position::placement_text(char (&text)[SNAPSHOT_TEXT_SIZE]) const { write_placement(board, text); }
 
-void Position::keep_snapshots() {
+void PositionHistory::keep() {
     std::memcpy(kept_snapshots, position_snapshots, sizeof kept_snapshots);
     std::memcpy(kept_info, snapshot_info, sizeof kept_info);
     kept_count = snapshot_count;
 }
 
-void Position::restore_snapshots() {
+void PositionHistory::restore() {
     std::memcpy(position_snapshots, kept_snapshots, sizeof kept_snapshots);
     std::memcpy(snapshot_info, kept_info, sizeof kept_info);
     snapshot_count = kept_count;
 }
 
-void Position::store_snapshot() {
+void PositionHistory::store(const Position& position, int orientation) {
     // The newest placement goes behind the others.
     ++snapshot_count;
-    placement_text(position_snapshots[snapshot_count]);
-    snapshot_info[snapshot_count] = {board_orientation(), real_game};
+    position.placement_text(position_snapshots[snapshot_count]);
+    snapshot_info[snapshot_count] = {orientation, position.real_game};
 
     // A full history loses its oldest entry.
     if (snapshot_count == SNAPSHOT_HISTORY + 1) {
@@ -64,34 +66,38 @@ void Position::store_snapshot() {
 
 namespace {
 
-// Number of the snapshots before the newest that hold the placement on `position`'s board, with
-// its side to move when `same_side` asks for it.
-int count_earlier(const Position& position, bool same_side) {
+// Number of the snapshots of `history` before the newest that hold the placement on `position`'s
+// board (standing in `orientation`), with its side to move when `same_side` asks for it.
+int count_earlier(const PositionHistory& history, const Position& position, int orientation, bool same_side) {
     // The placement as each orientation writes it: the same position, however it arrived.
     char current[2][SNAPSHOT_TEXT_SIZE];
-    const int orientation = position.board_orientation();
     position.placement_text(current[orientation]);
     int turned[BOARD_CELLS];
     turn_cells(position.board, turned);
     write_placement(turned, current[orientation ^ 1]);
     // The newest slot is not compared; slot 0 (always empty) is the lowest one looked at.
-    const int newest = position.snapshot_count;
+    const int newest = history.snapshot_count;
     int count = 0;
     for (int slot = newest - 1; slot >= newest - REPETITION_WINDOW && slot >= 0; --slot) {
-        const SnapshotInfo& info = position.snapshot_info[slot];
+        const SnapshotInfo& info = history.snapshot_info[slot];
         if (same_side && info.real.side_to_move != position.real_game.side_to_move) continue;
-        if (std::strcmp(position.position_snapshots[slot], current[info.orientation]) == 0) ++count;
+        if (std::strcmp(history.position_snapshots[slot], current[info.orientation]) == 0) ++count;
     }
     return count;
 }
 
 }  // namespace
 
-int Position::count_repetitions() const { return count_earlier(*this, false); }
+int PositionHistory::count_repetitions(const Position& position, int orientation) const {
+    return count_earlier(*this, position, orientation, false);
+}
 
-bool Position::repeats_earlier_position() const { return count_earlier(*this, true) != 0; }
+bool PositionHistory::repeats_earlier_position(const Position& position, int orientation) const {
+    return count_earlier(*this, position, orientation, true) != 0;
+}
 
-const RealGame& Position::restore_snapshot(int slot) {
+const RealGame& PositionHistory::restore_snapshot(Position& position, int slot, int orientation) const {
+    auto& board = position.board;
     // Empty the playing area.
     for (int sq = FIRST_SQUARE; sq <= LAST_SQUARE; ++sq)
         if (board[sq] != BORDER) board[sq] = EMPTY;
@@ -113,6 +119,6 @@ const RealGame& Position::restore_snapshot(int slot) {
         }
     }
 
-    if (snapshot_info[slot].orientation != board_orientation()) reorient_board();
+    if (snapshot_info[slot].orientation != orientation) position.reorient_board();
     return snapshot_info[slot].real;
 }
