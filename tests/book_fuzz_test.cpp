@@ -121,8 +121,8 @@ TEST_F(BookFuzzTest, BookLookUpSurvivesDamagedFiles) {
         std::copy(rec.board, rec.board + BOARD_CELLS, before);
         rec.book_countdown = 2;
         rec.best_from = rec.best_to = -1;
-        const int answer =
-            rec.book_probe_seeded(static_cast<unsigned>(round), rec.move_number, rec.best_from, rec.best_to);
+        const int answer = rec.book_probe_seeded(rec, static_cast<unsigned>(round), rec.move_number,
+                                                 rec.best_from, rec.best_to);
 
         ASSERT_TRUE(std::equal(rec.board, rec.board + BOARD_CELLS, before)) << "round " << round;
         if (answer == 1) {
@@ -153,7 +153,7 @@ TEST_F(BookFuzzTest, CompilerSurvivesDamagedSourceLines) {
         std::remove("book.b");
         book_write_file("book.txt",
                         gen.below(3) == 0 ? gen.random_bytes(3000) : gen.source_lines(1 + gen.below(30)));
-        rec.compile_book();
+        rec.compile_book(rec);
         ASSERT_TRUE(book_file_exists(rec.engine_colour ? "book.b" : "book.w")) << round;
         for (int cell = 0; cell < BOARD_CELLS; ++cell) {
             if (!playing_square(cell)) {
@@ -171,7 +171,7 @@ TEST_F(BookFuzzTest, LearnLoadSurvivesDamagedFilesAndSavesWhatItRead) {
                                      ? gen.random_bytes(20000)
                                      : gen.records(gen.number_line("5"), 5, 1 + gen.below(9000), false);
         book_write_file("learn.w", text);
-        rec.load_learn_table();
+        rec.load_learn_table(rec.engine_colour);
         for (int i = 0; i < LEARN_ENTRIES; ++i) {
             ASSERT_GE(rec.learn->learn_score[i], -9000) << round << " " << i;
             ASSERT_LE(rec.learn->learn_score[i], 9000) << round << " " << i;
@@ -179,11 +179,11 @@ TEST_F(BookFuzzTest, LearnLoadSurvivesDamagedFilesAndSavesWhatItRead) {
             ASSERT_LE(rec.learn->learn_key[i], INT32_MAX);
         }
         // What was read saves as a well-formed file that reads back the same.
-        rec.save_learn_table();
+        rec.save_learn_table(rec.engine_colour);
         const std::string saved = book_read_file("learn.w");
         EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 5 * LEARN_ENTRIES);
-        rec.load_learn_table();
-        rec.save_learn_table();
+        rec.load_learn_table(rec.engine_colour);
+        rec.save_learn_table(rec.engine_colour);
         EXPECT_EQ(book_read_file("learn.w"), saved) << round;
     }
 }

@@ -115,7 +115,7 @@ TEST(BookText, MoveWords) {
     for (const Case& c : cases) {
         rec.engine_colour = c.colour;
         int from = -1, to = -1, promotion = -1;
-        EXPECT_EQ(rec.parse_book_move(c.text, from, to, promotion), c.ok) << c.text;
+        EXPECT_EQ(rec.parse_book_move(rec, c.text, from, to, promotion), c.ok) << c.text;
         const int want_from = c.squares ? sq(c.squares) : c.code;
         const int want_to = c.squares ? sq(c.squares + 2) : c.code;
         EXPECT_EQ(from, want_from) << c.text;
@@ -130,7 +130,7 @@ TEST(BookText, MoveWords) {
 TEST_F(BookTest, WhiteBookAnswersTheInitialPosition) {
     book_write_file("tessbook.w", "12345\nd2d4\n9\n" + key32() + "\ne2e4\n5\n");
     rec.move_number = 7;
-    ASSERT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
+    ASSERT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);  // e2
     EXPECT_EQ(rec.best_to, 55);    // e4
     EXPECT_EQ(rec.last_book_move_number, 7);
@@ -151,13 +151,13 @@ TEST_F(BookTest, BlackBookUsesKeysOfTheTurnedBoard) {
 
     book_write_file("tessbook.b", black_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    ASSERT_EQ(rec.book_probe_seeded(5, rec.move_number, rec.best_from, rec.best_to), 1);
+    ASSERT_EQ(rec.book_probe_seeded(rec, 5, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 34);  // e7 seen from black
     EXPECT_EQ(rec.best_to, 54);
     // A book keyed for the engine playing white does not know this position.
     book_write_file("tessbook.b", white_key + "\ne7e5\n3\n");
     play_e4_as_black();
-    EXPECT_EQ(rec.book_probe_seeded(5, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 5, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(BookTest, TotalWeightBelowThreeIsAMiss) {
         for (unsigned seed = 0; seed < 20; ++seed) {
             rec.book_countdown = 2;
             rec.best_from = rec.best_to = 0;
-            EXPECT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), c.answer)
+            EXPECT_EQ(rec.book_probe_seeded(rec, seed, rec.move_number, rec.best_from, rec.best_to), c.answer)
                 << c.weights;
             EXPECT_EQ(rec.book_countdown, c.countdown_after) << c.weights;
             if (c.answer) {
@@ -200,7 +200,7 @@ TEST_F(BookTest, MovesAreDrawnInProportionToTheirWeights) {
     for (unsigned seed = 0; seed < SEEDS; ++seed) {
         rec.book_random_seed(seed);
         const bool expect_first = rec.book_random() % 4 == 0;  // candidates: d2d4, e2e4, e2e4, e2e4
-        ASSERT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), 1);
+        ASSERT_EQ(rec.book_probe_seeded(rec, seed, rec.move_number, rec.best_from, rec.best_to), 1);
         EXPECT_EQ(rec.best_from, expect_first ? sq("d2") : sq("e2")) << seed;
         first += rec.best_from == sq("d2");
     }
@@ -222,15 +222,15 @@ TEST_F(BookTest, RandomValuesStayInFifteenBits) {
 
 TEST_F(BookTest, TwoMissesUseUpTheBookAndAMissingFileEndsItAtOnce) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n");
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
-    EXPECT_EQ(rec.book_probe_seeded(2, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 2, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 0);
 
     rec.book_countdown = 2;
     std::remove("tessbook.w");
     book_write_file("tessbook.b", key32() + "\ne2e4\n5\n");  // the other colour's book is not read
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 0);
 }
 
@@ -251,13 +251,13 @@ TEST_F(BookTest, KeysCompareAsSignedThirtyTwoBitNumbers) {
     ASSERT_TRUE(found);
     const uint32_t low = static_cast<uint32_t>(rec.hash_key);
     book_write_file("tessbook.w", std::to_string(low) + "\ne7e5\n5\n");
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 0);
     book_write_file("tessbook.w", std::to_string(static_cast<int32_t>(low)) + "\ne7e5\n5\n");
     rec.book_countdown = 2;
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 1);
     // The whole 64-bit key is no key line either: it only agrees with the low bits by chance.
     book_write_file("tessbook.w", std::to_string(static_cast<int64_t>(rec.hash_key)) + "\ne7e5\n5\n");
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to),
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to),
               static_cast<int64_t>(rec.hash_key) == static_cast<int32_t>(low));
 }
 
@@ -280,7 +280,7 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
         start_game(c.colour);
         book_write_file(c.colour ? "tessbook.b" : "tessbook.w", key32() + "\n" + c.move + "\n4\n");
         rec.book_countdown = 2;
-        ASSERT_EQ(rec.book_probe_seeded(3, rec.move_number, rec.best_from, rec.best_to), 1) << c.move;
+        ASSERT_EQ(rec.book_probe_seeded(rec, 3, rec.move_number, rec.best_from, rec.best_to), 1) << c.move;
         EXPECT_EQ(rec.best_from, c.from) << c.move;
         EXPECT_EQ(rec.best_to, c.to) << c.move;
     }
@@ -289,17 +289,17 @@ TEST_F(BookTest, CastleWordsBecomeEngineCastles) {
 TEST_F(BookTest, RecordCutShortByTheEndOfTheFileIsDropped) {
     // Read as a repeat of the last line, the cut record would get weight 7 and an unreadable move.
     book_write_file("tessbook.w", key32() + "\ne2e4\n2\n" + key32() + "\n7\n");
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 0);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 0);
     EXPECT_EQ(rec.book_countdown, 1);
     book_write_file("tessbook.w", key32() + "\ne2e4\n3\n" + key32());
-    EXPECT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
+    EXPECT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);
 }
 
 TEST_F(BookTest, LongLinesAreCutWithoutShiftingTheRecords) {
     const std::string tail(5000, 'x');
     book_write_file("tessbook.w", key32() + tail + "\ne2e4" + tail + "\n3" + tail + "\n");
-    ASSERT_EQ(rec.book_probe_seeded(1, rec.move_number, rec.best_from, rec.best_to), 1);
+    ASSERT_EQ(rec.book_probe_seeded(rec, 1, rec.move_number, rec.best_from, rec.best_to), 1);
     EXPECT_EQ(rec.best_from, 35);
     EXPECT_EQ(rec.best_to, 55);
 }
@@ -308,7 +308,7 @@ TEST_F(BookTest, HugeWeightsFillTheCandidateListAndStop) {
     book_write_file("tessbook.w", key32() + "\ne2e4\n99999999999999999999999\n" + key32() + "\nd2d4\n5\n" +
                                       "99999999999999999999\nc2c4\n5\n");
     for (unsigned seed = 0; seed < 50; ++seed) {
-        ASSERT_EQ(rec.book_probe_seeded(seed, rec.move_number, rec.best_from, rec.best_to), 1);
+        ASSERT_EQ(rec.book_probe_seeded(rec, seed, rec.move_number, rec.best_from, rec.best_to), 1);
         EXPECT_EQ(rec.best_from, 35) << seed;  // the list is full before d2d4 is read
     }
 }
@@ -333,7 +333,7 @@ TEST_F(BookTest, CompilesTheWhiteBook) {
         key32_of(INITIAL, 0) + "\nd2d4\n";
     start_game(0);
     book_write_file("book.txt", SOURCE_LINES);
-    rec.compile_book();
+    rec.compile_book(rec);
     EXPECT_EQ(book_read_file("book.w"), expected);
     EXPECT_FALSE(book_file_exists("book.b"));
 }
@@ -348,7 +348,7 @@ TEST_F(BookTest, CompilesTheBlackBook) {
         key64_of("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR", 1) + "\nd7d5 ; closed game\n";
     start_game(1);
     book_write_file("book.txt", SOURCE_LINES);
-    rec.compile_book();
+    rec.compile_book(rec);
     EXPECT_EQ(book_read_file("book.b"), expected);
     EXPECT_FALSE(book_file_exists("book.w"));
 }
@@ -363,7 +363,7 @@ TEST_F(BookTest, BlackBookLinesWithoutAReplyWriteNoRecord) {
         std::remove("book.b");
         start_game(1);
         book_write_file("book.txt", source);
-        rec.compile_book();
+        rec.compile_book(rec);
         EXPECT_EQ(book_read_file("book.b"), expected) << source;
     }
 }
@@ -378,12 +378,12 @@ TEST_F(BookTest, CarriageReturnsEndingSourceLinesChangeNothing) {
         const char* name = colour == 1 ? "book.b" : "book.w";
         start_game(colour);
         book_write_file("book.txt", std::string(SOURCE_LINES) + "e2e4\n");
-        rec.compile_book();
+        rec.compile_book(rec);
         const std::string plain = book_read_file(name);
         std::remove(name);
         start_game(colour);
         book_write_file("book.txt", crlf);
-        rec.compile_book();
+        rec.compile_book(rec);
         EXPECT_EQ(book_read_file(name), plain) << name;
         std::remove(name);
     }
@@ -407,22 +407,22 @@ TEST_F(BookTest, CarriageReturnsEndingBookLinesAreDropped) {
 }
 
 TEST_F(BookTest, CompilesOnlyWhenTheCompiledBookIsMissing) {
-    rec.compile_book();  // no book.txt: nothing is created
+    rec.compile_book(rec);  // no book.txt: nothing is created
     EXPECT_FALSE(book_file_exists("book.w"));
 
     // An output that cannot be created is silent and leaves no book behind.
     book_write_file("book.txt", SOURCE_LINES);
     ASSERT_EQ(mkdir("book.w.new", 0755), 0);
-    rec.compile_book();
+    rec.compile_book(rec);
     EXPECT_FALSE(book_file_exists("book.w"));
     ASSERT_EQ(rmdir("book.w.new"), 0);
 
-    rec.compile_book();
+    rec.compile_book(rec);
     EXPECT_TRUE(book_file_exists("book.w"));
     EXPECT_FALSE(book_file_exists("book.w.new"));
 
     book_write_file("book.w", "kept\n");
-    rec.compile_book();
+    rec.compile_book(rec);
     EXPECT_EQ(book_read_file("book.w"), "kept\n");
 }
 
@@ -432,7 +432,7 @@ TEST_F(BookTest, CompilingJunkLinesNeverTouchesCellsOffTheBoard) {
                                     std::string(3000, 'e') + "\n\n e2e4\n!\ne1e2 e8e7\nO-O O-O\n");
     int before[BOARD_CELLS];
     std::copy(rec.board, rec.board + BOARD_CELLS, before);
-    rec.compile_book();  // must neither end the process nor restart the game
+    rec.compile_book(rec);  // must neither end the process nor restart the game
     ASSERT_TRUE(book_file_exists("book.w"));
     for (int cell = 0; cell < BOARD_CELLS; ++cell) {
         const bool playing = cell >= FIRST_SQUARE && cell <= LAST_SQUARE && cell % 10 >= 1 && cell % 10 <= 8;

@@ -102,7 +102,7 @@ TEST_F(LearnTest, SavedFileHasTheExactFormatAndLoadsBack) {
     put_entry(0, 8192, 15, 35, 55, 4);        // index 0: low 13 bits of 8192 are 0
     put_entry(1, -8191, -9000, 129, 129, 7);  // bit 31 set: written and read back negative
     put_entry(8191, INT32_MAX, 9000, 21, 98, 60);
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
 
     std::string expected = "8192\n15\n35\n55\n4\n-8191\n-9000\n129\n129\n7\n" + empty_file_lines(8189) +
                            "2147483647\n9000\n21\n98\n60\n";
@@ -111,19 +111,19 @@ TEST_F(LearnTest, SavedFileHasTheExactFormatAndLoadsBack) {
     EXPECT_FALSE(book_file_exists("learn.b"));
 
     clear_learn_table();
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     EXPECT_EQ(rec.learn->learn_key[1], -8191);
     EXPECT_EQ(rec.learn->learn_score[1], -9000);
     EXPECT_EQ(rec.learn->learn_from[1], 129);
     EXPECT_EQ(rec.learn->learn_depth[8191], 60);
     EXPECT_EQ(rec.learn->learn_key[8191], INT32_MAX);
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     EXPECT_EQ(book_read_file("learn.w"), expected);  // a round trip changes nothing
 
     // The other colour has its own file.
     rec.engine_colour = 1;
     clear_learn_table();
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     EXPECT_EQ(book_read_file("learn.b"), empty_file_lines(8192));
     EXPECT_EQ(book_read_file("learn.w"), expected);
 }
@@ -131,7 +131,7 @@ TEST_F(LearnTest, SavedFileHasTheExactFormatAndLoadsBack) {
 TEST_F(LearnTest, MissingFileIsReportedAndLeavesTheTable) {
     put_entry(3, 3, 100, 35, 55, 9);
     testing::internal::CaptureStderr();
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't read learn file\n");
     EXPECT_EQ(rec.learn->learn_score[3], 100);
     EXPECT_EQ(rec.learn->learn_depth[3], 9);
@@ -144,7 +144,7 @@ TEST_F(LearnTest, UnwritableFileIsReportedAndTheOldFileSurvives) {
     {
         const FileSizeLimit limit(64);
         testing::internal::CaptureStderr();
-        rec.save_learn_table();
+        rec.save_learn_table(rec.engine_colour);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
     }
     EXPECT_EQ(book_read_file("learn.w"), "old\n");
@@ -155,7 +155,7 @@ TEST_F(LearnTest, UnwritableFileIsReportedAndTheOldFileSurvives) {
     ASSERT_EQ(mkdir("learn.w", 0755), 0);
     ASSERT_EQ(mkdir("learn.w/x", 0755), 0);
     testing::internal::CaptureStderr();
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't write learn file\n");
     EXPECT_EQ(temporary_files(), std::vector<std::string>{});
 }
@@ -168,7 +168,7 @@ TEST_F(LearnTest, EachProcessWritesThroughATemporaryFileOfItsOwn) {
     book_write_file(stale.c_str(), "another copy's half-written file");
     put_entry(7, 7, 40, 35, 55, 6);
     testing::internal::CaptureStderr();
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(book_read_file("learn.w"), empty_file_lines(7) + "7\n40\n35\n55\n6\n" + empty_file_lines(8184));
     EXPECT_EQ(book_read_file(stale.c_str()), "another copy's half-written file");
@@ -179,7 +179,7 @@ TEST_F(LearnTest, SaveKeepsWhatAnotherCopyWroteSinceAndAddsItsOwn) {
     // This copy reads a file with entries 1 and 2.
     const std::string entry1 = "1\n10\n35\n55\n4\n", entry2 = "2\n20\n36\n56\n5\n";
     book_write_file("learn.w", empty_file_lines(1) + entry1 + entry2 + empty_file_lines(8189));
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     // Meanwhile another copy learns entry 3 and replaces entries 1 and 2.
     const std::string theirs1 = "8193\n-11\n37\n57\n6\n", theirs2 = "8194\n22\n38\n58\n7\n",
                       theirs3 = "3\n30\n39\n59\n8\n";
@@ -187,7 +187,7 @@ TEST_F(LearnTest, SaveKeepsWhatAnotherCopyWroteSinceAndAddsItsOwn) {
     // This copy learns entries 2 and 4: its own replace the file's, the others take the file's.
     put_entry(2, 16386, 25, 44, 64, 9);
     put_entry(4, 4, -40, 45, 65, 10);
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     const std::string merged = empty_file_lines(1) + theirs1 + "16386\n25\n44\n64\n9\n" + theirs3 +
                                "4\n-40\n45\n65\n10\n" + empty_file_lines(8187);
     EXPECT_EQ(book_read_file("learn.w"), merged);
@@ -195,7 +195,7 @@ TEST_F(LearnTest, SaveKeepsWhatAnotherCopyWroteSinceAndAddsItsOwn) {
     EXPECT_EQ(rec.learn->learn_key[1], 8193);
     EXPECT_EQ(rec.learn->learn_depth[3], 8);
     book_write_file("learn.w", empty_file_lines(8192));
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     EXPECT_EQ(book_read_file("learn.w"), empty_file_lines(8192));
 }
 
@@ -206,7 +206,7 @@ TEST_F(LearnTest, SaveWaitsForTheFolderLock) {
     const int held = open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    std::thread saver([] { rec.save_learn_table(); });
+    std::thread saver([] { rec.save_learn_table(rec.engine_colour); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(book_file_exists("learn.w"));
     close(held);
@@ -218,7 +218,7 @@ TEST_F(LearnTest, FileCutShortLeavesTheRestEmpty) {
     // Two whole entries and the key and score of a third.
     book_write_file("learn.w", "8192\n15\n35\n55\n4\n1\n20\n36\n56\n6\n2\n30");
     for (int i = 0; i < LEARN_ENTRIES; ++i) put_entry(i, i, 77, 1, 2, 3);
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     EXPECT_EQ(rec.learn->learn_key[0], 8192);
     EXPECT_EQ(rec.learn->learn_depth[1], 6);
     EXPECT_EQ(rec.learn->learn_key[2], 2);
@@ -242,7 +242,7 @@ TEST_F(LearnTest, MalformedAndOutOfRangeFieldsAreRead) {
                     "3\n10\n35\n55\n99999999999999999999999\n"
                     "4" +
                         std::string(4000, 'x') + "\n11\n22\n33\n5\n");
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     EXPECT_EQ(rec.learn->learn_key[0], 12);
     EXPECT_EQ(rec.learn->learn_score[0], -40);
     EXPECT_EQ(rec.learn->learn_from[0], 0);
@@ -357,14 +357,14 @@ TEST_F(LearnTest, SavedOnlyInTheOpeningPhase) {
         std::remove("learn.w");
         rec.move_number = c.move_number;
         rec.last_book_move_number = c.last_book;
-        rec.maybe_save_learn_table(rec.move_number);
+        rec.maybe_save_learn_table(rec.engine_colour, rec.move_number);
         EXPECT_EQ(book_file_exists("learn.w"), c.saved != 0) << c.move_number << " " << c.last_book;
     }
 }
 
 TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
     book_write_file("learn.w", "9\n90\n35\n55\n6\n");
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     ASSERT_EQ(rec.learn->learn_key[0], 9);
     rec.set_learning(false);
     EXPECT_EQ(rec.learn->learn_key[0], 0);  // what was read before is forgotten
@@ -376,10 +376,10 @@ TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
     for (int colour : {0, 1}) {
         rec.engine_colour = colour;
         testing::internal::CaptureStderr();
-        rec.load_learn_table();
+        rec.load_learn_table(rec.engine_colour);
         rec.record_learned_position(12);
-        rec.save_learn_table();
-        rec.maybe_save_learn_table(rec.move_number);
+        rec.save_learn_table(rec.engine_colour);
+        rec.maybe_save_learn_table(rec.engine_colour, rec.move_number);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << colour;
         for (int i = 0; i < LEARN_ENTRIES; ++i) ASSERT_EQ(rec.learn->learn_key[i], 0) << i;
     }
@@ -391,8 +391,8 @@ TEST_F(LearnTest, LearningOffReadsWritesAndRecordsNothing) {
     rec.engine_colour = 0;
     rec.record_learned_position(12);
     EXPECT_EQ(rec.learn->learn_score[ROOT_INDEX], 12);
-    rec.save_learn_table();
-    rec.load_learn_table();
+    rec.save_learn_table(rec.engine_colour);
+    rec.load_learn_table(rec.engine_colour);
     EXPECT_EQ(rec.learn->learn_key[0], 9);
     EXPECT_EQ(rec.learn->learn_score[ROOT_INDEX], 12);
 }

@@ -65,7 +65,7 @@ class Polyglot : public ::testing::Test {
     }
     void TearDown() override { rec.polyglot_close(); }
     void set_up(const char* fen) { ASSERT_EQ(rec.set_up_position(fen), nullptr) << fen; }
-    uint64_t key_now() { return polyglot_key(rec.polyglot_position_now()); }
+    uint64_t key_now() { return polyglot_key(rec.polyglot_position_now(rec)); }
 };
 
 TEST_F(Polyglot, PublishedPositionsHaveTheirKeysWhicheverSideTheEngineTakes) {
@@ -120,7 +120,7 @@ TEST_F(Polyglot, MoveTextWritesCastlesAsTheKingsStepAndKeepsPromotions) {
         const int move = (c.raw[2] - 'a') | (c.raw[3] - '1') << 3 | (c.raw[0] - 'a') << 6 |
                          (c.raw[1] - '1') << 9 | promotion << 12;
         char text[6];
-        polyglot_move_text(static_cast<uint16_t>(move), rec.polyglot_position_now(), text);
+        polyglot_move_text(static_cast<uint16_t>(move), rec.polyglot_position_now(rec), text);
         EXPECT_STREQ(text, c.text) << c.fen << " " << c.raw;
     }
 }
@@ -130,27 +130,28 @@ TEST_F(Polyglot, EngineMovesAreTheRootListsAndUnderPromotionsAreNone) {
     set_up("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     rec.engine_plays(WHITE);
     int from = 0, to = 0;
-    ASSERT_TRUE(rec.polyglot_engine_move(4 << 6 | 7, rec.polyglot_position_now(), from, to));  // e1h1
+    ASSERT_TRUE(rec.polyglot_engine_move(rec, 4 << 6 | 7, rec.polyglot_position_now(rec), from, to));  // e1h1
     EXPECT_EQ(from, CASTLE_WHITE_KING_SIDE);
     EXPECT_EQ(to, CASTLE_WHITE_KING_SIDE);
     set_up("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     rec.engine_plays(BLACK);
-    ASSERT_TRUE(rec.polyglot_engine_move((4 + 56) << 6 | 56, rec.polyglot_position_now(), from, to));  // e8a8
+    ASSERT_TRUE(
+        rec.polyglot_engine_move(rec, (4 + 56) << 6 | 56, rec.polyglot_position_now(rec), from, to));  // e8a8
     EXPECT_EQ(from, CASTLE_BLACK_QUEEN_SIDE);
     EXPECT_STREQ(rec.move_text_with_promotion(from, to), "e8c8");
 
     set_up("8/P6k/8/8/8/8/7K/8 w - - 0 1");
     rec.engine_plays(WHITE);
     const int a7a8 = 0 | 7 << 3 | 0 << 6 | 6 << 9;
-    ASSERT_TRUE(rec.polyglot_engine_move(static_cast<uint16_t>(a7a8 | 4 << 12), rec.polyglot_position_now(),
-                                         from, to));
+    ASSERT_TRUE(rec.polyglot_engine_move(rec, static_cast<uint16_t>(a7a8 | 4 << 12),
+                                         rec.polyglot_position_now(rec), from, to));
     EXPECT_EQ(from, rec.square_from_coordinates('a', '7'));
     EXPECT_EQ(to, rec.square_from_coordinates('a', '8'));
     EXPECT_STREQ(rec.move_text_with_promotion(from, to), "a7a8q");
-    EXPECT_FALSE(rec.polyglot_engine_move(static_cast<uint16_t>(a7a8 | 1 << 12), rec.polyglot_position_now(),
-                                          from, to));
+    EXPECT_FALSE(rec.polyglot_engine_move(rec, static_cast<uint16_t>(a7a8 | 1 << 12),
+                                          rec.polyglot_position_now(rec), from, to));
     EXPECT_FALSE(
-        rec.polyglot_engine_move(static_cast<uint16_t>(a7a8), rec.polyglot_position_now(), from, to));
+        rec.polyglot_engine_move(rec, static_cast<uint16_t>(a7a8), rec.polyglot_position_now(rec), from, to));
 }
 
 TEST(PolyglotChoice, WeightsDecideAndWeightZeroNeverPlays) {
@@ -191,7 +192,7 @@ TEST_F(Polyglot, TheSmallBookGivesEachPositionsEntriesInFileOrder) {
     };
     for (const Case& c : cases) {
         set_up(c.fen);
-        const PolyglotPosition p = rec.polyglot_position_now();
+        const PolyglotPosition p = rec.polyglot_position_now(rec);
         PolyglotEntry found[POLYGLOT_MAX_ENTRIES];
         const int n = rec.polyglot_find(polyglot_key(p), found);
         std::vector<std::pair<std::string, int>> got;
@@ -212,7 +213,7 @@ TEST_F(Polyglot, TheLaskerTrapBookFollowsItsLine) {
     set_up(PUBLISHED[0].fen);
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(rec.play_move(white[i])) << white[i];
-        const PolyglotPosition p = rec.polyglot_position_now();
+        const PolyglotPosition p = rec.polyglot_position_now(rec);
         PolyglotEntry found[POLYGLOT_MAX_ENTRIES];
         ASSERT_EQ(rec.polyglot_find(polyglot_key(p), found), 1) << "after " << white[i];
         char text[6];
@@ -243,7 +244,8 @@ TEST_F(Polyglot, TheProbePlaysOnlyLegalMovesTheEngineCanMake) {
     std::map<std::string, int> drawn;
     for (int i = 0; i < 400; ++i) {
         rec.best_from = rec.best_to = 0;
-        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+        ASSERT_TRUE(
+            rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
         ++drawn[rec.move_text_with_promotion(rec.best_from, rec.best_to)];
     }
     ASSERT_EQ(drawn.size(), 2u);
@@ -252,34 +254,39 @@ TEST_F(Polyglot, TheProbePlaysOnlyLegalMovesTheEngineCanMake) {
     EXPECT_GT(drawn["d2d4"], 50);
     rec.polyglot_best_move = true;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+        ASSERT_TRUE(
+            rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
         EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e2e4");
     }
 
     // The heaviest entry an under-promotion: the queen's is the one the engine can play.
     set_up("8/P6k/8/8/8/8/7K/8 w - - 0 1");
     rec.engine_plays(WHITE);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    ASSERT_TRUE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "a7a8q");
 
     // Castles by their codes, en passant as a plain move, from either side.
     set_up("r3kbnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/R3KBNR b KQkq - 5 5");
     rec.engine_plays(BLACK);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    ASSERT_TRUE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e8c8");
     set_up("rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
     rec.engine_plays(WHITE);
     rec.last_book_move_number = -1;
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    ASSERT_TRUE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_STREQ(rec.move_text_with_promotion(rec.best_from, rec.best_to), "e5d6");
     EXPECT_EQ(rec.last_book_move_number, rec.move_number);
 
     // Unknown position, and a position whose only entries the engine rejects: no move.
     set_up("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    EXPECT_FALSE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     set_up(PUBLISHED[0].fen);
-    EXPECT_FALSE(rec.polyglot_probe([](int, int) { return false; }, keep_remark, rec.move_number,
-                                    rec.best_from, rec.best_to));
+    EXPECT_FALSE(rec.polyglot_probe(
+        rec, [](int, int) { return false; }, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     EXPECT_TRUE(remarks.empty());
 }
 
@@ -327,9 +334,11 @@ TEST_F(PolyglotFiles, ABookThatGoesAwayIsDroppedWithOneRemark) {
     book_write_file("book.bin", fixture("small-book.bin"));
     ASSERT_EQ(rec.polyglot_open("book.bin"), nullptr);
     set_up(PUBLISHED[0].fen);
-    ASSERT_TRUE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    ASSERT_TRUE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     std::remove("book.bin");
-    EXPECT_FALSE(rec.polyglot_probe(legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
+    EXPECT_FALSE(
+        rec.polyglot_probe(rec, legal_here, keep_remark, rec.move_number, rec.best_from, rec.best_to));
     ASSERT_EQ(remarks.size(), 1u);
     EXPECT_EQ(remarks[0], "book book.bin cannot be read: searching without it");
     EXPECT_EQ(rec.polyglot_path(), nullptr);

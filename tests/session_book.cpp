@@ -58,7 +58,7 @@ TEST_F(BookSession, FreshDirectoryReportsTheLearnFileAndCreatesIt) {
     EXPECT_FALSE(book_file_exists("learn.b"));
     set_position(INITIAL, 0);
     const int32_t root_key = static_cast<int32_t>(rec.hash_key);
-    rec.load_learn_table();
+    rec.load_learn_table(rec.engine_colour);
     const int i = root_key & (LEARN_ENTRIES - 1);
     EXPECT_EQ(rec.learn->learn_key[i], root_key);
     EXPECT_GE(rec.learn->learn_depth[i], 3);
@@ -181,7 +181,7 @@ bool plant_learned_replies(int depth) {
         rec.learn->learn_score[i] = 5000;
         rec.learn->learn_depth[i] = depth;
     }
-    rec.save_learn_table();
+    rec.save_learn_table(rec.engine_colour);
     return true;
 }
 

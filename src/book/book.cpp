@@ -17,16 +17,16 @@ constexpr int BOOK_MIN_TOTAL_WEIGHT = 3;  // a position offered less than this c
 
 }  // namespace
 
-const char* BookReader::book_file_name() { return engine_colour == 1 ? "tessbook.b" : "tessbook.w"; }
+const char* Book::book_file_name(int colour) { return colour == 1 ? "tessbook.b" : "tessbook.w"; }
 
-const char* BookReader::compiled_book_name() { return engine_colour == 1 ? "book.b" : "book.w"; }
+const char* Book::compiled_book_name(int colour) { return colour == 1 ? "book.b" : "book.w"; }
 
 namespace {
 // The compiled book is written here and renamed into place once complete: a run that dies while
 // compiling leaves no half book behind, which would otherwise never be compiled again.
 }  // namespace
 
-const char* BookReader::compiled_temp_name() { return engine_colour == 1 ? "book.b.new" : "book.w.new"; }
+const char* Book::compiled_temp_name(int colour) { return colour == 1 ? "book.b.new" : "book.w.new"; }
 
 namespace {
 
@@ -49,15 +49,15 @@ constexpr CastleHome ENGINE_CASTLE_HOMES[4] = {{25, 28}, {25, 21}, {24, 21}, {24
 // is ever written.
 }  // namespace
 
-void BookReader::play_source_move(int from, int to, int promotion, bool engine_moves) {
+void Book::play_source_move(Position& position, int from, int to, int promotion, bool engine_moves) {
     if (from == 0) return;
     if (engine_moves && from < 5) from = to = from + ENGINE_CASTLE_OFFSET;
     if (from > ENGINE_CASTLE_OFFSET) {
         const CastleHome& home = ENGINE_CASTLE_HOMES[from - CASTLE_WHITE_KING_SIDE];
-        if (board[home.king] != ENGINE_KING || board[home.rook] != ENGINE_ROOK) return;
-        rebuild_piece_lists();
+        if (position.board[home.king] != ENGINE_KING || position.board[home.rook] != ENGINE_ROOK) return;
+        position.rebuild_piece_lists();
     }
-    apply_game_move(from, to, promotion);
+    position.apply_game_move(from, to, promotion);
 }
 
 namespace {
@@ -78,65 +78,67 @@ int word_length(const char* text) {
 
 }  // namespace
 
-void BookReader::compile_book_line(const char* line, FILE* out) {
+void Book::compile_book_line(Position& position, const char* line, FILE* out) {
     int from = 0, to = 0, promotion = OPPONENT_QUEEN;
     const char* reply = next_word(line);
-    if (engine_colour == 0) {
+    if (position.engine_colour == 0) {
         // Position before white's move: the low 32 bits.
-        compute_keys();
-        std::fprintf(out, "%d\n", static_cast<int32_t>(hash_key));
+        position.compute_keys();
+        std::fprintf(out, "%d\n", static_cast<int32_t>(position.hash_key));
         // White's move (the engine's), then black's reply.
-        parse_book_move(line, from, to, promotion);
-        play_source_move(from, to, OPPONENT_QUEEN, true);
-        parse_book_move(reply, from, to, promotion);
-        play_source_move(from, to, promotion, false);
+        parse_book_move(position, line, from, to, promotion);
+        play_source_move(position, from, to, OPPONENT_QUEEN, true);
+        parse_book_move(position, reply, from, to, promotion);
+        play_source_move(position, from, to, promotion, false);
         // The first word.
         std::fprintf(out, "%.*s\n", word_length(line), line);
     } else {
         // White's move (the opponent's).
-        parse_book_move(line, from, to, promotion);
-        play_source_move(from, to, promotion, false);
+        parse_book_move(position, line, from, to, promotion);
+        play_source_move(position, from, to, promotion, false);
         // A line without a reply has nothing to record for black: writing the key alone would
         // leave half a record and shift every later one.
         if (word_length(reply) == 0) return;
         // Position before black's move: the whole 64-bit key.
-        compute_keys();
-        std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(hash_key)));
+        position.compute_keys();
+        std::fprintf(out, "%lld\n", static_cast<long long>(static_cast<int64_t>(position.hash_key)));
         // Black's move (the engine's).
-        parse_book_move(reply, from, to, promotion);
-        play_source_move(from, to, OPPONENT_QUEEN, true);
+        parse_book_move(position, reply, from, to, promotion);
+        play_source_move(position, from, to, OPPONENT_QUEEN, true);
         // The rest of the line from the second word on, with its line end.
         std::fprintf(out, "%s", reply);
     }
 }
 
-void BookReader::book_random_seed(unsigned seed) { random_state = seed; }
+void Book::book_random_seed(unsigned seed) { random_state = seed; }
 
-int BookReader::book_random() {
+int Book::book_random() {
     random_state = random_state * 1103515245u + 12345u;
     return static_cast<int>((random_state / 65536u) % 32768u);
 }
 
-int BookReader::book_probe(int move_number, int& from, int& to) {
-    return book_probe_seeded(static_cast<unsigned>(std::time(nullptr)) % 32761u, move_number, from, to);
+int Book::book_probe(Position& position, int move_number, int& from, int& to) {
+    return book_probe_seeded(position, static_cast<unsigned>(std::time(nullptr)) % 32761u, move_number, from,
+                             to);
 }
 
-int BookReader::book_probe_seeded(unsigned seed, int move_number, int& chosen_from, int& chosen_to) {
+int Book::book_probe_seeded(Position& position, unsigned seed, int move_number, int& chosen_from,
+                            int& chosen_to) {
     // Fresh generator and candidate list.
     book_random_seed(seed);
     book_count = 0;
     int64_t total = 0;
 
     // The book of the engine's colour; without one the book is done for this game.
-    FILE* file = std::fopen(book_file_name(), "r");
+    FILE* file = std::fopen(book_file_name(position.engine_colour), "r");
     if (!file) {
         book_countdown = 0;
         return 0;
     }
 
     // The key of the board as it stands.
-    compute_keys();
-    const int64_t key = file_key_of(hash_key);
+    position.compute_keys();
+    const int64_t key = file_key_of(position.hash_key);
 
     // Three-line records: key, move, weight. A record cut short by the end of the file is
     // dropped.
@@ -147,7 +149,7 @@ int BookReader::book_probe_seeded(unsigned seed, int move_number, int& chosen_fr
            read_file_line(file, weight_line)) {
         if (read_lenient_number(key_line) != key) continue;
         int from = 0, to = 0, promotion = 0;
-        parse_book_move(move_line, from, to, promotion);
+        parse_book_move(position, move_line, from, to, promotion);
         if (from < 10) from += ENGINE_CASTLE_OFFSET;
         if (to < 10) to += ENGINE_CASTLE_OFFSET;
         int64_t weight = read_lenient_number(weight_line);
@@ -178,9 +180,9 @@ int BookReader::book_probe_seeded(unsigned seed, int move_number, int& chosen_fr
     return 1;
 }
 
-void BookReader::compile_book() {
+void Book::compile_book(Position& position) {
     // Only when the compiled book of this colour is missing.
-    if (FILE* existing = std::fopen(compiled_book_name(), "r")) {
+    if (FILE* existing = std::fopen(compiled_book_name(position.engine_colour), "r")) {
         std::fclose(existing);
         return;
     }
@@ -188,7 +190,7 @@ void BookReader::compile_book() {
     // Source and output.
     FILE* source = std::fopen("book.txt", "r");
     if (!source) return;
-    FILE* out = std::fopen(compiled_temp_name(), "w");
+    FILE* out = std::fopen(compiled_temp_name(position.engine_colour), "w");
     if (!out) {
         std::fclose(source);
         return;
@@ -199,17 +201,19 @@ void BookReader::compile_book() {
     bool had_line_end = false;
     while (read_file_line(source, line, &had_line_end)) {
         if (line[0] == '!') {
-            new_game_setup();
+            position.new_game_setup();
         } else {
             if (had_line_end) std::strcat(line, "\n");
-            compile_book_line(line, out);
+            compile_book_line(position, line, out);
         }
     }
 
     // Close both; the compiled book appears only when complete.
     std::fclose(source);
     const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written || std::rename(compiled_temp_name(), compiled_book_name()) != 0) {
-        std::remove(compiled_temp_name());
+    if (std::fclose(out) != 0 || !written ||
+        std::rename(compiled_temp_name(position.engine_colour), compiled_book_name(position.engine_colour)) !=
+            0) {
+        std::remove(compiled_temp_name(position.engine_colour));
     }
 }

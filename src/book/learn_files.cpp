@@ -13,47 +13,38 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/position.h"
-#include "position/shared_cell.h"
-#include "search/search_thread.h"
 
 namespace {
 
-// Only results inside the transposition table's score range are ever recorded.
-constexpr int LEARN_SCORE_LIMIT = 9000;
 // The file is read and written while fewer moves than this have passed since the last book move.
 constexpr int OPENING_PHASE_MOVES = 32;
-constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
-static_assert((LEARN_ENTRIES & LEARN_INDEX_MASK) == 0, "the index is the key's low bits");
 // Tries at a free temporary name before the save gives up.
 constexpr int TEMP_NAME_TRIES = 100;
 
 }  // namespace
 
-LearnRecord BookReader::table_record(int i) {
-    return {learn->learn_key[i], learn->learn_score[i], learn->learn_from[i], learn->learn_to[i],
-            learn->learn_depth[i]};
+LearnRecord Book::table_record(int i) {
+    return {learn_table->learn_key[i], learn_table->learn_score[i], learn_table->learn_from[i],
+            learn_table->learn_to[i], learn_table->learn_depth[i]};
 }
 
-void BookReader::set_table_record(int i, const LearnRecord& r) {
-    learn->learn_key[i] = r.key;
-    learn->learn_score[i] = r.score;
-    learn->learn_from[i] = r.from;
-    learn->learn_to[i] = r.to;
-    learn->learn_depth[i] = r.depth;
+void Book::set_table_record(int i, const LearnRecord& r) {
+    learn_table->learn_key[i] = r.key;
+    learn_table->learn_score[i] = r.score;
+    learn_table->learn_from[i] = r.from;
+    learn_table->learn_to[i] = r.to;
+    learn_table->learn_depth[i] = r.depth;
 }
 
-void BookReader::remember_table_as_file() {
+void Book::remember_table_as_file() {
     for (int i = 0; i < LEARN_ENTRIES; ++i) known_file[i] = table_record(i);
 }
 
-const char* BookReader::learn_file_name() { return engine_colour == 1 ? "learn.b" : "learn.w"; }
+const char* Book::learn_file_name(int colour) { return colour == 1 ? "learn.b" : "learn.w"; }
 
-const char* BookReader::learn_temp_prefix() { return engine_colour == 1 ? "learn.b.new" : "learn.w.new"; }
+const char* Book::learn_temp_prefix(int colour) { return colour == 1 ? "learn.b.new" : "learn.w.new"; }
 
 namespace {
-
-// Low 32 bits of the key as a signed number, sign-extended: how files and the table name positions.
-int64_t learn_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
 // Next field of the file; once the file is exhausted every further field reads as 0, so a file cut
 // short leaves the rest of the table empty rather than filled with copies of its last line.
@@ -69,9 +60,9 @@ bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // would stop the game.
 }  // namespace
 
-FILE* BookReader::open_learn_file(bool regular_only) {
-    if (!regular_only) return std::fopen(learn_file_name(), "r");
-    const int fd = open(learn_file_name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+FILE* Book::open_learn_file(int colour, bool regular_only) {
+    if (!regular_only) return std::fopen(learn_file_name(colour), "r");
+    const int fd = open(learn_file_name(colour), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info;
     FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : nullptr;
@@ -81,8 +72,8 @@ FILE* BookReader::open_learn_file(bool regular_only) {
 
 // Reads the learn file of the engine's colour into on_disk; false (on_disk untouched) when it
 // cannot be opened.
-bool BookReader::read_learn_file(bool regular_only) {
-    FILE* file = open_learn_file(regular_only);
+bool Book::read_learn_file(int colour, bool regular_only) {
+    FILE* file = open_learn_file(colour, regular_only);
     if (!file) return false;
     // Five fields per entry, in index order.
     char line[FILE_LINE_CHARS + 1];
@@ -131,12 +122,13 @@ class FolderLock {
 // once never write into one file. Returns it open for writing with its name in `name`, or null.
 }  // namespace
 
-FILE* BookReader::create_temp_file(char* name, size_t size) {
+FILE* Book::create_temp_file(int colour, char* name, size_t size) {
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
         if (attempt == 0)
-            std::snprintf(name, size, "%s.%ld", learn_temp_prefix(), static_cast<long>(getpid()));
+            std::snprintf(name, size, "%s.%ld", learn_temp_prefix(colour), static_cast<long>(getpid()));
         else
-            std::snprintf(name, size, "%s.%ld.%d", learn_temp_prefix(), static_cast<long>(getpid()), attempt);
+            std::snprintf(name, size, "%s.%ld.%d", learn_temp_prefix(colour), static_cast<long>(getpid()),
+                          attempt);
         const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             FILE* file = fdopen(fd, "w");
@@ -151,10 +143,10 @@ FILE* BookReader::create_temp_file(char* name, size_t size) {
     return nullptr;
 }
 
-void BookReader::load_learn_table() {
+void Book::load_learn_table(int colour) {
     if (!learning_on) return;
     // The file of the engine's colour.
-    if (!read_learn_file(false)) {
+    if (!read_learn_file(colour, false)) {
         if (!learn_read_failure_once || !learn_read_failure_told)
             std::fputs("Couldn't read learn file\n", stderr);
         learn_read_failure_told = true;
@@ -165,7 +157,7 @@ void BookReader::load_learn_table() {
     remember_table_as_file();
 }
 
-void BookReader::save_learn_table() {
+void Book::save_learn_table(int colour) {
     if (!learning_on) return;
     const FolderLock lock;
 
@@ -173,25 +165,26 @@ void BookReader::save_learn_table() {
     // what is on disk now (another copy may have learned it); a slot it changed keeps its own
     // entry. With one copy in the folder the file on disk is what it last read or wrote, so the
     // table is written unchanged.
-    if (read_learn_file(true))
+    if (read_learn_file(colour, true))
         for (int i = 0; i < LEARN_ENTRIES; ++i)
             if (table_record(i) == known_file[i]) set_table_record(i, on_disk[i]);
 
     // Write the whole table to a temporary file of this process's own.
     char temp_name[64];
-    FILE* file = create_temp_file(temp_name, sizeof temp_name);
+    FILE* file = create_temp_file(colour, temp_name, sizeof temp_name);
     if (!file) {
         std::fputs("Couldn't write learn file\n", stderr);
         return;
     }
     for (int i = 0; i < LEARN_ENTRIES; ++i) {
-        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn->learn_key[i]),
-                     learn->learn_score[i], learn->learn_from[i], learn->learn_to[i], learn->learn_depth[i]);
+        std::fprintf(file, "%d\n%d\n%d\n%d\n%d\n", static_cast<int32_t>(learn_table->learn_key[i]),
+                     learn_table->learn_score[i], learn_table->learn_from[i], learn_table->learn_to[i],
+                     learn_table->learn_depth[i]);
     }
 
     // Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
     const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written || std::rename(temp_name, learn_file_name()) != 0) {
+    if (std::fclose(file) != 0 || !written || std::rename(temp_name, learn_file_name(colour)) != 0) {
         std::remove(temp_name);
         std::fputs("Couldn't write learn file\n", stderr);
         return;
@@ -199,15 +192,15 @@ void BookReader::save_learn_table() {
     remember_table_as_file();
 }
 
-void BookReader::clear_learn_table() {
-    std::memset(learn->learn_key, 0, sizeof learn->learn_key);
-    std::memset(learn->learn_score, 0, sizeof learn->learn_score);
-    std::memset(learn->learn_depth, 0, sizeof learn->learn_depth);
-    std::memset(learn->learn_from, 0, sizeof learn->learn_from);
-    std::memset(learn->learn_to, 0, sizeof learn->learn_to);
+void Book::clear_learn_table() {
+    std::memset(learn_table->learn_key, 0, sizeof learn_table->learn_key);
+    std::memset(learn_table->learn_score, 0, sizeof learn_table->learn_score);
+    std::memset(learn_table->learn_depth, 0, sizeof learn_table->learn_depth);
+    std::memset(learn_table->learn_from, 0, sizeof learn_table->learn_from);
+    std::memset(learn_table->learn_to, 0, sizeof learn_table->learn_to);
 }
 
-void BookReader::set_learning(bool on) {
+void Book::set_learning(bool on) {
     learning_on = on;
     // Off means games that do not depend on anything learned before, in this run or others. The
     // emptied entries are not this process's learning: a later save must not wipe the file with them.
@@ -217,23 +210,6 @@ void BookReader::set_learning(bool on) {
     }
 }
 
-void BookReader::maybe_save_learn_table(int move_number) {
-    if (move_number - last_book_move_number < OPENING_PHASE_MOVES) save_learn_table();
-}
-
-void BookReader::record_learned_position(int score) {
-    if (!learning_on || search_aborted != SearchAborted::Running || iteration_depth <= 3) return;
-    if (score < -LEARN_SCORE_LIMIT || score > LEARN_SCORE_LIMIT) return;
-
-    const int64_t key = learn_key_of(hash_key);
-    const int i = static_cast<int>(key & LEARN_INDEX_MASK);
-    // Helper threads probe the table while this thread writes it.
-    shared_store(learn->learn_key[i], key);
-    shared_store(learn->learn_score[i], score);
-    shared_store(learn->learn_depth[i], iteration_depth - ply);
-    // Without a best move the entry keeps the move it had.
-    if (killer1_from[1] != 0) {
-        shared_store(learn->learn_from[i], killer1_from[1]);
-        shared_store(learn->learn_to[i], killer1_to[1]);
-    }
+void Book::maybe_save_learn_table(int colour, int move_number) {
+    if (move_number - last_book_move_number < OPENING_PHASE_MOVES) save_learn_table(colour);
 }

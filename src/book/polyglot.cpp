@@ -80,7 +80,7 @@ const char* check_book(FILE* file) {
 // The book's random draws: one generator per record, seeded from the clock at first use.
 }  // namespace
 
-uint64_t BookReader::next_random() {
+uint64_t Book::next_random() {
     if (polyglot_random_state == 0)
         polyglot_random_state =
             static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) | 1;
@@ -113,14 +113,14 @@ bool is_castle(uint16_t move, const PolyglotPosition& p, bool& king_side) {
 // The board cell of a real square in the current orientation.
 }  // namespace
 
-int BookReader::cell_of(int square) {
-    return square_from_coordinates('a' + file_of(square), '1' + rank_of(square));
+int Book::cell_of(const Position& position, int square) {
+    return position.square_from_coordinates('a' + file_of(square), '1' + rank_of(square));
 }
 
-PolyglotPosition BookReader::polyglot_position_now() {
+PolyglotPosition Book::polyglot_position_now(const Position& position) {
     PolyglotPosition p;
     for (int square = 0; square < 64; ++square) {
-        const int code = board[cell_of(square)];
+        const int code = position.board[cell_of(position, square)];
         if (code == EMPTY || code == BORDER) continue;
         // Engine pieces are engine_colour's; the letters as a FEN writes white's.
         static constexpr char ENGINE_LETTER[] = {0, 'R', 'N', 'B', 'Q', 'K', 'P'};  // 9..14
@@ -129,16 +129,16 @@ PolyglotPosition BookReader::polyglot_position_now() {
         bool white = false;
         if (is_engine_piece(code) && code >= ENGINE_ROOK && code <= ENGINE_PAWN) {
             letter = ENGINE_LETTER[code - ENGINE_BIT];
-            white = engine_colour == WHITE;
+            white = position.engine_colour == WHITE;
         } else if (is_opponent_piece(code) && code >= OPPONENT_PAWN && code <= OPPONENT_KING) {
             letter = OPPONENT_LETTER[code - OPPONENT_PAWN];
-            white = engine_colour != WHITE;
+            white = position.engine_colour != WHITE;
         }
         if (letter != 0) p.piece[square] = white ? letter : static_cast<char>(letter - 'A' + 'a');
     }
-    p.side_to_move = real_game.side_to_move;
-    p.castling = real_game.castling;
-    p.en_passant_square = real_game.en_passant_square;
+    p.side_to_move = position.real_game.side_to_move;
+    p.castling = position.real_game.castling;
+    p.en_passant_square = position.real_game.en_passant_square;
     return p;
 }
 
@@ -182,7 +182,8 @@ void polyglot_move_text(uint16_t move, const PolyglotPosition& p, char (&text)[6
     }
 }
 
-bool BookReader::polyglot_engine_move(uint16_t move, const PolyglotPosition& p, int& from, int& to) {
+bool Book::polyglot_engine_move(const Position& position, uint16_t move, const PolyglotPosition& p, int& from,
+                                int& to) {
     bool king_side = false;
     if (is_castle(move, p, king_side)) {
         const int first = p.side_to_move == WHITE ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
@@ -194,8 +195,8 @@ bool BookReader::polyglot_engine_move(uint16_t move, const PolyglotPosition& p, 
     const bool promotes = p.piece[real_from] == pawn && (rank_of(real_to) == 0 || rank_of(real_to) == 7);
     // The engine promotes to a queen only.
     if (promotes != (promotion_of(move) == QUEEN_PROMOTION)) return false;
-    from = cell_of(real_from);
-    to = cell_of(real_to);
+    from = cell_of(position, real_from);
+    to = cell_of(position, real_to);
     return true;
 }
 
@@ -215,7 +216,7 @@ int choose_polyglot_entry(const PolyglotEntry* entries, int count, bool best_onl
     return best;  // not reached: the draw lies below the total
 }
 
-const char* BookReader::polyglot_open(const char* path) {
+const char* Book::polyglot_open(const char* path) {
     polyglot_close();
     if (std::strlen(path) >= sizeof polyglot_book_path) return "has too long a name";
     std::error_code error;
@@ -231,14 +232,14 @@ const char* BookReader::polyglot_open(const char* path) {
     return nullptr;
 }
 
-void BookReader::polyglot_close() {
+void Book::polyglot_close() {
     polyglot_book_open = false;
     polyglot_book_path[0] = '\0';
 }
 
-const char* BookReader::polyglot_path() { return polyglot_book_open ? polyglot_book_path : nullptr; }
+const char* Book::polyglot_path() { return polyglot_book_open ? polyglot_book_path : nullptr; }
 
-int BookReader::polyglot_find(uint64_t key, PolyglotEntry (&out)[POLYGLOT_MAX_ENTRIES]) {
+int Book::polyglot_find(uint64_t key, PolyglotEntry (&out)[POLYGLOT_MAX_ENTRIES]) {
     if (!polyglot_book_open) return 0;
     FILE* file = std::fopen(polyglot_book_path, "rb");
     if (file == nullptr) return -1;
@@ -269,11 +270,11 @@ int BookReader::polyglot_find(uint64_t key, PolyglotEntry (&out)[POLYGLOT_MAX_EN
     return found;
 }
 
-bool BookReader::polyglot_probe(const std::function<bool(int from, int to)>& playable,
-                                const std::function<void(const char* text)>& remark, int move_number,
-                                int& chosen_from, int& chosen_to) {
+bool Book::polyglot_probe(const Position& position, const std::function<bool(int from, int to)>& playable,
+                          const std::function<void(const char* text)>& remark, int move_number,
+                          int& chosen_from, int& chosen_to) {
     PolyglotEntry entries[POLYGLOT_MAX_ENTRIES];
-    const PolyglotPosition p = polyglot_position_now();
+    const PolyglotPosition p = polyglot_position_now(position);
     const int count = polyglot_find(polyglot_key(p), entries);
     if (count < 0) {
         char note[PATH_SIZE + 64];
@@ -286,7 +287,7 @@ bool BookReader::polyglot_probe(const std::function<bool(int from, int to)>& pla
     int kept = 0;
     int from[POLYGLOT_MAX_ENTRIES], to[POLYGLOT_MAX_ENTRIES];
     for (int i = 0; i < count; ++i) {
-        if (!polyglot_engine_move(entries[i].move, p, from[kept], to[kept]) ||
+        if (!polyglot_engine_move(position, entries[i].move, p, from[kept], to[kept]) ||
             !playable(from[kept], to[kept]))
             continue;
         entries[kept++] = entries[i];

@@ -53,7 +53,7 @@ bool is_rank(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
-bool BookReader::parse_book_move(const char* text, int& from, int& to, int& promotion) {
+bool Book::parse_book_move(const Position& position, const char* text, int& from, int& to, int& promotion) {
     from = to = 0;
     promotion = OPPONENT_QUEEN;
     while (*text == ' ' || *text == '\t') ++text;
@@ -62,19 +62,19 @@ bool BookReader::parse_book_move(const char* text, int& from, int& to, int& prom
     // callers turn them into the engine's by adding 128 where the engine moves.
     if (starts_with(text, "ooo") || starts_with(text, "o-o-o") || starts_with(text, "OOO") ||
         starts_with(text, "O-O-O")) {
-        from = to = engine_colour == 1 ? 4 : 2;
+        from = to = position.engine_colour == 1 ? 4 : 2;
         return true;
     }
     if (starts_with(text, "oo") || starts_with(text, "OO") ||
         ((starts_with(text, "o-o") || starts_with(text, "O-O")) && ends_word(text[3]))) {
-        from = to = engine_colour == 1 ? 3 : 1;
+        from = to = position.engine_colour == 1 ? 3 : 1;
         return true;
     }
 
     // Coordinates: only real squares, so a move read from a file can always be put on the board.
     if (!is_file(text[0]) || !is_rank(text[1]) || !is_file(text[2]) || !is_rank(text[3])) return false;
-    from = square_from_coordinates(text[0], text[1]);
-    to = square_from_coordinates(text[2], text[3]);
+    from = position.square_from_coordinates(text[0], text[1]);
+    to = position.square_from_coordinates(text[2], text[3]);
     switch (ends_word(text[4]) ? '\0' : text[4]) {
         case 'R':
         case 'r':

@@ -142,7 +142,7 @@ int search_opponent_child(Searcher& record, int beta, int alpha, int material);
 
 // The record of a search thread with its control: the root move list and root search, the
 // iterations of think, the clock, the input poll and pondering.
-struct Searcher : BookReader {
+struct Searcher : SearchThread {
     Searcher();
 
     // The game this thread thinks for: its counters, moves, pondering marks and history. Set by
@@ -151,6 +151,8 @@ struct Searcher : BookReader {
     // The game's one history, which the root's repetition test reads (no thread writes it while a
     // search runs); null: no earlier position counts.
     const PositionHistory* game_history = nullptr;
+    // The game's books and learn files, set by the game for its main thread (helpers: none).
+    Book* book = nullptr;
 
     int root_score = 0;
     // What the last root pass's score is (for several lines, the best line's).
@@ -250,6 +252,14 @@ struct Searcher : BookReader {
 
     // Material balance of the root position, stored in every root slot and moved with it.
     int root_move_material[MOVE_STACK_SLOTS] = {};
+
+    // Records a finished root pass in the shared learned-position table (only the main thread
+    // learns): called by the root search after each pass with its result `score`, hash_key holding
+    // the root key and killer1_from/to[1] the root's best move. Does nothing without a book whose
+    // learning is on, when search_aborted is set, iteration_depth <= 3 or score lies outside
+    // -9000..9000. Otherwise writes key, score and depth (iteration_depth - ply) into the entry of
+    // the key, and the best move when killer1_from[1] is not 0 (else the entry keeps its old move).
+    void record_learned_position(int score);
 
     // The child search the root calls for every root move (beta, alpha, material). It is
     // search_opponent_node; tests replace it to script the scores the root sees.

@@ -6,9 +6,6 @@
 #include "position/position.h"
 
 HelperSearcher::HelperSearcher(const HelperThreads& pool, int index) : pool(pool), index(index) {
-    // The main thread alone records into the learn table: what it learns from a finished
-    // iteration of its own.
-    learning_on = false;
     advise_large_tables();
     // A helper's poll reads no input and no clock: it publishes its count and looks at the pool's
     // stop flag, which the main thread raises when its own search ends, and at the node limit.

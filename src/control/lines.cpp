@@ -56,8 +56,8 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
             if (line.from[1] == f && line.to[1] == t) return true;
         return false;
     };
-    const bool kept_learning = learning_on;
-    learning_on = false;  // only the whole list's search is the root's result
+    const bool kept_learning = search_limits.learn;
+    search_limits.learn = false;  // only the whole list's search is the root's result
     for (int k = 1; k < wanted && search_aborted == SearchAborted::Running; ++k) {
         int end = ROOT_FIRST_SLOT - 1;
         for (int i = 0; i < slots; ++i) {
@@ -82,7 +82,7 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
         std::memcpy(line.to, pv_to[1], sizeof line.to);
         root_lines.push_back(line);
     }
-    learning_on = kept_learning;
+    search_limits.learn = kept_learning;
 
     // Best first (a later line can come out above an earlier one when the search is unstable); the
     // list then starts with the lines' moves in that order, the best one marked as the best.

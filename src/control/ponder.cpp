@@ -46,7 +46,7 @@ void Searcher::predict_by_small_search() {
     iteration_depth = SMALL_SEARCH_DEPTH;
 
     run_small_search();
-    maybe_save_learn_table(game->move_number);
+    book->maybe_save_learn_table(engine_colour, game->move_number);
     take_small_search_move();
     // A table hit at the top leaves no line behind: once more with an empty table.
     if (game->expected_from == 0) {
@@ -111,7 +111,7 @@ void Searcher::choose_expected_reply() {
     }
 
     // No pondering in the book; a reply that leaves its own king attacked is illegal.
-    if (book_countdown != 0) {
+    if (book->book_countdown != 0) {
         std::printf("(still in book - assuming nothing)\n");
         drop_prediction();
     } else if (opponent_king_attacked()) {

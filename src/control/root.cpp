@@ -14,6 +14,7 @@
 #include "position/board.h"
 #include "position/history.h"
 #include "position/keys.h"
+#include "position/learn_table.h"
 #include "position/make.h"
 #include "position/position.h"
 #include "position/shared_cell.h"
@@ -402,5 +403,23 @@ void Searcher::save_pv_as_killers() {
     for (int k = 1; k <= pv_end; ++k) {
         killer1_from[k] = pv_from[1][k];
         killer1_to[k] = pv_to[1][k];
+    }
+}
+
+void Searcher::record_learned_position(int score) {
+    if (book == nullptr || !book->learning_on) return;
+    if (search_aborted != SearchAborted::Running || iteration_depth <= 3) return;
+    if (score < -LEARN_SCORE_LIMIT || score > LEARN_SCORE_LIMIT) return;
+
+    const int64_t key = learn_key_of(hash_key);
+    const int i = static_cast<int>(key & LEARN_INDEX_MASK);
+    // Helper threads probe the table while this thread writes it.
+    shared_store(learn->learn_key[i], key);
+    shared_store(learn->learn_score[i], score);
+    shared_store(learn->learn_depth[i], iteration_depth - ply);
+    // Without a best move the entry keeps the move it had.
+    if (killer1_from[1] != 0) {
+        shared_store(learn->learn_from[i], killer1_from[1]);
+        shared_store(learn->learn_to[i], killer1_to[1]);
     }
 }

@@ -69,14 +69,16 @@ void Searcher::begin_weakened_search(const StrengthDial& dial, SearchLimits& lim
     strength_bonus_range = s.bonus_range;
     strength_unbiased_child = root_child_search;
     if (s.bonus_range > 0) root_child_search = search_with_bonus;
-    strength_kept_learning = learning_on;
-    learning_on = false;
+    if (book != nullptr) {
+        strength_kept_learning = book->learning_on;
+        book->learning_on = false;
+    }
     weakened = true;
 }
 
 void Searcher::end_weakened_search() {
     if (!weakened) return;
     root_child_search = strength_unbiased_child;
-    learning_on = strength_kept_learning;
+    if (book != nullptr) book->learning_on = strength_kept_learning;
     weakened = false;
 }

@@ -150,7 +150,8 @@ void Searcher::search_position() {
                                    : iteration_limit;
 
     // In the opening the learn file may know the position.
-    if (game->move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
+    if (game->move_number - book->last_book_move_number < LEARN_PHASE_MOVES)
+        book->load_learn_table(engine_colour);
 
     // The root position: lists, keys, material, evaluation, check.
     iteration_depth = LIST_BUILD_DEPTH;
@@ -201,14 +202,16 @@ void Searcher::search_position() {
     // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
     // one is in use, replaces the compiled book and offers only moves the engine can play.
     node_count = 0;
-    const bool book_allowed = game->pondering == 0 && !infinite && book_countdown != 0;
-    if (book_allowed && polyglot_path() != nullptr) {
-        if (polyglot_probe([this](int from, int to) { return playable_book_move(from, to); },
-                           think_remark_hook, game->move_number, game->best_from, game->best_to)) {
+    const bool book_allowed = game->pondering == 0 && !infinite && book->book_countdown != 0;
+    if (book_allowed && book->polyglot_path() != nullptr) {
+        if (book->polyglot_probe(
+                *this, [this](int from, int to) { return playable_book_move(from, to); }, think_remark_hook,
+                game->move_number, game->best_from, game->best_to)) {
             clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
             return;
         }
-    } else if (book_allowed && book_probe(game->move_number, game->best_from, game->best_to) == 1) {
+    } else if (book_allowed &&
+               book->book_probe(*this, game->move_number, game->best_from, game->best_to) == 1) {
         clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
         if (root_move_listed(game->best_from, game->best_to)) return;
     }

@@ -28,7 +28,7 @@ constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
 }  // namespace
 
 void Searcher::set_budgets(double t, double share, bool sudden_death) {
-    if (book_countdown != 0) share *= BOOK_FACTOR;
+    if (book->book_countdown != 0) share *= BOOK_FACTOR;
 
     double budget = share * BUDGET_PER_SHARE;
     if (t < LOW_CLOCK_1) budget *= LOW_FACTOR_1;

@@ -218,7 +218,7 @@ struct ConsoleSession {
             // Record the position and get ready to check the opponent's reply.
             game.rebuild_piece_lists();
             std::printf("Static eval is %d\n", game.evaluate(0, 0));
-            game.maybe_save_learn_table(game.move_number);
+            game.maybe_save_learn_table(game.engine_colour, game.move_number);
             game.store_snapshot();
             game.compute_keys();
             game.build_opponent_move_list();
@@ -290,7 +290,7 @@ struct ConsoleSession {
 
             // The opponent's move.
             game.apply_game_move(game.opponent_from, game.opponent_to, game.promotion_piece);
-            game.maybe_save_learn_table(game.move_number);
+            game.maybe_save_learn_table(game.engine_colour, game.move_number);
             game.compute_keys();
         }
         return ThinkOutcome::Moved;

@@ -932,7 +932,8 @@ struct UciSession {
 
         if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
         announce_best_move();
-        if (!still_pondering && game.search_limits.learn) game.maybe_save_learn_table(game.move_number);
+        if (!still_pondering && game.search_limits.learn)
+            game.maybe_save_learn_table(game.engine_colour, game.move_number);
     }
 
     // ---- Commands between searches ------------------------------------------------------------------

@@ -333,7 +333,7 @@ struct XBoard2Session {
             return;
         }
         std::printf("move %s\n", text);
-        game.maybe_save_learn_table(game.move_number);
+        game.maybe_save_learn_table(game.engine_colour, game.move_number);
         if (!announce_if_over()) remember_expected_reply(text);
     }
 

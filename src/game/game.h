@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "book/book.h"
 #include "control/control.h"
 #include "control/game_state.h"
 #include "control/helpers.h"
@@ -60,9 +61,11 @@ struct MoverView {
 };
 
 // The real game, as every front-end plays it: the main search thread's record with the game's
-// state (GameState: counters, moves, pondering marks, the one history), rules and set-up around
-// it. The engine's move is searched on this record's own board.
-struct Game : Searcher, GameState {
+// state (GameState: counters, moves, pondering marks, the one history) and its books and learn
+// files (Book), the game's rules and set-up around them. The engine's move is searched on this
+// record's own board; the main thread's control reaches the state and the book through the
+// pointers this record sets (Searcher::game, game_history and book).
+struct Game : Searcher, GameState, Book {
     // Takes the shared tables (the transposition table of the compiled size) and points this
     // record at them. Large: build it on the heap.
     Game();
@@ -231,6 +234,7 @@ struct Game : Searcher, GameState {
     const char* console_draw_claim() const;
 
     // ---- Inside the game --------------------------------------------------------------------
+    void point_at_own_records();
     bool forced_move_appliable(int from, int to) const;
     int board_square(int real);
     void append_castle(int code);

@@ -23,17 +23,21 @@ constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE 
 Game::Game() : shared(std::make_unique<SharedTables>()) {
     shared->attach(*this);
     advise_large_tables();
-    helper_threads = &helpers;
-    game = this;
-    game_history = &history;
+    point_at_own_records();
 }
 
 Game::Game(SharedTables& tables) {
     tables.attach(*this);
     advise_large_tables();
+    point_at_own_records();
+}
+
+void Game::point_at_own_records() {
     helper_threads = &helpers;
     game = this;
     game_history = &history;
+    book = this;
+    learn_table = learn;
 }
 
 bool Game::set_threads(int threads) { return helpers.resize(threads - 1); }
@@ -42,13 +46,13 @@ void Game::prepare_game() {
     move_number = 1;
     book_countdown = 2;
     castle_rights = 3;
-    load_learn_table();
+    load_learn_table(engine_colour);
     tt->clear();
     ordering->clear();
     fill_constant_tables();
     new_game_setup();
     build_attack_tables();
-    compile_book();
+    compile_book(*this);
     castle_rights = 3;
 }
 

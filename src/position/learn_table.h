@@ -6,6 +6,15 @@
 
 // The learned-position table: one entry per index (low 13 bits of the key), always replaced.
 constexpr int LEARN_ENTRIES = 8192;
+// Only results inside the transposition table's score range are ever recorded (or read from a file).
+constexpr int LEARN_SCORE_LIMIT = 9000;
+// An entry's index is the low bits of its key.
+constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
+static_assert((LEARN_ENTRIES & LEARN_INDEX_MASK) == 0, "the index is the key's low bits");
+// Low 32 bits of a hash key as a signed number, sign-extended: how the files and the table name
+// positions.
+inline int64_t learn_key_of(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
+
 // One per program, shared by every search thread (only the main thread writes it).
 struct LearnTable {
     int64_t learn_key[LEARN_ENTRIES] = {};  // low 32 bits of hash_key, sign-extended

@@ -51,8 +51,8 @@ void probe_book(const uint8_t* data, size_t size, unsigned seed) {
     int before[BOARD_CELLS];
     std::copy(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before);
     fuzz_record().book_countdown = 2;
-    if (fuzz_record().book_probe_seeded(seed, fuzz_record().move_number, fuzz_record().best_from,
-                                        fuzz_record().best_to) == 1) {
+    if (fuzz_record().book_probe_seeded(fuzz_record(), seed, fuzz_record().move_number,
+                                        fuzz_record().best_from, fuzz_record().best_to) == 1) {
         const bool squares = playing_square(fuzz_record().best_from) && playing_square(fuzz_record().best_to);
         const bool castle = fuzz_record().best_from == fuzz_record().best_to &&
                             fuzz_record().best_from >= 128 && fuzz_record().best_from <= 132;
@@ -70,7 +70,7 @@ void compile(const uint8_t* data, size_t size) {
     write_file("book.txt", data, size);
     int before[BOARD_CELLS];
     std::copy(fuzz_record().board, fuzz_record().board + BOARD_CELLS, before);
-    fuzz_record().compile_book();
+    fuzz_record().compile_book(fuzz_record());
     for (int cell = 0; cell < BOARD_CELLS; ++cell)
         if (!playing_square(cell)) check(fuzz_record().board[cell] == before[cell]);
 }
@@ -78,12 +78,12 @@ void compile(const uint8_t* data, size_t size) {
 void learn_round_trip(const uint8_t* data, size_t size) {
     const char* name = fuzz_record().engine_colour ? "learn.b" : "learn.w";
     write_file(name, data, size);
-    fuzz_record().load_learn_table();
-    fuzz_record().save_learn_table();
+    fuzz_record().load_learn_table(fuzz_record().engine_colour);
+    fuzz_record().save_learn_table(fuzz_record().engine_colour);
     const std::string saved = read_file(name);
     check(std::count(saved.begin(), saved.end(), '\n') == 5 * LEARN_ENTRIES);
-    fuzz_record().load_learn_table();
-    fuzz_record().save_learn_table();
+    fuzz_record().load_learn_table(fuzz_record().engine_colour);
+    fuzz_record().save_learn_table(fuzz_record().engine_colour);
     check(read_file(name) == saved);
 }
 
