@@ -157,11 +157,11 @@ TEST(UseMoveTime, SetsTheSearchBudgetsAndTheClock) {
     EXPECT_DOUBLE_EQ(searcher.soft_budget, m.soft);
     EXPECT_DOUBLE_EQ(searcher.time_budget, m.main);
     EXPECT_DOUBLE_EQ(searcher.time_cap, m.hard);
-    EXPECT_DOUBLE_EQ(searcher.clock_seconds, 30);
-    EXPECT_EQ(searcher.increment_seconds, 0);
+    EXPECT_DOUBLE_EQ(searcher.game->clock_seconds, 30);
+    EXPECT_EQ(searcher.game->increment_seconds, 0);
     use_move_time(searcher, {30, 2.5, 0, 0.02, false});
-    EXPECT_EQ(searcher.increment_seconds, 2);
-    searcher.increment_seconds = 0;
+    EXPECT_EQ(searcher.game->increment_seconds, 2);
+    searcher.game->increment_seconds = 0;
 }
 
 }  // namespace

@@ -158,12 +158,8 @@ struct Searcher : SearchThread {
     // What the last root pass's score is (for several lines, the best line's).
     ScoreBound root_score_bound = ScoreBound::Exact;
 
-    // Time-control state (seconds unless named otherwise); survives new games.
-    double clock_seconds = 0;
-    int increment_mode = 1;
-    int moves_per_control = 60;
-    double base_seconds = 300;  // a period's time, added to the clock as each new period begins
-    int increment_seconds = 0;
+    // This search's limits (seconds), from the game's clock and time control (allocate_time) or a
+    // front-end's reading, and the time it has spent so far.
     double time_budget = 0;
     double soft_budget = 0;
     double time_cap = 0;

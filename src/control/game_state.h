@@ -30,6 +30,22 @@ struct GameState {
     // The code an opponent pawn's move text promotes to (apply_game_move's promotion).
     int promotion_piece = OPPONENT_QUEEN;
 
+    // ---- The clock and the time control (seconds unless named otherwise) ----
+    // They survive new games. The engine's clock is written only by the three routines below.
+    double clock_seconds = 0;
+    int increment_mode = 1;      // 1: the whole game on the clock plus an increment a move
+    int moves_per_control = 60;  // else: moves per period
+    double base_seconds = 300;   // a period's time, added to the clock as each new period begins
+    int increment_seconds = 0;
+    // The clock as it reads now: what the console's "level" and "time" or a front-end's clock
+    // says, or what force mode charges for an entered move.
+    void set_clock(double seconds) { clock_seconds = seconds; }
+    // After a move of the engine's that took `spent` seconds (0 for a move played at once): the
+    // increment comes back.
+    void charge_move(double spent) { clock_seconds = clock_seconds + increment_seconds - spent; }
+    // A new period of a moves-per-period control begins: its time is added.
+    void start_period() { clock_seconds += base_seconds; }
+
     // The game's one history of positions. The root search's repetition test reads it from every
     // thread: nothing writes it while a search runs.
     PositionHistory history;

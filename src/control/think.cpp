@@ -185,7 +185,7 @@ void Searcher::search_position() {
         game->best_from = game->best_to = 0;
         if (game->pondering == 0 && legal_en_passant(game->best_from, game->best_to)) {
             think_remark_hook("Only one move..making it straight away..");
-            clock_seconds += increment_seconds;
+            game->charge_move(0);
         }
         return;
     }
@@ -195,7 +195,7 @@ void Searcher::search_position() {
         think_remark_hook("Only one move..making it straight away..");
         game->best_from = move_from[ROOT_FIRST_SLOT];
         game->best_to = move_to[ROOT_FIRST_SLOT];
-        clock_seconds += increment_seconds;
+        game->charge_move(0);
         return;
     }
 
@@ -207,12 +207,12 @@ void Searcher::search_position() {
         if (book->polyglot_probe(
                 *this, [this](int from, int to) { return playable_book_move(from, to); }, think_remark_hook,
                 game->move_number, game->best_from, game->best_to)) {
-            clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
+            game->charge_move(BOOK_MOVE_SECONDS);
             return;
         }
     } else if (book_allowed &&
                book->book_probe(*this, game->move_number, game->best_from, game->best_to) == 1) {
-        clock_seconds = clock_seconds + increment_seconds - BOOK_MOVE_SECONDS;
+        game->charge_move(BOOK_MOVE_SECONDS);
         if (root_move_listed(game->best_from, game->best_to)) return;
     }
 
@@ -259,7 +259,7 @@ void Searcher::search_position() {
             // A falling score ignores the soft limit; a losing one ignores the main budget too.
             if ((s > prev - ASPIRATION && elapsed_seconds > soft_budget) ||
                 (s > LOSING_SCORE && elapsed_seconds > time_budget)) {
-                clock_seconds = clock_seconds + increment_seconds - elapsed_seconds;
+                game->charge_move(elapsed_seconds);
                 search_aborted = SearchAborted::Stop;
                 if (f != 0) {
                     game->best_from = f;
@@ -272,8 +272,7 @@ void Searcher::search_position() {
         // Stopped by the clock or by input during the iteration.
         ply = 1;
         if (search_aborted != SearchAborted::Running) {
-            if (game->pondering == 0 && d > FIRST_SEARCHED_ITERATION)
-                clock_seconds = clock_seconds - elapsed_seconds + increment_seconds;
+            if (game->pondering == 0 && d > FIRST_SEARCHED_ITERATION) game->charge_move(elapsed_seconds);
             if (f != 0) {
                 game->best_from = f;
                 game->best_to = g;

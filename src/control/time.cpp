@@ -50,17 +50,17 @@ void Searcher::set_budgets(double t, double share, bool sudden_death) {
 // move_number 1 + k * moves_per_control, k >= 1).
 void Searcher::allocate_time() {
     const int n = game->move_number;
-    const int m = moves_per_control;
+    const int m = game->moves_per_control;
     double t;
     double share;
-    const bool sudden_death = increment_mode && increment_seconds == 0;
-    if (increment_mode) {
-        t = clock_seconds;
+    const bool sudden_death = game->increment_mode && game->increment_seconds == 0;
+    if (game->increment_mode) {
+        t = game->clock_seconds;
         if (sudden_death) t -= std::min(t * 0.5, SUDDEN_DEATH_RESERVE);
         share = t * INCREMENT_SHARE;
     } else {
-        if (n > 1 && (n - 1) % m == 0) clock_seconds += base_seconds;
-        t = clock_seconds;
+        if (n > 1 && (n - 1) % m == 0) game->start_period();
+        t = game->clock_seconds;
         // Moves left in the period, the next one included; wide, since "level" may set any
         // period length and take-backs may leave the move number below 1.
         const long long left = static_cast<long long>(m) - n % m;
@@ -70,9 +70,9 @@ void Searcher::allocate_time() {
 }
 
 void Searcher::feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed) {
-    clock_seconds = own_seconds;
+    game->set_clock(own_seconds);
     // The game's own bookkeeping counts whole seconds; the share below keeps the fraction.
-    increment_seconds = static_cast<int>(increment);
+    game->increment_seconds = static_cast<int>(increment);
     // The next move is one of the moves to go; without a control ahead the share is that of an
     // increment game. The increment comes back after the move, so it can be spent on it.
     double share = (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;

@@ -49,8 +49,8 @@ MoveTime plan_move_time(const ClockReading& clock) {
 
 void use_move_time(Searcher& searcher, const ClockReading& clock) {
     const MoveTime plan = plan_move_time(clock);
-    searcher.clock_seconds = clock.time_left;
-    searcher.increment_seconds = static_cast<int>(clock.increment);
+    searcher.game->set_clock(clock.time_left);
+    searcher.game->increment_seconds = static_cast<int>(clock.increment);
     searcher.soft_budget = plan.soft;
     searcher.time_budget = plan.main;
     searcher.time_cap = plan.hard;

@@ -121,7 +121,7 @@ struct BenchRun {
         for (const char* fen : POSITIONS) {
             clear_search_state();
             set_up(fen);
-            game.clock_seconds = 1e9;
+            game.set_clock(1e9);
             game.time_budget = game.soft_budget = game.time_cap = 1e9;
 
             const int start = clock_ms();

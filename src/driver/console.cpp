@@ -120,7 +120,7 @@ struct ConsoleSession {
             read_clamped_number(next_field(b_text), -MAX_INCREMENT_SECONDS, MAX_INCREMENT_SECONDS, number))
             control.increment_seconds = static_cast<int>(number);
         game.set_time_control(control);
-        if (have_minutes) game.clock_seconds = control.base_seconds;
+        if (have_minutes) game.set_clock(control.base_seconds);
     }
 
     // Force mode: a move of the side engine_colour names, read in white's orientation and played

@@ -47,7 +47,7 @@ void Game::play_forced_move(int from, int to, double charge_seconds) {
     if (!forced_move_appliable(from, to)) return;
 
     // Each entered move costs the clock a little.
-    clock_seconds -= charge_seconds;
+    set_clock(clock_seconds - charge_seconds);
 
     // En passant: a pawn moving diagonally onto an empty square takes the pawn beside it.
     if (from != to) {

@@ -74,7 +74,7 @@ void Game::parse_move(char* line, int& from, int& to) {
         long long centiseconds = 0;
         if (std::strlen(line) > 5 &&
             read_clamped_number(line + 5, -MAX_CLOCK_CENTISECONDS, MAX_CLOCK_CENTISECONDS, centiseconds))
-            clock_seconds = static_cast<double>(centiseconds) * 0.01;
+            set_clock(static_cast<double>(centiseconds) * 0.01);
         allocate_time();
     }
     if (starts_with(line, "easy")) ponder_enabled = 0;
