@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -124,6 +125,28 @@ TEST_F(Helpers, ThePoolGrowsAndShrinks) {
     const uint64_t one = rec.fixed_tables_mib();
     ASSERT_TRUE(rec.set_threads(3));
     EXPECT_GE(rec.fixed_tables_mib(), one + 2 * (sizeof(HelperSearcher) >> 20));
+}
+
+// A helper takes the root alone: the board and root moves as the main thread has them, the game's one
+// history to test repetitions against, and no game state or book of its own.
+TEST_F(Helpers, TakeTheRootAloneAndReadTheGamesHistory) {
+    start_search(1, 3);
+    rec.start_game_history();
+    ASSERT_EQ(think_quietly(), ThinkOutcome::Moved);
+    ASSERT_GE(rec.engine_list_end, ROOT_FIRST_SLOT);
+    const HelperThreads pool;
+    const auto helper = std::make_unique<HelperSearcher>(pool, 1);
+    helper->take_root(rec);
+    EXPECT_EQ(helper->game, nullptr);
+    EXPECT_EQ(helper->book, nullptr);
+    EXPECT_EQ(helper->game_history, &rec.history);
+    for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_EQ(helper->board[sq], rec.board[sq]) << sq;
+    EXPECT_EQ(helper->hash_key, rec.hash_key);
+    ASSERT_EQ(helper->engine_list_end, rec.engine_list_end);
+    for (int s = ROOT_FIRST_SLOT; s <= rec.engine_list_end; ++s) {
+        EXPECT_EQ(helper->move_from[s], rec.move_from[s]) << s;
+        EXPECT_EQ(helper->move_to[s], rec.move_to[s]) << s;
+    }
 }
 
 // The helpers spread over the depths: two of them take turns, iteration by iteration; any one of

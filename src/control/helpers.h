@@ -17,7 +17,8 @@
 class HelperThreads;
 
 // The record of one helper thread: a search thread with its own board, move stack, per-ply state and
-// evaluation caches, whose input poll only looks at the pool's stop flag.
+// evaluation caches, whose input poll only looks at the pool's stop flag. It holds no game state and
+// no book (Searcher::game and book stay null); it reads the game's history through game_history.
 struct HelperSearcher : Searcher {
     HelperSearcher(const HelperThreads& pool, int index);
 
@@ -28,8 +29,10 @@ struct HelperSearcher : Searcher {
     std::atomic<int64_t> published_nodes{0};
     std::atomic<int64_t> published_tb_hits{0};
 
-    // Takes the main thread's root (position, root move list, check and stalemate state) as it
-    // stands at the start of the main thread's iterations.
+    // Takes the main thread's root (the position, its root moves, check and stalemate state, the
+    // tables' set-up and the history to test repetitions against) as it stands at the start of the
+    // main thread's iterations. The position is the board's record alone (3 KB): the game's state
+    // and histories are not copied.
     void take_root(const Searcher& main);
     // Iterates deeper and deeper over the root until the pool stops it or the deepest iteration is done.
     void search_root();
