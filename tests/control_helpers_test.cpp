@@ -139,7 +139,7 @@ TEST_F(Helpers, TakeTheRootAloneAndReadTheGamesHistory) {
     helper->take_root(rec);
     EXPECT_EQ(helper->game, nullptr);
     EXPECT_EQ(helper->book, nullptr);
-    EXPECT_EQ(helper->game_history, &rec.history);
+    EXPECT_EQ(helper->game_history, &rec.searched_history);
     for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_EQ(helper->board[sq], rec.board[sq]) << sq;
     EXPECT_EQ(helper->hash_key, rec.hash_key);
     ASSERT_EQ(helper->engine_list_end, rec.engine_list_end);

@@ -148,8 +148,8 @@ struct Searcher : SearchThread {
     // The game this thread thinks for: its counters, moves, pondering marks and history. Set by
     // the game for its main thread; a helper thread has none, and reads only the history below.
     GameState* game = nullptr;
-    // The game's one history, which the root's repetition test reads (no thread writes it while a
-    // search runs); null: no earlier position counts.
+    // The history the root's repetition test reads (the game's searched_history, which no thread
+    // writes while a search runs); null: no earlier position counts.
     const PositionHistory* game_history = nullptr;
     // The game's books and learn files, set by the game for its main thread (helpers: none).
     Book* book = nullptr;

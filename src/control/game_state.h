@@ -46,7 +46,10 @@ struct GameState {
     // A new period of a moves-per-period control begins: its time is added.
     void start_period() { clock_seconds += base_seconds; }
 
-    // The game's one history of positions. The root search's repetition test reads it from every
-    // thread: nothing writes it while a search runs.
+    // The game's one history of positions.
     PositionHistory history;
+    // What every thread's root repetition test reads during a search: the history's window as it
+    // stood when the search began (think copies it, 13 KB). The history itself may change meanwhile:
+    // a front-end checking a thinking line plays the line's moves on the game and takes them back.
+    PositionHistory searched_history;
 };

@@ -135,8 +135,9 @@ void print_console_thinking_line(const IterationReport& report) {
 void Searcher::search_position() {
     // A fresh count, clock and stop flag for this search. The helpers' counts of the last search are
     // no part of this one's (a node limit reads them at every poll).
-    // The root's repetition test reads the history in the engine's colours.
+    // The root's repetition test reads the history in the engine's colours, as it stands now.
     assert(game->force_mode == 0);
+    game->searched_history.copy_repetition_window(game->history);
     const uint64_t start_pawn_key = pawn_key;
     node_count = 0;
     if (helper_threads != nullptr) helper_threads->count_from_now(true);

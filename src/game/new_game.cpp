@@ -35,7 +35,7 @@ Game::Game(SharedTables& tables) {
 void Game::point_at_own_records() {
     helper_threads = &helpers;
     game = this;
-    game_history = &history;
+    game_history = &searched_history;
     book = this;
     learn_table = learn;
 }

@@ -2,6 +2,7 @@
 // since the game keeps no move list and cannot unmake moves.
 #include "position/history.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,14 @@ int PositionHistory::count_repetitions(const Position& position, int orientation
 
 bool PositionHistory::repeats_earlier_position(const Position& position, int orientation) const {
     return count_earlier(*this, position, orientation, true) != 0;
+}
+
+void PositionHistory::copy_repetition_window(const PositionHistory& from) {
+    snapshot_count = from.snapshot_count;
+    for (int slot = std::max(snapshot_count - REPETITION_WINDOW, 0); slot <= snapshot_count; ++slot) {
+        std::memcpy(position_snapshots[slot], from.position_snapshots[slot], SNAPSHOT_TEXT_SIZE);
+        snapshot_info[slot] = from.snapshot_info[slot];
+    }
 }
 
 const RealGame& PositionHistory::restore_snapshot(Position& position, int slot, int orientation) const {

@@ -42,6 +42,10 @@ struct PositionHistory {
     // True when one of those snapshots holds that placement with the position's real_game side to
     // move: the position has stood on the board before.
     bool repeats_earlier_position(const Position& position, int orientation) const;
+    // Makes this the copy of `from` that the repetition counts read: its count and the slots they
+    // look at (the newest and the 127 before it); the other slots and the kept history are left as
+    // they were.
+    void copy_repetition_window(const PositionHistory& from);
     // Puts the placement of `slot` on `position`'s board (playing area only; lists and keys
     // untouched), turned to `orientation` when it was stored in the other one. Returns the real
     // game stored with it.
