@@ -373,4 +373,23 @@ TEST_F(BoardTest, TakeBackAssumedMove) {
     EXPECT_EQ(board_copy(), cells);
 }
 
+// The position-floor fixture reads placements as the game does: the same board, lists and keys.
+TEST(PositionFixture, ReadsPlacementsAsTheGameDoes) {
+    fill_zobrist();
+    const char* placements[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "8/8/8/8/8/4k3/1p6/4K2R",
+                                "r3k2r/pP3ppp/2n2q2/3pp3/2B1P1b1/2NP1N2/P1P2PPP/R2QK2R"};
+    for (const char* placement : placements)
+        for (const int colour : {0, 1}) {
+            set_position(placement, colour);
+            Position pos;
+            set_position(pos, placement, colour);
+            for (int sq = 0; sq < BOARD_CELLS; ++sq)
+                ASSERT_EQ(pos.board[sq], rec.board[sq]) << placement << " " << sq;
+            EXPECT_EQ(pos.hash_key, rec.hash_key) << placement;
+            EXPECT_EQ(pos.pawn_key, rec.pawn_key) << placement;
+            EXPECT_EQ(pos.engine_king_sq, rec.engine_king_sq) << placement;
+            EXPECT_EQ(pos.opponent_king_sq, rec.opponent_king_sq) << placement;
+        }
+}
+
 }  // namespace

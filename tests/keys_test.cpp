@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "position/position.h"
 #include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 
 namespace {
 
@@ -26,6 +26,8 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 class KeysTest : public ::testing::Test {
    protected:
     void SetUp() override { fill_zobrist(); }
+    // The keys and the draw classes are the position's: its record alone.
+    Position pos;
 };
 
 // Reference values from a separate script that runs the lagged generator over the seed words.
@@ -42,12 +44,12 @@ TEST_F(KeysTest, PinnedKeys) {
     const Case cases[] = {{0, 0xb2122ec716edb6b0ull, 0xdbd74253d71a3069ull, 384677552},
                           {1, 0xd5756eea38f4c901ull, 0xdbd74253d71a3069ull, 955566337}};
     for (const Case& c : cases) {
-        rec.engine_colour = c.colour;
-        rec.new_game_setup();
-        rec.compute_keys();
-        EXPECT_EQ(rec.hash_key, c.key) << "colour " << c.colour;
-        EXPECT_EQ(rec.pawn_key, c.pawns) << "colour " << c.colour;
-        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(rec.hash_key)), c.file_key);
+        pos.engine_colour = c.colour;
+        pos.new_game_setup();
+        pos.compute_keys();
+        EXPECT_EQ(pos.hash_key, c.key) << "colour " << c.colour;
+        EXPECT_EQ(pos.pawn_key, c.pawns) << "colour " << c.colour;
+        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(pos.hash_key)), c.file_key);
     }
 }
 
@@ -69,18 +71,18 @@ TEST_F(KeysTest, FillIsRepeatableAndLeavesUnusedEntriesZero) {
 }
 
 TEST_F(KeysTest, ComputeKeysCoversPiecesAndPawnsOnly) {
-    clear_position(0);
-    rec.compute_keys();
-    EXPECT_EQ(rec.hash_key, 0u);
-    EXPECT_EQ(rec.pawn_key, 0u);
+    clear_position(pos, 0);
+    pos.compute_keys();
+    EXPECT_EQ(pos.hash_key, 0u);
+    EXPECT_EQ(pos.pawn_key, 0u);
 
-    put_piece(25, ENGINE_KING);
-    put_piece(35, ENGINE_PAWN);
-    put_piece(84, OPPONENT_PAWN);
-    put_piece(95, OPPONENT_KING);
-    finish_position();
-    EXPECT_EQ(rec.hash_key, zobrist[13][25] ^ zobrist[14][35] ^ zobrist[17][84] ^ zobrist[22][95]);
-    EXPECT_EQ(rec.pawn_key, zobrist[14][35] ^ zobrist[17][84]);
+    put_piece(pos, 25, ENGINE_KING);
+    put_piece(pos, 35, ENGINE_PAWN);
+    put_piece(pos, 84, OPPONENT_PAWN);
+    put_piece(pos, 95, OPPONENT_KING);
+    finish_position(pos);
+    EXPECT_EQ(pos.hash_key, zobrist[13][25] ^ zobrist[14][35] ^ zobrist[17][84] ^ zobrist[22][95]);
+    EXPECT_EQ(pos.pawn_key, zobrist[14][35] ^ zobrist[17][84]);
 }
 
 TEST_F(KeysTest, MaterialDrawClass) {
@@ -119,23 +121,23 @@ TEST_F(KeysTest, MaterialDrawClass) {
         {"4k3/8/8/8/8/8/8/3QK3", UNCLEAR},   // strong v bare
         {"3rk3/8/8/8/8/8/8/3QK3", UNCLEAR},  // strong v strong
     };
-    rec.ply = 1;
-    rec.iteration_depth = 10;
+    pos.ply = 1;
+    pos.iteration_depth = 10;
     for (const Case& c : cases) {
-        set_position(c.fen, 0);
-        EXPECT_EQ(rec.material_draw_class(), c.expected) << c.fen;
+        set_position(pos, c.fen, 0);
+        EXPECT_EQ(pos.material_draw_class(), c.expected) << c.fen;
     }
 
     // The answer does not depend on the orientation.
-    set_position("2b1k3/8/8/8/8/8/4P3/3NK3", 1);  // engine black: bishop v knight and pawn
-    EXPECT_EQ(rec.material_draw_class(), ENGINE_CANNOT_WIN);
+    set_position(pos, "2b1k3/8/8/8/8/8/4P3/3NK3", 1);  // engine black: bishop v knight and pawn
+    EXPECT_EQ(pos.material_draw_class(), ENGINE_CANNOT_WIN);
 
     // Close to the horizon nothing is concluded, whatever the material.
-    set_position("4k3/8/8/8/8/8/8/4K3", 0);
-    rec.ply = rec.iteration_depth - 4;
-    EXPECT_EQ(rec.material_draw_class(), UNCLEAR);
-    rec.ply = rec.iteration_depth - 5;
-    EXPECT_EQ(rec.material_draw_class(), DRAW);
+    set_position(pos, "4k3/8/8/8/8/8/8/4K3", 0);
+    pos.ply = pos.iteration_depth - 4;
+    EXPECT_EQ(pos.material_draw_class(), UNCLEAR);
+    pos.ply = pos.iteration_depth - 5;
+    EXPECT_EQ(pos.material_draw_class(), DRAW);
 }
 
 }  // namespace

@@ -13,3 +13,12 @@ void set_position(const char* placement, int colour);
 void clear_position(int colour);
 void put_piece(int sq, int code);
 void finish_position();
+
+struct Position;
+// The same on a record of the position's floor alone, for tests of its routines that need no game:
+// a 3 KB record instead of the game's. The placement is read here, apart from the game's FEN reader
+// (a test of one that used the other would prove little); castle_rights = 0.
+void clear_position(Position& record, int colour);
+void put_piece(Position& record, int sq, int code);
+void finish_position(Position& record);
+void set_position(Position& record, const char* placement, int colour);
