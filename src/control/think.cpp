@@ -244,7 +244,9 @@ void Searcher::search_position() {
         // Between iterations: is another one worth starting?
         if (d >= FIRST_SEARCHED_ITERATION && pondering == 0 && !infinite &&
             search_aborted == SearchAborted::Running) {
-            if (d >= SOFT_ADJUST_FROM) {
+            // A front-end's fixed time is the interface's to spend: the clock's adjustments stay off.
+            const bool fixed_time = search_limits.exact_clock && search_limits.move_seconds > 0;
+            if (d >= SOFT_ADJUST_FROM && !fixed_time) {
                 if (f == best_from && g == best_to)
                     soft_budget *= SOFT_CONFIRMED;
                 else if (f != best_from && g != best_to)
