@@ -142,19 +142,22 @@ TEST_F(BoardTest, CastlingRightsRule) {
     };
     for (const Case& c : cases) {
         set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
-        rec.castle_rights = c.rights_before;
+        // The other colour's rights, which the rule leaves alone.
+        rec.real_game.castling = c.colour == 0 ? 12 : 3;
+        rec.set_castle_rights(c.rights_before);
         rec.update_castle_rights(c.from, c.from + 10);
-        EXPECT_EQ(rec.castle_rights, c.rights_after) << "colour " << c.colour << " from " << c.from;
+        EXPECT_EQ(rec.castle_rights(), c.rights_after) << "colour " << c.colour << " from " << c.from;
+        EXPECT_EQ((rec.real_game.castling >> (c.colour == 0 ? 2 : 0)) & 3, 3) << "colour " << c.colour;
     }
 
     // A rook that leaves, comes back and leaves again does not regain its right.
     set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.update_castle_rights(28, 38);
     rec.apply_game_move(28, 38);
     rec.update_castle_rights(38, 28);
     rec.apply_game_move(38, 28);
-    EXPECT_EQ(rec.castle_rights, 2);
+    EXPECT_EQ(rec.castle_rights(), 2);
     EXPECT_EQ(rec.board[28], ENGINE_ROOK);
 }
 
@@ -339,12 +342,39 @@ TEST_F(BoardTest, ApplyGameMove) {
 
     // An engine castle goes through make_engine_castle and loses the rights.
     set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.apply_game_move(129, 129);
     EXPECT_EQ(rec.board[27], ENGINE_KING);
     EXPECT_EQ(rec.board[26], ENGINE_ROOK);
     EXPECT_EQ(rec.engine_king_sq, 27);
-    EXPECT_EQ(rec.castle_rights, 0);
+    EXPECT_EQ(rec.castle_rights(), 0);
+}
+
+// The console keeps the engine's rights alone. Until its game starts they stand under both
+// colours, since the colour the engine plays is settled only then (force mode plays white's moves as
+// the engine's): a castle there leaves none for either colour. Then only the engine's colour keeps
+// them, so that once they are lost the game holds no right at all.
+TEST_F(BoardTest, ConsoleRightsBelongToTheEngineWhicheverColourItPlays) {
+    constexpr int ALL = 15;
+    for (int colour : {0, 1}) {
+        set_position("r3k2r/8/8/8/8/8/8/R3K2R", colour);
+        rec.real_game.castling = ALL;
+        EXPECT_EQ(rec.castle_rights(), 3) << colour;
+        rec.keep_engine_castling_only();
+        EXPECT_EQ(rec.real_game.castling, colour == 0 ? 3 : 12);
+        EXPECT_EQ(rec.castle_rights(), 3) << colour;
+        rec.update_castle_rights(rec.engine_king_sq, rec.engine_king_sq + 10);
+        EXPECT_EQ(rec.real_game.castling, 0) << colour;
+    }
+
+    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    rec.real_game.castling = ALL;
+    rec.apply_game_move(129, 129);
+    for (int colour : {0, 1}) {
+        rec.engine_colour = colour;
+        EXPECT_EQ(rec.castle_rights(), 0) << colour;
+    }
+    rec.engine_colour = 0;
 }
 
 TEST_F(BoardTest, TakeBackAssumedMove) {

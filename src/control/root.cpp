@@ -179,11 +179,12 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
     }
 
     // Castles, appended in the fixed order king side, queen side.
-    if (castle_rights != 0) {
+    const int rights = castle_rights();
+    if (rights != 0) {
         const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
         for (int bit = 0; bit < 2; ++bit) {
             const int code = first_code + bit;
-            if (!(castle_rights & (1 << bit)) || !engine_castle_legal(code)) continue;
+            if (!(rights & (1 << bit)) || !engine_castle_legal(code)) continue;
             if (engine_list_end + 1 > ROOT_LAST_SLOT_LIMIT) break;  // the block is full
             const int s = ++engine_list_end;
             move_from[s] = move_to[s] = code;

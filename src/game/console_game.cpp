@@ -23,6 +23,12 @@ void Game::play_console_engine_move(int from, int to) {
     if (mover == ENGINE_PAWN && to >= 91 && to <= 98) board[to] = ENGINE_QUEEN;
 }
 
+void Game::keep_engine_castling_only() {
+    const int rights = castle_rights();
+    real_game.castling = 0;
+    set_castle_rights(rights);
+}
+
 bool Game::forced_move_appliable(int from, int to) const {
     if (from == to) {
         // White's castle moves the piece-list entries of its king and rook, so both must stand at

@@ -182,9 +182,8 @@ void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     real_game.side_to_move ^= 1;
 }
 
-// After a move or a turn of the board: the engine's rights, lists and keys.
+// After a move or a turn of the board: the lists and keys.
 void Game::settle_position() {
-    sync_engine_castle_rights();
     rebuild_piece_lists();
     compute_keys();
 }

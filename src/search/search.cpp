@@ -337,7 +337,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     // Castles: only the engine's are searched. A castle that raises alpha leaves no best
     // move (castle codes are never stored), and its cut-off stores nothing.
     if constexpr (S == Side::Engine) {
-        if (castle_rights != 0) {
+        if (castle_rights() != 0) {
             const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
             for (int code = first_code; code <= first_code + 1; ++code) {
                 if (!engine_castle_legal(code)) continue;
