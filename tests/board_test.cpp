@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "position/attack.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/search_thread.h"
@@ -375,6 +376,61 @@ TEST_F(BoardTest, ConsoleRightsBelongToTheEngineWhicheverColourItPlays) {
         EXPECT_EQ(rec.castle_rights(), 0) << colour;
     }
     rec.engine_colour = 0;
+}
+
+TEST_F(BoardTest, EnPassant) {
+    build_attack_tables();  // the legality test asks whether a king is attacked
+    // The square a move leaves: only a pawn's double step passes one.
+    EXPECT_EQ(Position::en_passant_square_after(true, 12, 28), 20);   // e2e4: e3
+    EXPECT_EQ(Position::en_passant_square_after(true, 51, 35), 43);   // d7d5: d6
+    EXPECT_EQ(Position::en_passant_square_after(true, 12, 20), -1);   // a single step
+    EXPECT_EQ(Position::en_passant_square_after(false, 12, 28), -1);  // a rook's two squares
+
+    // Captures by either side, the engine playing white: the capturer, the target, the game's
+    // en-passant square (file + 8 * rank, -1 none), whether the real game allows it.
+    struct Case {
+        const char* placement;
+        bool engine;
+        const char *from, *to;
+        int square;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", 43, true},
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", -1, false},  // no double step just made
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", 44, false},  // the game's square is another
+        {"4k3/8/8/4P3/8/8/8/4K3", true, "e5", "d6", 43, false},   // no pawn to take
+        {"8/8/8/r2pP2K/8/8/8/k7", true, "e5", "d6", 43, false},   // both pawns off the king's rank
+        {"4k3/8/8/8/3pP3/8/8/4K3", false, "d4", "e3", 20, true},
+        {"8/8/8/8/k2pP2R/8/8/4K3", false, "d4", "e3", 20, false},
+        {"4k3/8/8/8/3pP3/8/8/4K3", false, "d4", "d3", 20, false},  // straight on: no capture
+    };
+    for (const Case& c : cases) {
+        set_position(c.placement, 0);
+        rec.real_game.en_passant_square = c.square;
+        const int from = rec.square_from_coordinates(c.from[0], c.from[1]);
+        const int to = rec.square_from_coordinates(c.to[0], c.to[1]);
+        const auto cells = board_copy();
+        const bool legal = c.engine ? rec.en_passant_legal<Side::Engine>(from, to)
+                                    : rec.en_passant_legal<Side::Opponent>(from, to);
+        EXPECT_EQ(legal, c.legal) << c.placement << " " << c.from << c.to << " " << c.square;
+        EXPECT_EQ(board_copy(), cells) << c.placement;
+    }
+    rec.real_game.en_passant_square = -1;
+
+    // The shape alone, and the pawn a capture removes: the one it passed, of either side.
+    set_position("4k3/8/8/3pP3/8/8/8/4K3", 0);
+    const int e5 = rec.square_from_coordinates('e', '5'), d5 = e5 - 1;
+    EXPECT_TRUE(rec.en_passant_shape<Side::Engine>(e5, e5 + 9));
+    EXPECT_FALSE(rec.en_passant_shape<Side::Engine>(e5, e5 + 10));
+    EXPECT_FALSE(rec.en_passant_shape<Side::Opponent>(e5, e5 - 11));  // not the opponent's pawn
+    EXPECT_TRUE(rec.en_passant_shape<Side::Opponent>(d5, d5 - 9));
+    rec.take_en_passant_pawn<Side::Engine>(e5 + 9);
+    EXPECT_EQ(rec.board[d5], EMPTY);
+    set_position("4k3/8/8/8/3pP3/8/8/4K3", 0);
+    const int e4 = rec.square_from_coordinates('e', '4');
+    rec.take_en_passant_pawn<Side::Opponent>(e4 - 10);
+    EXPECT_EQ(rec.board[e4], EMPTY);
 }
 
 TEST_F(BoardTest, TakeBackAssumedMove) {

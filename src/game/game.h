@@ -225,7 +225,6 @@ struct Game : Searcher {
     bool opponent_king_attacked_on(int from, int to, int mover);
     bool castle_squares_free(int code);
     bool leaves_opponent_king_attacked(int from, int to);
-    bool en_passant_leaves_king_attacked(int from, int to);
     int legal_castle_code(bool king_side);
     void update_rights_and_counters(int from, int to, int mover, int victim);
     void settle_position();

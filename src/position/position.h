@@ -246,6 +246,28 @@ struct Position : PositionFields {
     // an engine pawn reaching 91..98 a queen. Only an engine castle touches the lists and king
     // squares; no key changes: callers rebuild the lists and recompute the keys.
     void apply_game_move(int from, int to);
+    // ---- En passant (en_passant.cpp) ------------------------------------------------------
+    // The real game's en-passant square after a move from real square `from` to `to` (file + 8 *
+    // rank): the square a pawn's double step passed, else -1.
+    static int en_passant_square_after(bool pawn, int from, int to);
+    // The cell of real_game's en-passant square in the board's orientation now; 0 when there is none.
+    int en_passant_target() const;
+    // A pawn of S on `from` stepping diagonally forward onto the empty `to`: the step only an en
+    // passant capture makes, taking the pawn behind `to`. Reads nothing else (force mode captures on
+    // this alone).
+    template <Side S>
+    bool en_passant_shape(int from, int to) const;
+    // The real game lets S's pawn on `from` take en passant on `to` now: `to` is the game's
+    // en-passant square (en_passant_target), the step has that shape, a pawn of the other side
+    // stands behind it, and the capture leaves S's king unattacked (tried on the board, which is as
+    // before on return; the attack test caches a found attacker in checker_sq[ply]).
+    template <Side S>
+    bool en_passant_legal(int from, int to);
+    // Removes the pawn that S's capture en passant onto `to` takes (the capturing pawn is the
+    // caller's move).
+    template <Side S>
+    void take_en_passant_pawn(int to);
+
     // Undoes the pondering prediction (expected_from, expected_to) put on the board with
     // apply_game_move, from expected_mover and expected_victim; nothing if expected_from is 0.
     void take_back_assumed_move();
