@@ -52,12 +52,11 @@ int upper_bound_off_the_gap(int beta, bool widened) {
 bool promotes(int mover, int to) {
     return mover == ENGINE_PAWN && to >= PROMOTION_FIRST && to <= PROMOTION_LAST;
 }
+}  // namespace
 
 // Puts the move of slot s on the board and updates pawn_key. Returns the hash key of the new
 // position without storing it (a castle recomputes and so stores both keys). root_hash is the
 // root's key; *material (if given) gains the promotion.
-}  // namespace
-
 uint64_t Searcher::make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
     m.from = move_from[s];
     m.to = move_to[s];

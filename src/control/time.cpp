@@ -10,7 +10,7 @@ namespace {
 constexpr double INCREMENT_SHARE = 0.03125;  // one thirty-second of the clock per move
 constexpr double BOOK_FACTOR = 1.75;         // still in book: the search is rarely needed, be generous
 constexpr double BUDGET_PER_SHARE = 4.0;
-constexpr double CAP_SHARE = 0.125;    // never more than an eighth of the clock on one move
+constexpr double CAP_SHARE = 0.125;  // never more than an eighth of the clock on one move
 constexpr double SOFT_SHARE = 0.25;
 // Low-clock factors, applied cumulatively below each threshold (seconds).
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
@@ -21,10 +21,9 @@ constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
 // are halved and come from the clock less a reserve that only that cost may use.
 constexpr double SUDDEN_DEATH_FACTOR = 0.5;
 constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
-
-// The three limits from the clock t and the per-move share; halved in sudden death.
 }  // namespace
 
+// The three limits from the clock t and the per-move share; halved in sudden death.
 void Searcher::set_budgets(double t, double share, bool sudden_death) {
     if (book_countdown != 0) share *= BOOK_FACTOR;
 

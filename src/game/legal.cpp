@@ -63,11 +63,10 @@ constexpr int OPPONENT_CASTLE_BLACK_KING_SIDE = 1;   // 95 -> 97
 constexpr int OPPONENT_CASTLE_BLACK_QUEEN_SIDE = 2;  // 95 -> 93
 constexpr int OPPONENT_CASTLE_WHITE_KING_SIDE = 3;   // 94 -> 92
 constexpr int OPPONENT_CASTLE_WHITE_QUEEN_SIDE = 4;  // 94 -> 96
+}  // namespace
 
 // Is the opponent's king attacked with the piece moved from `from` to `to` (the board and the king
 // square are as before on return)? The cell left behind is empty, a piece on `to` is gone.
-}  // namespace
-
 bool Game::opponent_king_attacked_on(int from, int to, int mover) {
     const int victim = board[to];
     const int king_sq = opponent_king_sq;
@@ -94,10 +93,9 @@ constexpr CastlePath OPPONENT_CASTLE_PATHS[4] = {{95, 96, 97, 98, {96, 97, 0}},
                                                  {95, 94, 93, 91, {92, 93, 94, 0}},
                                                  {94, 93, 92, 91, {92, 93, 0}},
                                                  {94, 95, 96, 98, {97, 96, 95, 0}}};
-
-// The castle's king and rook stand at home with nothing between them (rights aside).
 }  // namespace
 
+// The castle's king and rook stand at home with nothing between them (rights aside).
 bool Game::castle_squares_free(int code) {
     const CastlePath& c = OPPONENT_CASTLE_PATHS[code - 1];
     if (board[c.home] != OPPONENT_KING || board[c.rook] != OPPONENT_ROOK) return false;
@@ -148,11 +146,10 @@ int promotion_code(char letter) {
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
+}  // namespace
 
 // Bookkeeping of a move of the side to move from real square `from` to `to`, made by `mover`
 // (code in the mover's view) over `victim` (EMPTY if none).
-}  // namespace
-
 void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     const int colour = real_game.side_to_move;
     // A king move gives up both rights; a rook leaving or taken on its corner gives up that one.

@@ -29,7 +29,7 @@ constexpr int BLACK = 1;
 // What a FEN says beside the placement, kept together so that a set-up, a history entry and a
 // take-back each copy it whole.
 struct RealGame {
-    int side_to_move = WHITE;    // WHITE or BLACK
+    int side_to_move = WHITE;  // WHITE or BLACK
     // Rights still held, as a FEN writes them (bits K=1, Q=2, k=4, q=8): the game's one record of
     // castling rights; the engine's own two are read from it (Position::castle_rights). The console,
     // which keeps no rights for the opponent, holds only the engine's: under both colours until its
@@ -242,9 +242,9 @@ struct Position : PositionFields {
     void unmake_engine_castle(int code);
     // Game-level move of either side, including opponent castles 1..4 and engine castles 129..132
     // (which also clear every right real_game.castling holds: only the console's game and its book
-    // play engine castles here, and both keep the engine's rights alone). An opponent pawn reaching 21..28 becomes promotion_piece,
-    // an engine pawn reaching 91..98 a queen. Only an engine castle touches the lists and king
-    // squares; no key changes: callers rebuild the lists and recompute the keys.
+    // play engine castles here, and both keep the engine's rights alone). An opponent pawn reaching 21..28
+    // becomes promotion_piece, an engine pawn reaching 91..98 a queen. Only an engine castle touches the
+    // lists and king squares; no key changes: callers rebuild the lists and recompute the keys.
     void apply_game_move(int from, int to);
     // ---- En passant (en_passant.cpp) ------------------------------------------------------
     // The real game's en-passant square after a move from real square `from` to `to` (file + 8 *

@@ -1,11 +1,12 @@
 // The transposition table all threads share, and the position's probes and stores into it.
+#include "position/tt.h"
+
 #include <cstdint>
 
 #include "position/learn_table.h"
 #include "position/pages.h"
 #include "position/position.h"
 #include "position/shared_cell.h"
-#include "position/tt.h"
 #include "position/types.h"
 
 namespace {
@@ -23,12 +24,11 @@ inline TTBucket& bucket_of(const TranspositionTable& tt, uint64_t key) {
 }
 
 inline uint16_t check_of(uint64_t key) { return static_cast<uint16_t>(key >> 48); }
+}  // namespace
 
 // Looks the current position up for side S to move. Writes the slot's move whenever a slot
 // matches; returns the bound (with its score) if it was searched deep enough, NEAR_MISS if a bound
 // on the side that cuts for S comes from a search a little too shallow, else 0.
-}  // namespace
-
 template <Side S>
 int Position::tt_probe(int& score, int& from, int& to) const {
     // First slot with this check word and kind.

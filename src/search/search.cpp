@@ -43,10 +43,9 @@ constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_MIN_CHILD_DEPTH = 2;
 constexpr int HISTORY_REDUCTION_UNIT = 16384;  // one ply less reduction per this much history
 constexpr int PICKS_BEFORE_SORT = 2;           // most cut-offs come early; a node past them sorts the rest
-
-// S has a piece other than king and pawns, so a null move is no zugzwang risk.
 }  // namespace
 
+// S has a piece other than king and pawns, so a null move is no zugzwang risk.
 template <Side S>
 bool SearchThread::has_officer() {
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
