@@ -484,7 +484,7 @@ void think_recording_reports() {
 TEST(ThinkReports, SelectiveDepthIsTheIterationsDeepestAndNeverBelowItsDepth) {
     control_init();
     set_position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.iteration_limit = 8;
     think_recording_reports();
     ASSERT_EQ(reports.size(), 7u);
@@ -552,7 +552,7 @@ TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {
     // stalemate. Whatever the iterations do, think returns one of the king's legal moves.
     control_init();
     set_position("8/8/8/8/8/3k2K1/8/2q4q", 0);
-    rec.castle_rights = 0;
+    rec.set_castle_rights(0);
     rec.think();
     EXPECT_EQ(rec.best_from, sq("g3"));
     EXPECT_TRUE(rec.best_to == sq("f2") || rec.best_to == sq("g4")) << rec.best_to;

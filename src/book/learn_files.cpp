@@ -63,12 +63,11 @@ int64_t read_field(FILE* file, char* line) {
 }
 
 bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+}  // namespace
 
 // Opens the learn file of the engine's colour for reading. The merge takes only a regular file and
 // never waits to open one: a pipe in its place has no records to keep, and waiting for a writer
 // would stop the game.
-}  // namespace
-
 FILE* BookReader::open_learn_file(bool regular_only) {
     if (!regular_only) return std::fopen(learn_file_name(), "r");
     const int fd = open(learn_file_name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -126,11 +125,10 @@ class FolderLock {
    private:
     int fd_;
 };
+}  // namespace
 
 // Creates a temporary file of this process's own ("learn.w.new.PID"), so that copies saving at
 // once never write into one file. Returns it open for writing with its name in `name`, or null.
-}  // namespace
-
 FILE* BookReader::create_temp_file(char* name, size_t size) {
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
         if (attempt == 0)

@@ -211,14 +211,6 @@ struct Searcher : BookReader {
     // search goes on as the engine's own, its time and nodes counted from now.
     void ponder_hit_now();
     void allocate_time();
-    // Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
-    // (seconds, fractions kept) and the moves to the next time control (0: the whole game), and
-    // recomputes the budgets from them as allocate_time does from the game's own time control. With
-    // ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
-    // gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
-    void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
-    // Takes the margin (seconds) off the three limits of the budgets, as less_overhead does.
-    void take_off_overhead(double seconds);
     void poll_input();
     // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
     void reset_input_poll();

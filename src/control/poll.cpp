@@ -18,13 +18,12 @@ namespace {
 constexpr int TICK_MS = 100;         // time is charged only in steps longer than this ...
 constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
+}  // namespace
 
 // The step in which time is charged. A hard cap under a second needs finer steps, or a search
 // with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
 // sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
 // left) keeps the plain step: such a search stops at the first poll past 100 ms.
-}  // namespace
-
 int Searcher::charge_step_ms() {
     // A front-end's clock is read as it is: the stop between iterations sees the time spent.
     if (search_limits.exact_clock) return 0;

@@ -90,21 +90,11 @@ void Searcher::filter_root_moves() {
 // safe (by the pawn on `only_from` when that is not 0). The search never makes one, so where the
 // root list is empty it is the one move left.
 bool Searcher::legal_en_passant(int& from, int& to, int only_from) {
-    const int square = real_game.en_passant_square;
-    if (square < 0) return false;
-    const int target = square_from_coordinates('a' + square % 8, '1' + square / 8);
-    const int taken = target - 10;
-    if (board[target] != EMPTY || board[taken] != OPPONENT_PAWN) return false;
+    const int target = en_passant_target();
+    if (target == 0) return false;
     for (const int pawn : {target - 9, target - 11}) {
-        if (board[pawn] != ENGINE_PAWN || (only_from != 0 && pawn != only_from)) continue;
-        board[pawn] = EMPTY;
-        board[taken] = EMPTY;
-        board[target] = ENGINE_PAWN;
-        const bool legal = !engine_king_attacked();
-        board[pawn] = ENGINE_PAWN;
-        board[taken] = OPPONENT_PAWN;
-        board[target] = EMPTY;
-        if (legal) {
+        if (only_from != 0 && pawn != only_from) continue;
+        if (en_passant_legal<Side::Engine>(pawn, target)) {
             from = pawn;
             to = target;
             return true;
