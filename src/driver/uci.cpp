@@ -18,6 +18,7 @@
 #include "control/wdl.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
+#include "driver/options.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -47,21 +48,9 @@ constexpr int MAX_SEARCH_MOVES = 128;                      // more than any posi
 // A table result is shown as other engines show it: 20000 centipawns less the plies to the position
 // the tables hold.
 constexpr int TB_SHOWN_WIN = 20000;
-constexpr int MAX_LINES = 256;
 // The root move being searched is shown from this far into a search on: a short search would only
 // print more lines.
 constexpr int CURRMOVE_AFTER_MS = 1000;
-
-struct Options {
-    bool ponder = false;   // the interface lets the engine think on the opponent's time
-    bool own_book = true;  // the weighted books of the working directory
-    long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
-    long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
-    int threads = 0;         // a thread count asked for and not yet set; 0: none
-    StrengthDial strength;
-    int lines = 1;          // MultiPV
-    bool show_wdl = false;  // UCI_ShowWDL
-};
 
 // What the current position command asked for: the start and the moves played from it.
 struct GameLine {
@@ -118,8 +107,9 @@ struct UciSession {
 
     // ---- The conversation's state; the position itself is the shared game state -------------------
 
-    Options options;
+    FrontEndSettings options;
     bool debug_mode = false;
+    Voice voice{"info string "};
 
     GameLine on_board;  // the line whose position stands on the board
     GameLine wanted;    // the line being set up
@@ -400,11 +390,6 @@ struct UciSession {
             std::printf("bestmove %s\n", best);
     }
 
-    // The transposition table's size in MiB when the engine was built: the option's default.
-    int table_mib() {
-        return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
-    }
-
     // The size "setoption name Hash" and the count "setoption name Threads" asked for take effect
     // here, once, at the next "isready" or "go" after they changed: the table is taken afresh (empty)
     // and the threads made only then.
@@ -442,33 +427,32 @@ struct UciSession {
     void say_who_we_are() {
         std::printf("id name %s\n", ENGINE_NAME);
         std::printf("id author %s\n", AUTHOR);
-        std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
-        std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
-        std::printf("option name Clear Hash type button\n");
-        std::printf("option name Hash type spin default %d min 1 max %llu\n", table_mib(),
-                    static_cast<unsigned long long>(Game::MAX_TABLE_MIB));
-        std::printf("option name Threads type spin default 1 min 1 max %d\n", Game::MAX_THREADS);
-        std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
-                    DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
-        std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
-        std::printf("option name BookFile type string default <empty>\n");
-        std::printf("option name BookBestMove type check default %s\n",
-                    game.polyglot_best_move ? "true" : "false");
-        std::printf("option name UCI_LimitStrength type check default false\n");
-        std::printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_ELO_MAX,
-                    STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-        std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
-        std::printf("option name UCI_ShowWDL type check default false\n");
-        // A build without the Fathom library offers no table options.
-        if (tablebases_built()) {
-            std::printf("option name SyzygyPath type string default <empty>\n");
-            std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n",
-                        TB_PROBE_DEPTH_MAX);
-            std::printf("option name Syzygy50MoveRule type check default true\n");
-            std::printf("option name SyzygyProbeLimit type spin default %d min 0 max %d\n",
-                        TB_PROBE_LIMIT_MAX, TB_PROBE_LIMIT_MAX);
-        }
+        const OptionContext context = option_context();
+        for_each_offered_option(OFFERED_BY_UCI,
+                                [&](const EngineOption& option) { announce(option, context); });
         std::printf("uciok\n");
+    }
+
+    // "option name ID type T ...", with the default the option has now.
+    void announce(const EngineOption& option, const OptionContext& context) {
+        const long long shown = option.shown(context);
+        switch (option.kind) {
+            case OptionKind::Check:
+                std::printf("option name %s type check default %s\n", option.name,
+                            shown != 0 ? "true" : "false");
+                break;
+            case OptionKind::Spin:
+                std::printf("option name %s type spin default %lld min %lld max %lld\n", option.name, shown,
+                            option.min, option.max);
+                break;
+            case OptionKind::Button:
+                std::printf("option name %s type button\n", option.name);
+                break;
+            case OptionKind::File:
+            case OptionKind::Folders:
+                std::printf("option name %s type string default <empty>\n", option.name);
+                break;
+        }
     }
 
     // ---- Options ------------------------------------------------------------------------------------
@@ -485,40 +469,10 @@ struct UciSession {
         return false;
     }
 
-    // BookFile: a Polyglot book to use, or none for "<empty>" or nothing. A book that cannot be used is
-    // named with the reason; the engine then searches where the book would have answered.
-    void set_book_file(const char* path) {
-        if (path[0] == '\0' || same_word(path, "<empty>")) {
-            game.polyglot_close();
-            return;
-        }
-        if (const char* fault = game.polyglot_open(path))
-            std::printf("info string book %s %s: searching without it\n", path, fault);
-        else if (debug_mode)
-            std::printf("info string book %s in use\n", path);
-    }
-
-    // SyzygyPath: the folders (separated by ':') whose tables the search probes; "<empty>" or nothing
-    // for none. What was found is named, so that a wrong path shows at once, and so is each table
-    // file refused for being unsound, with the reason.
-    void set_tablebase_path(const char* path) {
-        const bool none = path[0] == '\0' || same_word(path, "<empty>");
-        if (!tablebases_built()) {
-            // No tables is what such a build has anyway.
-            if (!none) std::printf("info string this build reads no Syzygy tablebases\n");
-            return;
-        }
-        const TablebaseLoad load = tablebase_load(path);
-        if (none) return;
-        for (const RefusedTable& refused : load.refused)
-            std::printf("info string Syzygy table %s refused: %s\n", refused.path.c_str(),
-                        refused.reason.c_str());
-        if (!load.trouble.empty())
-            std::printf("info string Syzygy tables not loaded: %s\n", load.trouble.c_str());
-        if (load.tables == 0)
-            std::printf("info string no Syzygy tables found in %s\n", path);
-        else
-            std::printf("info string found %d Syzygy tables of up to %d pieces\n", load.tables, load.largest);
+    // What a setting changes, with notes as info lines; in debug mode what went right is said too.
+    OptionContext option_context() {
+        voice.debug = debug_mode;
+        return {game, options, voice};
     }
 
     // "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
@@ -539,82 +493,38 @@ struct UciSession {
             if (!append_word(field, field == name ? sizeof name : sizeof value, words[i])) field[0] = '?';
         }
         const bool has_value = field == value;
-        if (same_word_any_case(name, "BookFile")) {
-            set_book_file(has_value ? value : "");
-            return;
-        }
-        if (same_word_any_case(name, "SyzygyPath")) {
-            set_tablebase_path(has_value ? value : "");
-            return;
-        }
-        // Other options' values are short: a longer one matches none.
-        if (std::strlen(value) >= sizeof name) value[0] = '?';
-
-        bool* check = nullptr;
-        if (same_word_any_case(name, "Ponder")) check = &options.ponder;
-        if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
-        if (same_word_any_case(name, "Learn")) check = &game.learning_on;
-        if (same_word_any_case(name, "UCI_LimitStrength")) check = &options.strength.limited;
-        if (same_word_any_case(name, "BookBestMove")) check = &game.polyglot_best_move;
-        if (same_word_any_case(name, "UCI_ShowWDL")) check = &options.show_wdl;
-        if (same_word_any_case(name, "Syzygy50MoveRule") && tablebases_built())
-            check = &game.tablebase.fifty_move_rule;
-        if (check != nullptr) {
-            if (!has_value || !read_check_value(value, *check))
-                std::printf("info string option %s takes true or false\n", name);
-            if (check == &game.learning_on) game.set_learning(game.learning_on);
-        } else if (same_word_any_case(name, "Clear Hash")) {
-            game.tt->clear();
-            game.ordering->clear();
-            game.make_tables_resident();
-        } else if (same_word_any_case(name, "Hash")) {
-            long long mib = 0;
-            const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
-            if (!has_value || !read_clamped_number(value, 1, most, mib))
-                std::printf("info string option Hash takes 1 to %lld MiB\n", most);
-            else
-                options.hash_mib = mib;
-        } else if (same_word_any_case(name, "Threads")) {
-            long long threads = 0;
-            if (!has_value || !read_clamped_number(value, 1, Game::MAX_THREADS, threads))
-                std::printf("info string option Threads takes 1 to %d\n", Game::MAX_THREADS);
-            else
-                options.threads = static_cast<int>(threads);
-        } else if (same_word_any_case(name, "Move Overhead")) {
-            long long ms = 0;
-            if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
-                std::printf("info string option Move Overhead takes 0 to %lld milliseconds\n",
-                            MAX_MOVE_OVERHEAD_MS);
-            else
-                options.move_overhead_ms = ms;
-        } else if (same_word_any_case(name, "MultiPV")) {
-            long long lines = 0;
-            if (!has_value || !read_clamped_number(value, 1, MAX_LINES, lines))
-                std::printf("info string option MultiPV takes 1 to %d\n", MAX_LINES);
-            else
-                options.lines = static_cast<int>(lines);
-        } else if (same_word_any_case(name, "SyzygyProbeDepth") && tablebases_built()) {
-            long long depth = 0;
-            if (!has_value || !read_clamped_number(value, 1, TB_PROBE_DEPTH_MAX, depth))
-                std::printf("info string option SyzygyProbeDepth takes 1 to %d\n", TB_PROBE_DEPTH_MAX);
-            else
-                game.tablebase.probe_depth = static_cast<int>(depth);
-        } else if (same_word_any_case(name, "SyzygyProbeLimit") && tablebases_built()) {
-            long long limit = 0;
-            if (!has_value || !read_clamped_number(value, 0, TB_PROBE_LIMIT_MAX, limit))
-                std::printf("info string option SyzygyProbeLimit takes 0 to %d\n", TB_PROBE_LIMIT_MAX);
-            else
-                game.tablebase.probe_limit = static_cast<int>(limit);
-        } else if (same_word_any_case(name, "UCI_Elo")) {
-            long long elo = 0;
-            if (!has_value || !read_clamped_number(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, elo))
-                std::printf("info string option UCI_Elo takes %d to %d\n", STRENGTH_ELO_MIN,
-                            STRENGTH_ELO_MAX);
-            else
-                options.strength.elo = static_cast<int>(elo);
-        } else {
+        const EngineOption* option = find_option(OFFERED_BY_UCI, name, true);
+        if (option == nullptr) {
             std::printf("info string unknown option %s\n", name);
+            return;
         }
+        OptionContext context = option_context();
+        OptionValue read;
+        switch (option->kind) {
+            case OptionKind::File:
+            case OptionKind::Folders:
+                // The protocol writes an empty string as "<empty>".
+                read.text = !has_value || same_word(value, "<empty>") ? "" : value;
+                break;
+            case OptionKind::Button:
+                break;
+            case OptionKind::Check:
+                // Other options' values are short: a longer one matches none.
+                if (!has_value || std::strlen(value) >= sizeof name || !read_check_value(value, read.on)) {
+                    std::printf("info string option %s takes true or false\n", name);
+                    return;
+                }
+                break;
+            case OptionKind::Spin:
+                if (!has_value || std::strlen(value) >= sizeof name ||
+                    !read_clamped_number(value, option->min, option->max, read.number)) {
+                    std::printf("info string option %s takes %lld to %lld%s\n", option->name, option->min,
+                                option->max, option->unit);
+                    return;
+                }
+                break;
+        }
+        option->apply(context, read);
     }
 
     // ---- Positions ----------------------------------------------------------------------------------
@@ -976,7 +886,7 @@ struct UciSession {
     }
 
     [[noreturn]] void run_uci() {
-        options = Options{};
+        options = FrontEndSettings{};
         debug_mode = false;
         game.learn_read_failure_once = true;
         say_who_we_are();
