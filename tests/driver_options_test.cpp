@@ -1,13 +1,12 @@
 // The front-ends' table of options: names a protocol can tell apart, defaults within their bounds,
 // the lookup each protocol makes, and the notes it prints in its own voice.
-#include "driver/options.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "driver/options.h"
 #include "search/tablebase.h"
 #include "support/record.h"
 
