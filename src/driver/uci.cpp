@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "book/book.h"
 #include "book/polyglot.h"
@@ -19,6 +20,8 @@
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "driver/options.h"
+#include "driver/search_input.h"
+#include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -360,16 +363,6 @@ struct UciSession {
                     game.side_to_move_in_check() ? "mate 0" : "cp 0");
     }
 
-    // The move the search ended with, or none when there is no legal move.
-    void settle_best_move() {
-        // The last iteration of a lost position may leave no line, and with it no move; every legal
-        // move loses alike, so the first of the root list answers.
-        if (game.best_from == 0 && game.count_legal_moves(1) > 0) {
-            game.best_from = game.move_from[ROOT_FIRST_SLOT];
-            game.best_to = game.move_to[ROOT_FIRST_SLOT];
-        }
-    }
-
     // After settle_best_move (and print_no_move where there is no move).
     void announce_best_move() {
         if (game.best_from == 0) {
@@ -701,25 +694,19 @@ struct UciSession {
         game.ponder_hit_now();
         search.start_ms = clock_ms();
         // After a ponder longer than the whole budget the search is deep already: play at once.
-        if (search.timed && pondered_seconds > game.time_budget) game.search_aborted = SearchAborted::Stop;
+        if (search.timed && pondered_seconds > game.time_budget) stop_search(game);
     }
 
     // A command that must wait for the search to end: it is put back into the input and read again
     // once the search has stopped.
     void defer_and_stop(const char* text) {
-        put_back_input_line(text);
+        defer_until_search_ends(game, text);
         search.stop_requested = true;
-        game.search_aborted = SearchAborted::Stop;
     }
 
     // The input hook: a whole line is waiting while the engine searches.
     void search_input() {
-        if (put_back_line_waiting()) {
-            game.search_aborted = SearchAborted::Stop;
-            return;
-        }
-        // End of input: nothing more will come, the process ends as at "quit".
-        if (!read_input_line(search_line, LINE_SIZE)) quit_program();
+        if (!read_line_in_search(game, search_line, LINE_SIZE)) return;
         const int count = split_words(search_line);
         const int at = find_command(count);
         if (at < 0) return;
@@ -728,7 +715,7 @@ struct UciSession {
             std::printf("readyok\n");
         } else if (same_word(command, "stop")) {
             search.stop_requested = true;
-            game.search_aborted = SearchAborted::Stop;
+            stop_search(game);
         } else if (same_word(command, "ponderhit")) {
             if (game.pondering == 1) ponder_hit();
         } else if (same_word(command, "quit")) {
@@ -786,63 +773,57 @@ struct UciSession {
         search = Search{};
         search.request = read_go(first, count);
         const GoRequest& r = search.request;
-        game.engine_plays(game.real_game.side_to_move);
-
+        const int own = game.real_game.side_to_move;
+        FrontEndSearch order;
+        order.colour = own;
+        SearchLimits& limits = order.limits;
+        limits.depth = static_cast<int>(r.depth);
+        limits.nodes = r.nodes;
+        limits.exact_clock = true;
+        limits.lines = options.lines;
         // OwnBook off, or a mate to find: no book for this search; the game's book state is kept for
         // when it is on again.
-        const int kept_countdown = game.book_countdown;
-        const bool no_book = !options.own_book || r.mate > 0;
-        if (no_book) game.book_countdown = 0;
-
-        game.search_limits = SearchLimits{};
-        game.search_limits.depth = static_cast<int>(r.depth);
-        game.search_limits.nodes = r.nodes;
-        game.search_limits.exact_clock = true;
-        game.search_limits.lines = options.lines;
+        limits.book = options.own_book && r.mate == 0;
         // "go infinite" is analysis: what it finds is no result of the engine's games.
-        game.search_limits.learn = !r.infinite;
+        limits.learn = !r.infinite;
         if (r.search_moves > 0)
-            game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
-        search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
+            limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
+        search.timed = r.move_ms > 0 || r.clock_ms[own] >= 0;
         if (r.move_ms > 0) {
             const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
-            game.search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
+            limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
         } else if (search.timed && !r.ponder) {
             feed_own_clock();  // a ponder search takes its clock at the hit
         }
         // Without a clock only depth, nodes or "stop" end the search.
-        game.search_limits.infinite = r.infinite || !search.timed;
+        limits.infinite = r.infinite || !search.timed;
         if (r.mate > 0) {
             // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
             // score, or when that depth is done without one. Time, when given, still limits it.
             const int mate_depth = static_cast<int>(2 * r.mate + 1);
-            if (game.search_limits.depth == 0 || game.search_limits.depth > mate_depth)
-                game.search_limits.depth = mate_depth;
+            if (limits.depth == 0 || limits.depth > mate_depth) limits.depth = mate_depth;
             if (!r.infinite && !search.timed) {
-                game.search_limits.infinite = false;
-                game.search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
+                limits.infinite = false;
+                limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
             }
         }
+        order.ponder = r.ponder;
+        order.strength = &options.strength;
+        order.forget_last_line = true;
 
-        game.pondering = r.ponder ? 1 : 0;
-        // No line of an earlier search may pass for this one's (a book or forced move leaves none).
-        game.pv_from[1][1] = game.pv_from[1][2] = 0;
         search.start_ms = clock_ms();
-        game.begin_weakened_search(options.strength, game.search_limits, fresh_strength_seed());
+        const FrontEndSearchEnd end = search_for_front_end(game, std::move(order));
         // "quit" or the end of input read during the search ends the program here.
-        if (game.think() == ThinkOutcome::Quit) std::exit(0);
-        game.end_weakened_search();
-        const bool still_pondering = game.pondering == 1;
-        game.pondering = 0;
-        if (no_book) game.book_countdown = kept_countdown;
+        if (end.outcome == ThinkOutcome::Quit) std::exit(0);
         search.total_ms = clock_ms() - search.start_ms;
         search.total_nodes = game.searched_nodes();
-        settle_best_move();
+        settle_best_move(game);
         if (game.best_from == 0) print_no_move();
 
-        if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
+        if (!search.stop_requested && (r.infinite || end.still_pondering))
+            wait_for_release(end.still_pondering);
         announce_best_move();
-        if (!still_pondering && game.search_limits.learn) game.maybe_save_learn_table();
+        if (!end.still_pondering && !r.infinite) game.maybe_save_learn_table();
     }
 
     // ---- Commands between searches ------------------------------------------------------------------

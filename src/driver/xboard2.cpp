@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "book/book.h"
 #include "book/polyglot.h"
@@ -16,6 +17,8 @@
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "driver/options.h"
+#include "driver/search_input.h"
+#include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -288,14 +291,7 @@ struct XBoard2Session {
 
     // The input hook: a whole line is waiting while the engine searches.
     void search_input() {
-        if (put_back_line_waiting()) {
-            game.search_aborted = SearchAborted::Stop;
-            return;
-        }
-        if (!read_input_line(search_line, LINE_SIZE)) {
-            // End of input: nothing more will come, the process ends as at "quit".
-            quit_program();
-        }
+        if (!read_line_in_search(game, search_line, LINE_SIZE)) return;
         if (answer_at_once(search_line)) return;
         if (is_command(search_line, "quit")) quit_program();
         if (game.pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
@@ -309,20 +305,19 @@ struct XBoard2Session {
         }
         if (std::strcmp(search_line, "?") == 0) {
             if (game.pondering == 0 && !talk.analysing) move_now = true;
-            game.search_aborted = SearchAborted::Stop;
+            stop_search(game);
             return;
         }
         if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
         // Everything else waits for the search to end, and ends it.
-        put_back_input_line(search_line);
-        game.search_aborted = SearchAborted::Stop;
+        defer_until_search_ends(game, search_line);
     }
 
     // ---- Thinking -------------------------------------------------------------------------------------
 
     // Thinks; "quit" or the end of input read during the search ends the program here.
-    void think_or_quit() {
-        if (game.think() == ThinkOutcome::Quit) std::exit(0);
+    void think_or_quit(FrontEndSearch order) {
+        if (search_for_front_end(game, std::move(order)).outcome == ThinkOutcome::Quit) std::exit(0);
     }
 
     // Reports a finished game once.
@@ -374,28 +369,29 @@ struct XBoard2Session {
         if (!announce_if_over()) remember_expected_reply(text);
     }
 
-    void prepare_search() {
+    // A search for the engine's `colour` within the limits the interface set ("sd", "st").
+    FrontEndSearch search_order(int colour) {
         last_line[0] = '\0';
-        game.search_limits = SearchLimits{};
-        game.search_limits.depth = talk.depth_limit;
-        game.search_limits.exact_clock = true;
-        if (talk.move_seconds > 0) {
-            const double overhead = static_cast<double>(settings.move_overhead_ms) / 1000.0;
-            game.search_limits.move_seconds = less_overhead(talk.move_seconds, overhead);
-        }
         move_now = false;
         ponder_hit = false;
+        FrontEndSearch order;
+        order.colour = colour;
+        order.limits.depth = talk.depth_limit;
+        order.limits.exact_clock = true;
+        if (talk.move_seconds > 0) {
+            const double overhead = static_cast<double>(settings.move_overhead_ms) / 1000.0;
+            order.limits.move_seconds = less_overhead(talk.move_seconds, overhead);
+        }
+        return order;
     }
 
     // The engine's own move; input that arrives meanwhile may stop it without a move.
     void engine_move() {
         talk.think_now = false;
-        game.engine_plays(talk.engine_side);
-        prepare_search();
+        FrontEndSearch order = search_order(talk.engine_side);
         if (talk.move_seconds == 0) feed_own_clock();
-        game.pondering = 0;
         search_under_way = true;
-        think_or_quit();
+        think_or_quit(std::move(order));
         search_under_way = false;
         if (!put_back_line_waiting() || move_now) play_engine_move();
         answer_pending_pings();
@@ -405,11 +401,9 @@ struct XBoard2Session {
     // Returns true after a hit, when the engine may ponder again on its new expectation.
     bool ponder_on_expected_reply() {
         if (!game.play_move(talk.expected)) return false;
-        game.engine_plays(talk.engine_side);
-        prepare_search();
-        game.pondering = 1;
-        think_or_quit();
-        game.pondering = 0;
+        FrontEndSearch order = search_order(talk.engine_side);
+        order.ponder = true;
+        think_or_quit(std::move(order));
         if (ponder_hit && !put_back_line_waiting()) {
             play_engine_move();
             return true;
@@ -422,14 +416,12 @@ struct XBoard2Session {
 
     // Searches the position until input changes or ends the analysis.
     void analyse() {
-        game.engine_plays(game.real_game.side_to_move);
-        prepare_search();
-        game.search_limits.depth = 0;
-        game.search_limits.move_seconds = 0;
-        game.search_limits.infinite = true;
-        game.search_limits.learn = false;  // analysis is no game of the engine's
-        game.pondering = 0;
-        think_or_quit();
+        FrontEndSearch order = search_order(game.real_game.side_to_move);
+        order.limits.depth = 0;
+        order.limits.move_seconds = 0;
+        order.limits.infinite = true;
+        order.limits.learn = false;  // analysis is no game of the engine's
+        think_or_quit(std::move(order));
         if (!put_back_line_waiting()) talk.analysis_done = true;
     }
 
