@@ -1,12 +1,12 @@
 // The options the protocol front-ends offer (see options.h).
 #include "driver/options.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
+#include "driver/conversation.h"
 #include "position/tt.h"
 #include "search/tablebase.h"
 
@@ -23,11 +23,7 @@ long long built_table_mib() {
 }
 
 bool same_name(const char* a, const char* b, bool any_case) {
-    if (!any_case) return std::strcmp(a, b) == 0;
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
+    return any_case ? same_word_any_case(a, b) : std::strcmp(a, b) == 0;
 }
 
 constexpr unsigned BOTH = OFFERED_BY_UCI | OFFERED_BY_XBOARD;

@@ -17,10 +17,10 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "control/wdl.h"
+#include "driver/conversation.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "driver/options.h"
-#include "driver/search_input.h"
 #include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
@@ -154,13 +154,6 @@ struct UciSession {
         if (gap != 0) text[used] = ' ';
         std::memcpy(text + used + gap, word, n + 1);
         return true;
-    }
-
-    bool same_word_any_case(const char* a, const char* b) {
-        for (; *a != '\0' && *b != '\0'; ++a, ++b)
-            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-                return false;
-        return *a == *b;
     }
 
     bool is_command_word(const char* word) {
@@ -866,16 +859,14 @@ struct UciSession {
         handle(line);
     }
 
-    [[noreturn]] void run_uci() {
+    [[noreturn]] void run() {
         options = FrontEndSettings{};
         debug_mode = false;
-        game.learn_read_failure_once = true;
+        // Pondering happens only when the interface says "go ponder".
+        start_conversation(
+            game, [this] { search_input(); }, [this](const IterationReport& report) { print_info(report); });
         say_who_we_are();
         game.make_tables_resident();
-        // Pondering happens only when the interface says "go ponder"; the poll must never wait.
-        game.ponder_enabled = 1;
-        game.search_input_hook = [this](Searcher&) { search_input(); };
-        game.iteration_report_hook = [this](const IterationReport& report) { print_info(report); };
         game.root_move_hook = [this](const RootMoveReport& report) { print_root_move(report); };
         game.think_remark_hook = [this](const char* text) { print_remark(text); };
         // The game start has just prepared the tables, the learn table and the book.
@@ -888,13 +879,4 @@ struct UciSession {
 
 }  // namespace
 
-void run_uci(Game& game) {
-    // The conversation's buffers are large: they live on the heap, not on the stack. The program
-    // ends from inside the conversation (exit), so the session is held here past the call, never by
-    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
-    // conversation replaces it.
-    static UciSession* session = nullptr;
-    delete session;
-    session = new UciSession(game);
-    session->run_uci();
-}
+void run_uci(Game& game) { run_held_conversation<UciSession>(game); }

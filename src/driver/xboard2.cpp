@@ -14,10 +14,10 @@
 #include "control/mate.h"
 #include "control/numbers.h"
 #include "control/time_manager.h"
+#include "driver/conversation.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
 #include "driver/options.h"
-#include "driver/search_input.h"
 #include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
@@ -589,19 +589,18 @@ struct XBoard2Session {
         handle(line);
     }
 
-    [[noreturn]] void run_xboard2() {
+    [[noreturn]] void run() {
         // A fresh conversation, whatever ran before in this process.
         talk = Conversation{};
         settings = FrontEndSettings{};
         move_now = ponder_hit = search_under_way = false;
         pending_ping_count = 0;
-        game.learn_read_failure_once = true;
+        // Pondering is this conversation's own switch ("hard", "easy").
+        start_conversation(
+            game, [this] { search_input(); },
+            [this](const IterationReport& report) { print_thinking(report); });
         send_features();
         game.make_tables_resident();
-        // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
-        game.ponder_enabled = 1;
-        game.search_input_hook = [this](Searcher&) { search_input(); };
-        game.iteration_report_hook = [this](const IterationReport& report) { print_thinking(report); };
         // The game start before the hand-over has prepared the tables; "new" follows anyway.
         game.set_initial_position(BLACK);
         new_position_state();
@@ -623,13 +622,4 @@ struct XBoard2Session {
 
 }  // namespace
 
-void run_xboard2(Game& game) {
-    // The conversation's buffers are large: they live on the heap, not on the stack. The program
-    // ends from inside the conversation (exit), so the session is held here past the call, never by
-    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
-    // conversation replaces it.
-    static XBoard2Session* session = nullptr;
-    delete session;
-    session = new XBoard2Session(game);
-    session->run_xboard2();
-}
+void run_xboard2(Game& game) { run_held_conversation<XBoard2Session>(game); }
