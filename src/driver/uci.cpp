@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "book/book.h"
 #include "book/polyglot.h"
@@ -761,14 +760,13 @@ struct UciSession {
         return false;
     }
 
-    void go(int first, int count) {
-        take_requested_resources();
-        search = Search{};
-        search.request = read_go(first, count);
-        const GoRequest& r = search.request;
-        const int own = game.real_game.side_to_move;
+    // The search the request of this "go" asks for, in the position on the board (search.timed set).
+    FrontEndSearch search_of(const GoRequest& r) {
         FrontEndSearch order;
-        order.colour = own;
+        order.colour = game.real_game.side_to_move;
+        order.ponder = r.ponder;
+        order.strength = &options.strength;
+        order.forget_last_line = true;
         SearchLimits& limits = order.limits;
         limits.depth = static_cast<int>(r.depth);
         limits.nodes = r.nodes;
@@ -781,12 +779,9 @@ struct UciSession {
         limits.learn = !r.infinite;
         if (r.search_moves > 0)
             limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
-        search.timed = r.move_ms > 0 || r.clock_ms[own] >= 0;
         if (r.move_ms > 0) {
             const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
             limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
-        } else if (search.timed && !r.ponder) {
-            feed_own_clock();  // a ponder search takes its clock at the hit
         }
         // Without a clock only depth, nodes or "stop" end the search.
         limits.infinite = r.infinite || !search.timed;
@@ -800,12 +795,20 @@ struct UciSession {
                 limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
             }
         }
-        order.ponder = r.ponder;
-        order.strength = &options.strength;
-        order.forget_last_line = true;
+        return order;
+    }
+
+    void go(int first, int count) {
+        take_requested_resources();
+        search = Search{};
+        search.request = read_go(first, count);
+        const GoRequest& r = search.request;
+        search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
+        // A ponder search takes its clock at the hit.
+        if (r.move_ms == 0 && search.timed && !r.ponder) feed_own_clock();
 
         search.start_ms = clock_ms();
-        const FrontEndSearchEnd end = search_for_front_end(game, std::move(order));
+        const FrontEndSearchEnd end = search_for_front_end(game, search_of(r));
         // "quit" or the end of input read during the search ends the program here.
         if (end.outcome == ThinkOutcome::Quit) std::exit(0);
         search.total_ms = clock_ms() - search.start_ms;
