@@ -31,10 +31,10 @@ struct Voice {
     size_t named_refusals = SIZE_MAX;  // refused table files named one by one; beyond, their count
     bool names_loaded_tables = true;   // a path that held tables says how many, of how many pieces
     // Prints the prefix, the formatted text and a newline as one line.
-    void say(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void say(const char* format, ...) const;
 };
 
-// What a setting changes: the game (book, learning, tables, the table sizes asked for) and the
+// What a setting changes: the game (its book, learning, tables and table settings) and the
 // front-end's own settings; notes go out in the front-end's voice.
 struct OptionContext {
     Game& game;
