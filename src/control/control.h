@@ -36,6 +36,14 @@ struct SearchLimits {
     // The search records its results in the learned-position table. Off for analysis: only what the
     // engine's own games found is worth remembering, and saving is then left alone too.
     bool learn = true;
+    // The book may play the move (the compiled book, or a Polyglot book when one is in use). Off: the
+    // search decides, and the book's state is left as it was for the searches after.
+    bool book = true;
+    // In the opening the learn file is read for what the engine's earlier games found there.
+    bool read_learn_file = true;
+    // The poll hands waiting input to the front-end's reader. Off: standard input is left unread
+    // (the benchmark), as it is while the expected reply is being chosen.
+    bool read_input = true;
     // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
     // than against the time charged in steps, so a search given little time keeps to it.
     bool exact_clock = false;

@@ -55,7 +55,7 @@ void Searcher::poll_own_time() {
     }
 
     // Input is the front-end's business.
-    if (choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
+    if (search_limits.read_input && choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
 
     // Wait sixteen polls before charging the clock again.
     poll_counter += POLL_STRIDE;
@@ -64,7 +64,8 @@ void Searcher::poll_own_time() {
 // While pondering: wait for the opponent's move and judge it against the prediction.
 void Searcher::poll_pondering() {
     // Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!ponder_input_pending() || search_aborted != SearchAborted::Running || choosing_expected_reply == 1)
+    if (!search_limits.read_input || !ponder_input_pending() || search_aborted != SearchAborted::Running ||
+        choosing_expected_reply == 1)
         return;
     search_input_hook(*this);
 }

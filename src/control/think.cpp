@@ -137,7 +137,8 @@ void Searcher::search_position() {
                                    : iteration_limit;
 
     // In the opening the learn file may know the position.
-    if (move_number - last_book_move_number < LEARN_PHASE_MOVES) load_learn_table();
+    if (search_limits.read_learn_file && move_number - last_book_move_number < LEARN_PHASE_MOVES)
+        load_learn_table();
 
     // The root position: lists, keys, material, evaluation, check.
     iteration_depth = LIST_BUILD_DEPTH;
@@ -188,7 +189,7 @@ void Searcher::search_position() {
     // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
     // one is in use, replaces the compiled book and offers only moves the engine can play.
     node_count = 0;
-    const bool book_allowed = pondering == 0 && !infinite && book_countdown != 0;
+    const bool book_allowed = search_limits.book && pondering == 0 && !infinite && book_countdown != 0;
     if (book_allowed && polyglot_path() != nullptr) {
         if (polyglot_probe([this](int from, int to) { return playable_book_move(from, to); },
                            think_remark_hook)) {

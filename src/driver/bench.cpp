@@ -106,15 +106,14 @@ struct BenchRun {
         game.new_game_setup();
         build_attack_tables();
 
-        // No book, no learn file, no input, and a clock that never stops a search. While the expected
-        // reply is being chosen the poll leaves the input alone, so the bench never reads it.
-        game.book_countdown = 0;
-        game.move_number = 100;
-        game.last_book_move_number = 0;
+        // No book, no learn file, no input, a fixed depth, and a clock that never stops a search.
+        game.search_limits = SearchLimits{};
+        game.search_limits.book = false;
+        game.search_limits.read_learn_file = false;
+        game.search_limits.read_input = false;
+        game.search_limits.depth = depth - 1;  // the printed depth: one less than the iterations
         game.pondering = 0;
-        game.choosing_expected_reply = 1;
         game.increment_seconds = 0;
-        game.iteration_limit = depth;
 
         BenchTotals totals;
         int index = 0;
