@@ -31,6 +31,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 # One Wine server for every program of the run, which then start in a fraction of a second (it
 # stays until the end; it fails only when one already serves this prefix).
+mkdir -p "$WINEPREFIX"
 wineserver -p || true
 trap 'wineserver -k || true' EXIT
 wineboot --init </dev/null >/dev/null 2>&1 || true
