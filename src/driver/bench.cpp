@@ -1,9 +1,6 @@
 // The fixed-depth benchmark (see bench.h).
 #include "driver/bench.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +8,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/streams.h"
 #include "eval/eval.h"
 #include "game/game.h"
 #include "movegen/movegen.h"
@@ -85,17 +83,11 @@ struct BenchRun {
         game.clear_learn_table();
     }
 
-    // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
+    // Runs think with its thinking lines sent to the null device, so the bench prints one line per position.
     void think_quietly() {
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+        const int saved = silence_standard_output();
         game.think();
-        std::fflush(stdout);
-        if (saved >= 0 && null_fd >= 0) dup2(saved, STDOUT_FILENO);
-        if (null_fd >= 0) close(null_fd);
-        if (saved >= 0) close(saved);
+        restore_standard_output(saved);
     }
 
     BenchTotals run_bench(int depth) {
