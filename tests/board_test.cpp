@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "position/attack.h"
 #include "position/keys.h"
 #include "position/make.h"
 #include "search/search_thread.h"
@@ -142,19 +143,22 @@ TEST_F(BoardTest, CastlingRightsRule) {
     };
     for (const Case& c : cases) {
         set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
-        rec.castle_rights = c.rights_before;
+        // The other colour's rights, which the rule leaves alone.
+        rec.real_game.castling = c.colour == 0 ? 12 : 3;
+        rec.set_castle_rights(c.rights_before);
         rec.update_castle_rights(c.from, c.from + 10);
-        EXPECT_EQ(rec.castle_rights, c.rights_after) << "colour " << c.colour << " from " << c.from;
+        EXPECT_EQ(rec.castle_rights(), c.rights_after) << "colour " << c.colour << " from " << c.from;
+        EXPECT_EQ((rec.real_game.castling >> (c.colour == 0 ? 2 : 0)) & 3, 3) << "colour " << c.colour;
     }
 
     // A rook that leaves, comes back and leaves again does not regain its right.
     set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.update_castle_rights(28, 38);
     rec.apply_game_move(28, 38, OPPONENT_QUEEN);
     rec.update_castle_rights(38, 28);
     rec.apply_game_move(38, 28, OPPONENT_QUEEN);
-    EXPECT_EQ(rec.castle_rights, 2);
+    EXPECT_EQ(rec.castle_rights(), 2);
     EXPECT_EQ(rec.board[28], ENGINE_ROOK);
 }
 
@@ -337,12 +341,94 @@ TEST_F(BoardTest, ApplyGameMove) {
 
     // An engine castle goes through make_engine_castle and loses the rights.
     set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.apply_game_move(129, 129, OPPONENT_QUEEN);
     EXPECT_EQ(rec.board[27], ENGINE_KING);
     EXPECT_EQ(rec.board[26], ENGINE_ROOK);
     EXPECT_EQ(rec.engine_king_sq, 27);
-    EXPECT_EQ(rec.castle_rights, 0);
+    EXPECT_EQ(rec.castle_rights(), 0);
+}
+
+// The console keeps the engine's rights alone. Until its game starts they stand under both
+// colours, since the colour the engine plays is settled only then (force mode plays white's moves as
+// the engine's): a castle there leaves none for either colour. Then only the engine's colour keeps
+// them, so that once they are lost the game holds no right at all.
+TEST_F(BoardTest, ConsoleRightsBelongToTheEngineWhicheverColourItPlays) {
+    constexpr int ALL = 15;
+    for (int colour : {0, 1}) {
+        set_position("r3k2r/8/8/8/8/8/8/R3K2R", colour);
+        rec.real_game.castling = ALL;
+        EXPECT_EQ(rec.castle_rights(), 3) << colour;
+        rec.keep_engine_castling_only();
+        EXPECT_EQ(rec.real_game.castling, colour == 0 ? 3 : 12);
+        EXPECT_EQ(rec.castle_rights(), 3) << colour;
+        rec.update_castle_rights(rec.engine_king_sq, rec.engine_king_sq + 10);
+        EXPECT_EQ(rec.real_game.castling, 0) << colour;
+    }
+
+    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    rec.real_game.castling = ALL;
+    rec.apply_game_move(129, 129, OPPONENT_QUEEN);
+    for (int colour : {0, 1}) {
+        rec.engine_colour = colour;
+        EXPECT_EQ(rec.castle_rights(), 0) << colour;
+    }
+    rec.engine_colour = 0;
+}
+
+TEST_F(BoardTest, EnPassant) {
+    build_attack_tables();  // the legality test asks whether a king is attacked
+    // The square a move leaves: only a pawn's double step passes one.
+    EXPECT_EQ(Position::en_passant_square_after(true, 12, 28), 20);   // e2e4: e3
+    EXPECT_EQ(Position::en_passant_square_after(true, 51, 35), 43);   // d7d5: d6
+    EXPECT_EQ(Position::en_passant_square_after(true, 12, 20), -1);   // a single step
+    EXPECT_EQ(Position::en_passant_square_after(false, 12, 28), -1);  // a rook's two squares
+
+    // Captures by either side, the engine playing white: the capturer, the target, the game's
+    // en-passant square (file + 8 * rank, -1 none), whether the real game allows it.
+    struct Case {
+        const char* placement;
+        bool engine;
+        const char *from, *to;
+        int square;
+        bool legal;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", 43, true},
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", -1, false},  // no double step just made
+        {"4k3/8/8/3pP3/8/8/8/4K3", true, "e5", "d6", 44, false},  // the game's square is another
+        {"4k3/8/8/4P3/8/8/8/4K3", true, "e5", "d6", 43, false},   // no pawn to take
+        {"8/8/8/r2pP2K/8/8/8/k7", true, "e5", "d6", 43, false},   // both pawns off the king's rank
+        {"4k3/8/8/8/3pP3/8/8/4K3", false, "d4", "e3", 20, true},
+        {"8/8/8/8/k2pP2R/8/8/4K3", false, "d4", "e3", 20, false},
+        {"4k3/8/8/8/3pP3/8/8/4K3", false, "d4", "d3", 20, false},  // straight on: no capture
+    };
+    for (const Case& c : cases) {
+        set_position(c.placement, 0);
+        rec.real_game.en_passant_square = c.square;
+        const int from = rec.square_from_coordinates(c.from[0], c.from[1]);
+        const int to = rec.square_from_coordinates(c.to[0], c.to[1]);
+        const auto cells = board_copy();
+        const bool legal = c.engine ? rec.en_passant_legal<Side::Engine>(from, to)
+                                    : rec.en_passant_legal<Side::Opponent>(from, to);
+        EXPECT_EQ(legal, c.legal) << c.placement << " " << c.from << c.to << " " << c.square;
+        EXPECT_EQ(board_copy(), cells) << c.placement;
+    }
+    rec.real_game.en_passant_square = -1;
+
+    // The shape alone, and the pawn a capture removes: the one it passed, of either side.
+    set_position("4k3/8/8/3pP3/8/8/8/4K3", 0);
+    const int e5 = rec.square_from_coordinates('e', '5'), d5 = e5 - 1;
+    EXPECT_TRUE(rec.en_passant_shape<Side::Engine>(e5, e5 + 9));
+    EXPECT_FALSE(rec.en_passant_shape<Side::Engine>(e5, e5 + 10));
+    EXPECT_FALSE(rec.en_passant_shape<Side::Opponent>(e5, e5 - 11));  // not the opponent's pawn
+    EXPECT_TRUE(rec.en_passant_shape<Side::Opponent>(d5, d5 - 9));
+    rec.take_en_passant_pawn<Side::Engine>(e5 + 9);
+    EXPECT_EQ(rec.board[d5], EMPTY);
+    set_position("4k3/8/8/8/3pP3/8/8/4K3", 0);
+    const int e4 = rec.square_from_coordinates('e', '4');
+    rec.take_en_passant_pawn<Side::Opponent>(e4 - 10);
+    EXPECT_EQ(rec.board[e4], EMPTY);
 }
 
 TEST_F(BoardTest, TakeBackAssumedMove) {

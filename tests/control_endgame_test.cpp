@@ -108,7 +108,7 @@ TEST_P(WonEnding, IsMatedWithoutStalemate) {
     control_init();
     set_position(placement.c_str(), colour);
     build_attack_tables();
-    rec.castle_rights = 0;
+    rec.set_castle_rights(0);
     rec.history.snapshot_count = 0;
     rec.iteration_limit = DEPTH;
     std::string game;

@@ -143,6 +143,10 @@ TEST(PollWhilePondering, ReturnsAtOnceWithoutInputOrWhenStopping) {
     rec.poll_input();  // choosing the prediction: no input is read
     EXPECT_EQ(rec.pondering, 1);
     rec.choosing_expected_reply = 0;
+    rec.search_limits.read_input = false;
+    rec.poll_input();  // a search whose limits read no input
+    EXPECT_EQ(rec.pondering, 1);
+    rec.search_limits.read_input = true;
     rec.poll_input();
     EXPECT_EQ(rec.pondering, 0) << "the line was still there";
 }
@@ -325,29 +329,38 @@ TEST(PollOnOwnTime, NewOrResultEndsTheGameOtherLinesAreDropped) {
         EXPECT_EQ(calls, expected_calls) << line;
     }
 
-    // Choosing the expected reply: nothing is read.
+    // Choosing the expected reply, or a search whose limits read no input: nothing is read.
     rec.poll_input();  // the reading call, with nothing typed: the counter moves on
-    rec.choosing_expected_reply = 1;
-    ASSERT_TRUE(type_lines("new\n"));
-    int ended = 0;
-    for (int i = 0; i < 32; ++i) {
-        try {
-            rec.poll_input();
-        } catch (...) {
-            ++ended;
+    const struct {
+        const char* name;
+        void (*mute)(bool on);
+    } mutes[] = {
+        {"choosing the expected reply", [](bool on) { rec.choosing_expected_reply = on ? 1 : 0; }},
+        {"limits without input", [](bool on) { rec.search_limits.read_input = !on; }},
+    };
+    for (const auto& [name, mute] : mutes) {
+        mute(true);
+        ASSERT_TRUE(type_lines("new\n"));
+        int ended = 0;
+        for (int i = 0; i < 32; ++i) {
+            try {
+                rec.poll_input();
+            } catch (...) {
+                ++ended;
+            }
         }
-    }
-    EXPECT_EQ(ended, 0);
-    rec.choosing_expected_reply = 0;
-    ended = 0;
-    for (int i = 0; i < 16; ++i) {
-        try {
-            rec.poll_input();
-        } catch (...) {
-            ++ended;
+        EXPECT_EQ(ended, 0) << name;
+        mute(false);
+        ended = 0;
+        for (int i = 0; i < 16; ++i) {
+            try {
+                rec.poll_input();
+            } catch (...) {
+                ++ended;
+            }
         }
+        EXPECT_EQ(ended, 1) << name << ": the line waited for the next reading call";
     }
-    EXPECT_EQ(ended, 1) << "the line waited for the next reading call";
 }
 
 }  // namespace

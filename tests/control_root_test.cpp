@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RootReductions, ::testing::ValuesIn(REDUCTION_CA
 TEST(RootSearch, ChildSeesKeysBoardAndMaterialOfPromotionsCapturesAndCastles) {
     control_init();
     set_position("r6k/1P6/8/8/8/8/8/4K2R", 0);
-    rec.castle_rights = 1;
+    rec.set_castle_rights(1);
     const int material = 777;
     // b7b8 promotes, b7xa8 promotes with a capture, the castle recomputes the keys.
     put_root_list({mv("b7", "b8"), mv("b7", "a8"), {CASTLE_WHITE_KING_SIDE, CASTLE_WHITE_KING_SIDE}},
@@ -578,7 +578,7 @@ TEST_P(RootList, HoldsExactlyTheLegalMoves) {
     const ListCase& c = GetParam();
     control_init();
     set_position(c.placement, c.colour);
-    rec.castle_rights = c.castle_rights;
+    rec.set_castle_rights(c.castle_rights);
     rec.ply = 1;
     rec.iteration_depth = 11;
     const int material = rec.set_search_piece_values();

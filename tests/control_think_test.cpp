@@ -186,12 +186,14 @@ TEST(Think, SingleLegalMoveIsSearchedWhilePondering) {
 struct BookCase {
     const char* name;
     const char* book_move;
-    bool played;  // a legal book move is played without a search
+    bool book_allowed;  // the search's limits let the book answer
+    bool played;        // a legal book move is played without a search
 };
 
 const BookCase BOOK_CASES[] = {
-    {"legal_book_move_is_played", "e2e4", true},
-    {"illegal_book_move_is_searched_over", "e2e5", false},
+    {"legal_book_move_is_played", "e2e4", true, true},
+    {"illegal_book_move_is_searched_over", "e2e5", true, false},
+    {"limits_without_book_search", "e2e4", false, false},
 };
 
 class ThinkWithBook : public ::testing::TestWithParam<BookCase> {};
@@ -207,10 +209,16 @@ TEST_P(ThinkWithBook, ChargesTheBookMoveAndPlaysItOnlyIfLegal) {
     rec.iteration_limit = 4;
     rec.clock_seconds = 100;
     rec.increment_seconds = 3;
+    rec.search_limits.book = c.book_allowed;
     use_scripted_child();
     rec.think();
     book_leave_scratch_dir();
 
+    if (!c.book_allowed) {
+        EXPECT_GT(child_call_count, 0);
+        EXPECT_EQ(rec.book_countdown, 2) << "the book's tries are kept for later searches";
+        return;
+    }
     EXPECT_NEAR(rec.clock_seconds, 102.8, 1e-9) << "the increment less 0.2 s";
     if (c.played) {
         EXPECT_EQ(rec.best_from, sq("e2"));
@@ -224,6 +232,31 @@ TEST_P(ThinkWithBook, ChargesTheBookMoveAndPlaysItOnlyIfLegal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThinkWithBook, ::testing::ValuesIn(BOOK_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// In the opening a search reads the learn file first, unless its limits say not to.
+TEST(Think, ReadsTheLearnFileInTheOpeningOnlyWhereTheLimitsAllow) {
+    for (const bool allowed : {true, false}) {
+        control_init();
+        book_enter_scratch_dir();
+        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+        book_write_file("learn.w", "9\n90\n35\n55\n6\n");
+        rec.set_learning(true);
+        rec.clear_learn_table();
+        rec.move_number = 1;
+        rec.last_book_move_number = 0;
+        rec.book_countdown = 0;
+        rec.iteration_limit = 3;
+        rec.search_limits.read_learn_file = allowed;
+        use_scripted_child();
+        testing::internal::CaptureStderr();
+        rec.think();
+        const std::string said = testing::internal::GetCapturedStderr();
+        book_leave_scratch_dir();
+        EXPECT_EQ(rec.learn->learn_key[0], allowed ? 9 : 0) << allowed;
+        EXPECT_EQ(said, "") << allowed;
+        rec.clear_learn_table();
+    }
+}
 
 // ---- Thinking line ---------------------------------------------------------------------------
 
@@ -484,7 +517,7 @@ void think_recording_reports() {
 TEST(ThinkReports, SelectiveDepthIsTheIterationsDeepestAndNeverBelowItsDepth) {
     control_init();
     set_position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R", 0);
-    rec.castle_rights = 3;
+    rec.set_castle_rights(3);
     rec.iteration_limit = 8;
     think_recording_reports();
     ASSERT_EQ(reports.size(), 7u);
@@ -552,7 +585,7 @@ TEST(Think, AnIterationWithoutALineKeepsTheMoveBefore) {
     // stalemate. Whatever the iterations do, think returns one of the king's legal moves.
     control_init();
     set_position("8/8/8/8/8/3k2K1/8/2q4q", 0);
-    rec.castle_rights = 0;
+    rec.set_castle_rights(0);
     rec.think();
     EXPECT_EQ(rec.best_from, sq("g3"));
     EXPECT_TRUE(rec.best_to == sq("f2") || rec.best_to == sq("g4")) << rec.best_to;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "control/control.h"
 #include "control/time_manager.h"
@@ -149,18 +150,25 @@ TEST(PlanMoveTime, TheClockIsUsed) {
     }
 }
 
+// A front-end's reading sets the searcher's clock and its three limits as planned, whatever the
+// console's book countdown says (the front-ends' manager has no book factor); the increment is kept
+// in whole seconds.
 TEST(UseMoveTime, SetsTheSearchBudgetsAndTheClock) {
-    const ClockReading clock{30, 0.25, 0, 0.02, false};
-    const MoveTime m = plan_move_time(clock);
     Searcher& searcher = rec;
-    use_move_time(searcher, clock);
-    EXPECT_DOUBLE_EQ(searcher.soft_budget, m.soft);
-    EXPECT_DOUBLE_EQ(searcher.time_budget, m.main);
-    EXPECT_DOUBLE_EQ(searcher.time_cap, m.hard);
-    EXPECT_DOUBLE_EQ(searcher.game->clock_seconds, 30);
-    EXPECT_EQ(searcher.game->increment_seconds, 0);
-    use_move_time(searcher, {30, 2.5, 0, 0.02, false});
-    EXPECT_EQ(searcher.game->increment_seconds, 2);
+    for (const Case& c : CASES)
+        for (int book_countdown : {0, 2}) {
+            searcher.book->book_countdown = book_countdown;
+            use_move_time(searcher, c.clock);
+            EXPECT_NEAR(searcher.soft_budget, c.soft, 1e-9) << c.name;
+            EXPECT_NEAR(searcher.time_budget, c.main, 1e-9) << c.name;
+            EXPECT_NEAR(searcher.time_cap, c.hard, 1e-9) << c.name;
+            EXPECT_DOUBLE_EQ(searcher.game->clock_seconds, c.clock.time_left) << c.name;
+        }
+    searcher.book->book_countdown = 0;
+    for (auto [increment, whole] : {std::pair{0.25, 0}, {2.5, 2}, {5.0, 5}}) {
+        use_move_time(searcher, {30, increment, 0, 0.02, false});
+        EXPECT_EQ(searcher.game->increment_seconds, whole) << increment;
+    }
     searcher.game->increment_seconds = 0;
 }
 

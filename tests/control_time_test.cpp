@@ -130,38 +130,3 @@ TEST(AllocateTime, FirstMoveOfTheGameGetsNoBaseTimeAdded) {
 }
 
 }  // namespace
-
-// A clock fed by a front-end: the share is the clock over the moves to go (a thirty-second of it
-// without a control ahead) plus the increment, then the same factors and caps as above.
-struct Fed {
-    double own;
-    int increment, moves_to_go, book_countdown;
-    double time_cap, time_budget, soft_budget;
-};
-const Fed FED_CASES[] = {
-    // P = 1.875, B = 7.5: as the increment control with T = 60.
-    {60, 0, 0, 0, 7.5, 7.5, 1.875},
-    // P = 300 / 40 = 7.5, B = 30; cap 37.5.
-    {300, 0, 40, 0, 37.5, 30, 7.5},
-    // P = 1.875 + 2, B = 15.5, capped at 7.5.
-    {60, 2, 0, 0, 7.5, 7.5, 3.875},
-    // Still in book: P = 7.5 * 1.75.
-    {300, 0, 40, 2, 37.5, 37.5, 13.125},
-    // One move to go with 3 s: P = 3, B = 12 halved once (T < 4); cap 0.375.
-    {3, 0, 1, 0, 0.375, 0.375, 0.375},
-    // Nothing left: every budget 0, so the first poll past 100 ms stops the search.
-    {0, 0, 0, 0, 0, 0, 0},
-};
-
-TEST(FeedClock, BudgetsFromTheReportedClock) {
-    for (const Fed& f : FED_CASES) {
-        rec.book_countdown = f.book_countdown;
-        rec.feed_clock(f.own, f.increment, f.moves_to_go);
-        EXPECT_DOUBLE_EQ(rec.clock_seconds, f.own);
-        EXPECT_EQ(rec.increment_seconds, f.increment);
-        EXPECT_DOUBLE_EQ(rec.time_cap, f.time_cap) << f.own << " " << f.moves_to_go;
-        EXPECT_DOUBLE_EQ(rec.time_budget, f.time_budget) << f.own << " " << f.moves_to_go;
-        EXPECT_DOUBLE_EQ(rec.soft_budget, f.soft_budget) << f.own << " " << f.moves_to_go;
-    }
-    rec.increment_seconds = 0;
-}

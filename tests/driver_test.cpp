@@ -472,7 +472,7 @@ class Pregame : public testing::Test {
         for (const auto& line : lines) text += line + "\n";
         send(text);
         rec.move_number = 1;
-        rec.castle_rights = 3;
+        rec.set_castle_rights(3);
         testing::internal::CaptureStdout();
         pregame_commands(rec);
         testing::internal::GetCapturedStdout();
@@ -573,7 +573,7 @@ TEST_F(Pregame, ForceModeCastlesAndIgnoresOffBoardTexts) {
     EXPECT_EQ(rec.engine_colour, 0);
     EXPECT_EQ(at("g1"), ENGINE_KING);
     EXPECT_EQ(at("f1"), ENGINE_ROOK);
-    EXPECT_EQ(rec.castle_rights, 0);
+    EXPECT_EQ(rec.castle_rights(), 0);
     EXPECT_EQ(at("g8"), OPPONENT_KING);
     EXPECT_EQ(at("f8"), OPPONENT_ROOK);
 

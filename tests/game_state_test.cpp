@@ -82,7 +82,7 @@ TEST_P(GameState, SetUpFillsEveryPartOfTheGame) {
     EXPECT_EQ(rec.move_number, 42);
     EXPECT_EQ(rec.engine_colour, GetParam());
     // The engine's own rights: white's K for an engine playing white, black's q for black.
-    EXPECT_EQ(rec.castle_rights, GetParam() == WHITE ? 1 : 2);
+    EXPECT_EQ(rec.castle_rights(), GetParam() == WHITE ? 1 : 2);
     EXPECT_EQ(piece_at("a8"), 'r');
     EXPECT_EQ(piece_at("e1"), 'K');
     EXPECT_EQ(piece_at("d4"), 'p');
@@ -247,7 +247,7 @@ TEST_P(GameState, MovesKeepRightsAndCounters) {
     ASSERT_TRUE(rec.play_move("e8d8"));  // black loses both
     EXPECT_EQ(rec.real_game.castling, WHITE_KING_SIDE);
     EXPECT_EQ(rec.real_game.fullmove_number, 10);
-    EXPECT_EQ(rec.castle_rights, GetParam() == WHITE ? 1 : 0);
+    EXPECT_EQ(rec.castle_rights(), GetParam() == WHITE ? 1 : 0);
     ASSERT_TRUE(rec.play_move("g2g4"));  // a double step leaves its square, resets the clock
     EXPECT_EQ(rec.real_game.en_passant_square, 6 + 8 * 2);
     EXPECT_EQ(rec.real_game.halfmove_clock, 0);

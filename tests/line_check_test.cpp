@@ -83,7 +83,7 @@ void take(Snapshot& s) {
     s.engine_list_end = rec.engine_list_end;
     s.opponent_list_end = rec.opponent_list_end;
     s.colour = rec.engine_colour;
-    s.castle = rec.castle_rights;
+    s.castle = rec.castle_rights();
     s.count = rec.history.snapshot_count;
     s.fullmove = rec.real_game.fullmove_number;
     std::memcpy(s.snapshots, rec.history.position_snapshots, sizeof rec.history.position_snapshots);

@@ -238,7 +238,7 @@ class StateRestored : public ::testing::TestWithParam<StateCase> {};
 TEST_P(StateRestored, PositionListsKeysPlyAndDepthAsBefore) {
     const StateCase& c = GetParam();
     set_position(c.placement, c.colour);
-    rec.castle_rights = c.castle;
+    rec.set_castle_rights(c.castle);
     search_root_reset(c.depth);
     const SearchSnapshot before = take_snapshot();
     const int material = board_material();
@@ -248,7 +248,7 @@ TEST_P(StateRestored, PositionListsKeysPlyAndDepthAsBefore) {
         rec.search_opponent_node(32000, -32000, material);
     EXPECT_GT(rec.node_count, 1);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
-    EXPECT_EQ(rec.castle_rights, c.castle);
+    EXPECT_EQ(rec.castle_rights(), c.castle);
     // And the keys still describe the board.
     const uint64_t hash = rec.hash_key, pawns = rec.pawn_key;
     rec.compute_keys();
@@ -267,7 +267,7 @@ TEST(Determinism, SameSearchFromClearedTablesVisitsSameNodes) {
         int nodes[2], scores[2], moves[2];
         for (int run = 0; run < 2; ++run) {
             set_position(placement, 0);
-            rec.castle_rights = 3;
+            rec.set_castle_rights(3);
             scores[run] = search_root(ToMove::Engine, 6);
             nodes[run] = rec.node_count;
             moves[run] = rec.pv_from[1][1] * 1000 + rec.pv_to[1][1];

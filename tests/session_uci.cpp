@@ -992,9 +992,10 @@ TEST(UciOptions, HashTooLargeForTheMemoryKeepsTheOldTable) {
     };
     for (const Case& c : cases) {
         SessionOptions options;
-        // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+        // About 880 MiB of address space: room for the built-in tables with the C library's
+        // per-thread heaps (64 MiB each), not for a 1 GiB table.
         options.program = "/bin/sh";
-        options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+        options.args = {"-c", std::string("ulimit -v 900000 && exec ") + ENGINE_SMALL_PATH};
         std::vector<SessionStep> steps = c.before;
         steps.insert(steps.end(), {{"", std::string("setoption name Hash value ") + c.asked},
                                    {"", "isready"},

@@ -137,9 +137,11 @@ TEST(Xboard2, MemoryCommandSizesTheTable) {
 #endif
     SessionOptions options;
     options.timeout_seconds = 60;
-    // About 600 MiB of address space: room for the built-in tables, not for a 1 GiB table.
+    // About 880 MiB of address space: room for the built-in tables and a 143 MiB table beside the
+    // one it replaces (up to 670 MiB seen, with the C library's per-thread heaps of 64 MiB each),
+    // not for a 1 GiB table.
     options.program = "/bin/sh";
-    options.args = {"-c", std::string("ulimit -v 600000 && exec ") + ENGINE_SMALL_PATH};
+    options.args = {"-c", std::string("ulimit -v 900000 && exec ") + ENGINE_SMALL_PATH};
     const SessionResult r = run_session(handshake({{"", "memory 300"},
                                                    {"", "ping 1"},
                                                    {"pong 1\n", "memory 1300"},

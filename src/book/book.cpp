@@ -21,11 +21,8 @@ const char* Book::book_file_name(int colour) { return colour == 1 ? "tessbook.b"
 
 const char* Book::compiled_book_name(int colour) { return colour == 1 ? "book.b" : "book.w"; }
 
-namespace {
 // The compiled book is written here and renamed into place once complete: a run that dies while
 // compiling leaves no half book behind, which would otherwise never be compiled again.
-}  // namespace
-
 const char* Book::compiled_temp_name(int colour) { return colour == 1 ? "book.b.new" : "book.w.new"; }
 
 namespace {
@@ -43,12 +40,11 @@ struct CastleHome {
     int king, rook;
 };
 constexpr CastleHome ENGINE_CASTLE_HOMES[4] = {{25, 28}, {25, 21}, {24, 21}, {24, 28}};
+}  // namespace
 
 // Makes one move of a source line on the board. Moves that cannot be made (unreadable text, a
 // castle without its king and rook at home) are skipped so that nothing outside the playing area
 // is ever written.
-}  // namespace
-
 void Book::play_source_move(Position& position, int from, int to, int promotion, bool engine_moves) {
     if (from == 0) return;
     if (engine_moves && from < 5) from = to = from + ENGINE_CASTLE_OFFSET;

@@ -1,14 +1,9 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
+#include "book/learn_files_system.h"
 #include "book/text.h"
 #include "position/board.h"
 #include "position/keys.h"
@@ -54,20 +49,13 @@ int64_t read_field(FILE* file, char* line) {
 }
 
 bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+}  // namespace
 
 // Opens the learn file of the engine's colour for reading. The merge takes only a regular file and
 // never waits to open one: a pipe in its place has no records to keep, and waiting for a writer
 // would stop the game.
-}  // namespace
-
 FILE* Book::open_learn_file(int colour, bool regular_only) {
-    if (!regular_only) return std::fopen(learn_file_name(colour), "r");
-    const int fd = open(learn_file_name(colour), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : nullptr;
-    if (!file) close(fd);
-    return file;
+    return open_file_for_reading(learn_file_name(colour), regular_only);
 }
 
 // Reads the learn file of the engine's colour into on_disk; false (on_disk untouched) when it
@@ -96,49 +84,18 @@ bool Book::read_learn_file(int colour, bool regular_only) {
     return true;
 }
 
-namespace {
-
-// Several copies of the engine may share a working folder. An advisory lock on the folder itself
-// (no lock file to leave behind) keeps their read-merge-write steps apart; where the folder cannot
-// be locked the save goes ahead unlocked, as a single copy would.
-class FolderLock {
-   public:
-    FolderLock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-   private:
-    int fd_;
-};
-
 // Creates a temporary file of this process's own ("learn.w.new.PID"), so that copies saving at
 // once never write into one file. Returns it open for writing with its name in `name`, or null.
-}  // namespace
-
 FILE* Book::create_temp_file(int colour, char* name, size_t size) {
     for (int attempt = 0; attempt < TEMP_NAME_TRIES; ++attempt) {
         if (attempt == 0)
-            std::snprintf(name, size, "%s.%ld", learn_temp_prefix(colour), static_cast<long>(getpid()));
+            std::snprintf(name, size, "%s.%ld", learn_temp_prefix(colour), process_number());
         else
-            std::snprintf(name, size, "%s.%ld.%d", learn_temp_prefix(colour), static_cast<long>(getpid()),
-                          attempt);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            FILE* file = fdopen(fd, "w");
-            if (file) return file;
-            close(fd);
-            std::remove(name);
-            return nullptr;
-        }
+            std::snprintf(name, size, "%s.%ld.%d", learn_temp_prefix(colour), process_number(), attempt);
+        bool exists = false;
+        if (FILE* file = create_new_file(name, exists)) return file;
         // Only a name left by someone else is worth another try.
-        if (errno != EEXIST) return nullptr;
+        if (!exists) return nullptr;
     }
     return nullptr;
 }
@@ -184,7 +141,7 @@ void Book::save_learn_table(int colour) {
 
     // Replace the old file only with a complete new one, so a crash mid-write leaves it whole.
     const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written || std::rename(temp_name, learn_file_name(colour)) != 0) {
+    if (std::fclose(file) != 0 || !written || !replace_file(temp_name, learn_file_name(colour))) {
         std::remove(temp_name);
         std::fputs("Couldn't write learn file\n", stderr);
         return;

@@ -76,10 +76,9 @@ const char* check_book(FILE* file) {
     }
     return nullptr;
 }
-
-// The book's random draws: one generator per record, seeded from the clock at first use.
 }  // namespace
 
+// The book's random draws: one generator per record, seeded from the clock at first use.
 uint64_t Book::next_random() {
     if (polyglot_random_state == 0)
         polyglot_random_state =
@@ -109,10 +108,9 @@ bool is_castle(uint16_t move, const PolyglotPosition& p, bool& king_side) {
     king_side = to == home + 3;
     return true;
 }
-
-// The board cell of a real square in the current orientation.
 }  // namespace
 
+// The board cell of a real square in the current orientation.
 int Book::cell_of(const Position& position, int square) {
     return position.square_from_coordinates('a' + file_of(square), '1' + rank_of(square));
 }

@@ -37,6 +37,14 @@ struct SearchLimits {
     // The search records its results in the learned-position table. Off for analysis: only what the
     // engine's own games found is worth remembering, and saving is then left alone too.
     bool learn = true;
+    // The book may play the move (the compiled book, or a Polyglot book when one is in use). Off: the
+    // search decides, and the book's state is left as it was for the searches after.
+    bool book = true;
+    // In the opening the learn file is read for what the engine's earlier games found there.
+    bool read_learn_file = true;
+    // The poll hands waiting input to the front-end's reader. Off: standard input is left unread
+    // (the benchmark), as it is while the expected reply is being chosen.
+    bool read_input = true;
     // Front-end clocks: the hard limits are tested against the clock itself at every poll rather
     // than against the time charged in steps, so a search given little time keeps to it.
     bool exact_clock = false;
@@ -217,14 +225,6 @@ struct Searcher : SearchThread {
     // search goes on as the engine's own, its time and nodes counted from now.
     void ponder_hit_now();
     void allocate_time();
-    // Takes a clock reported by a front-end: the engine's remaining seconds, its increment per move
-    // (seconds, fractions kept) and the moves to the next time control (0: the whole game), and
-    // recomputes the budgets from them as allocate_time does from the game's own time control. With
-    // ponder_allowed the interface lets the engine think on the opponent's time, where a ponder hit
-    // gives time back, so each move's share is a quarter larger; the cap stays an eighth of the clock.
-    void feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed = false);
-    // Takes the margin (seconds) off the three limits of the budgets, as less_overhead does.
-    void take_off_overhead(double seconds);
     void poll_input();
     // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
     void reset_input_poll();

@@ -1,16 +1,15 @@
-// The single line reader over file descriptor 0. Everything that reads input goes through here, so
+// The single line reader over standard input. Everything that reads input goes through here, so
 // lines that arrived together (an interface often writes "time", "otim" and a move at once) stay
-// visible to input_line_ready instead of hiding in a stdio buffer the kernel test cannot see.
+// visible to input_line_ready instead of hiding in a stdio buffer the system's test cannot see.
+// The system's side (its read and its test for waiting input) is in input_source.h.
 #include "control/input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "control/input_source.h"
 
 namespace {
 
@@ -28,19 +27,17 @@ bool input_ended;
 long lines_read;
 char put_back[PROTOCOL_LINE_SIZE];  // the longest line any reader takes whole
 bool have_put_back;
+InputSource source = {read_standard_input, standard_input_ready};
 
 int newline_index() {
     const void* nl = std::memchr(pending, '\n', pending_length);
     return nl == nullptr ? -1 : static_cast<int>(static_cast<const char*>(nl) - pending);
 }
 
-// One read(2) into the free part of the buffer; blocks if nothing is there. Sets input_ended at
+// One read into the free part of the buffer; blocks if nothing is there. Sets input_ended at
 // end of input or on a read error.
 void read_more() {
-    ssize_t n;
-    do {
-        n = read(0, pending + pending_length, READER_CAPACITY - pending_length);
-    } while (n < 0 && errno == EINTR);
+    const int n = source.read(pending + pending_length, READER_CAPACITY - pending_length);
     if (n <= 0) {
         input_ended = true;
         return;
@@ -54,7 +51,7 @@ void read_more() {
         pending_length += kept;
         dropping_rest = false;
     } else {
-        pending_length += static_cast<int>(n);
+        pending_length += n;
     }
     if (pending_length >= LINE_HEAD && newline_index() < 0) {
         pending_length = LINE_HEAD;
@@ -108,10 +105,9 @@ bool read_input_line(char* buf, int size) {
 bool input_line_ready() {
     if (have_put_back) return true;
     if (newline_index() >= 0 || input_ended) return true;
-    // Take what the kernel has without waiting: a readable descriptor (data, hang-up or error)
-    // does not block the read. Part of a line followed by the end of input needs two reads.
-    pollfd request{0, POLLIN, 0};
-    while (newline_index() < 0 && !input_ended && poll(&request, 1, 0) > 0) read_more();
+    // Take what the system has without waiting. Part of a line followed by the end of input
+    // needs two reads.
+    while (newline_index() < 0 && !input_ended && source.ready()) read_more();
     return newline_index() >= 0 || input_ended;
 }
 
@@ -137,4 +133,9 @@ void reset_input_reader() {
     pending_length = 0;
     dropping_rest = false;
     input_ended = false;
+}
+
+void use_input_source(const InputSource& replacement) {
+    source = replacement;
+    reset_input_reader();
 }

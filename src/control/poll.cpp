@@ -18,13 +18,12 @@ namespace {
 constexpr int TICK_MS = 100;         // time is charged only in steps longer than this ...
 constexpr double CAP_STEPS = 10;     // ... or than a tenth of a hard cap under a second
 constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixteen
+}  // namespace
 
 // The step in which time is charged. A hard cap under a second needs finer steps, or a search
 // with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
 // sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
 // left) keeps the plain step: such a search stops at the first poll past 100 ms.
-}  // namespace
-
 int Searcher::charge_step_ms() {
     // A front-end's clock is read as it is: the stop between iterations sees the time spent.
     if (search_limits.exact_clock) return 0;
@@ -56,7 +55,8 @@ void Searcher::poll_own_time() {
     }
 
     // Input is the front-end's business.
-    if (game->choosing_expected_reply == 0 && input_pending()) search_input_hook(*this);
+    if (search_limits.read_input && game->choosing_expected_reply == 0 && input_pending())
+        search_input_hook(*this);
 
     // Wait sixteen polls before charging the clock again.
     poll_counter += POLL_STRIDE;
@@ -65,7 +65,7 @@ void Searcher::poll_own_time() {
 // While pondering: wait for the opponent's move and judge it against the prediction.
 void Searcher::poll_pondering() {
     // Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!ponder_input_pending() || search_aborted != SearchAborted::Running ||
+    if (!search_limits.read_input || !ponder_input_pending() || search_aborted != SearchAborted::Running ||
         game->choosing_expected_reply == 1)
         return;
     search_input_hook(*this);

@@ -19,11 +19,10 @@ namespace {
 
 // Deep enough to find a sensible reply, shallow enough to cost a fraction of a second.
 constexpr int SMALL_SEARCH_DEPTH = 5;
+}  // namespace
 
 // One small search of the opponent's replies from the board; returns with its best move as the
 // first move of the PV row below `ply` (from-square 0 when it found none).
-}  // namespace
-
 void Searcher::run_small_search() {
     // Marked as after a null move, so the node skips its own null move and static pruning.
     null_move_active[ply] = 1;

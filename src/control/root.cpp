@@ -54,12 +54,11 @@ int upper_bound_off_the_gap(int beta, bool widened) {
 bool promotes(int mover, int to) {
     return mover == ENGINE_PAWN && to >= PROMOTION_FIRST && to <= PROMOTION_LAST;
 }
+}  // namespace
 
 // Puts the move of slot s on the board and updates pawn_key. Returns the hash key of the new
 // position without storing it (a castle recomputes and so stores both keys). root_hash is the
 // root's key; *material (if given) gains the promotion.
-}  // namespace
-
 uint64_t Searcher::make_root_move(int s, uint64_t root_hash, RootMove& m, int* material) {
     m.from = move_from[s];
     m.to = move_to[s];
@@ -181,11 +180,12 @@ void Searcher::build_root_move_list(uint64_t start_pawn_key, uint64_t start_hash
     }
 
     // Castles, appended in the fixed order king side, queen side.
-    if (castle_rights != 0) {
+    const int rights = castle_rights();
+    if (rights != 0) {
         const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
         for (int bit = 0; bit < 2; ++bit) {
             const int code = first_code + bit;
-            if (!(castle_rights & (1 << bit)) || !engine_castle_legal(code)) continue;
+            if (!(rights & (1 << bit)) || !engine_castle_legal(code)) continue;
             if (engine_list_end + 1 > ROOT_LAST_SLOT_LIMIT) break;  // the block is full
             const int s = ++engine_list_end;
             move_from[s] = move_to[s] = code;

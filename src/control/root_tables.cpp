@@ -50,7 +50,7 @@ void Searcher::rank_root_moves_by_tables(int material) {
 
     // No castling right may be left anywhere: the tables know none.
     const int limit = std::min(largest, tablebase.probe_limit);
-    if (limit == 0 || real_game.castling != 0 || castle_rights != 0) return;
+    if (limit == 0 || real_game.castling != 0) return;
     const TbPosition root = tb_position(board, engine_colour, Side::Engine, real_game.en_passant_square);
     tb_cardinality = limit;
     tb_probe_depth = tablebase.probe_depth;

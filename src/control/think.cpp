@@ -91,21 +91,11 @@ void Searcher::filter_root_moves() {
 // safe (by the pawn on `only_from` when that is not 0). The search never makes one, so where the
 // root list is empty it is the one move left.
 bool Searcher::legal_en_passant(int& from, int& to, int only_from) {
-    const int square = real_game.en_passant_square;
-    if (square < 0) return false;
-    const int target = square_from_coordinates('a' + square % 8, '1' + square / 8);
-    const int taken = target - 10;
-    if (board[target] != EMPTY || board[taken] != OPPONENT_PAWN) return false;
+    const int target = en_passant_target();
+    if (target == 0) return false;
     for (const int pawn : {target - 9, target - 11}) {
-        if (board[pawn] != ENGINE_PAWN || (only_from != 0 && pawn != only_from)) continue;
-        board[pawn] = EMPTY;
-        board[taken] = EMPTY;
-        board[target] = ENGINE_PAWN;
-        const bool legal = !engine_king_attacked();
-        board[pawn] = ENGINE_PAWN;
-        board[taken] = OPPONENT_PAWN;
-        board[target] = EMPTY;
-        if (legal) {
+        if (only_from != 0 && pawn != only_from) continue;
+        if (en_passant_legal<Side::Engine>(pawn, target)) {
             from = pawn;
             to = target;
             return true;
@@ -151,7 +141,7 @@ void Searcher::search_position() {
                                    : iteration_limit;
 
     // In the opening the learn file may know the position.
-    if (game->move_number - book->last_book_move_number < LEARN_PHASE_MOVES)
+    if (search_limits.read_learn_file && game->move_number - book->last_book_move_number < LEARN_PHASE_MOVES)
         book->load_learn_table(engine_colour);
 
     // The root position: lists, keys, material, evaluation, check.
@@ -203,7 +193,8 @@ void Searcher::search_position() {
     // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
     // one is in use, replaces the compiled book and offers only moves the engine can play.
     node_count = 0;
-    const bool book_allowed = game->pondering == 0 && !infinite && book->book_countdown != 0;
+    const bool book_allowed =
+        search_limits.book && game->pondering == 0 && !infinite && book->book_countdown != 0;
     if (book_allowed && book->polyglot_path() != nullptr) {
         if (book->polyglot_probe(
                 *this, [this](int from, int to) { return playable_book_move(from, to); }, think_remark_hook,
@@ -251,7 +242,9 @@ void Searcher::search_position() {
         // Between iterations: is another one worth starting?
         if (d >= FIRST_SEARCHED_ITERATION && game->pondering == 0 && !infinite &&
             search_aborted == SearchAborted::Running) {
-            if (d >= SOFT_ADJUST_FROM) {
+            // A front-end's fixed time is the interface's to spend: the clock's adjustments stay off.
+            const bool fixed_time = search_limits.exact_clock && search_limits.move_seconds > 0;
+            if (d >= SOFT_ADJUST_FROM && !fixed_time) {
                 if (f == game->best_from && g == game->best_to)
                     soft_budget *= SOFT_CONFIRMED;
                 else if (f != game->best_from && g != game->best_to)

@@ -1,6 +1,5 @@
 // Time allocation: turns the engine's clock into the soft, main and hard limits of a search.
 #include <algorithm>
-#include <initializer_list>
 
 #include "book/book.h"
 #include "control/control.h"
@@ -11,8 +10,7 @@ namespace {
 constexpr double INCREMENT_SHARE = 0.03125;  // one thirty-second of the clock per move
 constexpr double BOOK_FACTOR = 1.75;         // still in book: the search is rarely needed, be generous
 constexpr double BUDGET_PER_SHARE = 4.0;
-constexpr double PONDER_SHARE = 1.25;  // the opponent's time is partly ours when pondering
-constexpr double CAP_SHARE = 0.125;    // never more than an eighth of the clock on one move
+constexpr double CAP_SHARE = 0.125;  // never more than an eighth of the clock on one move
 constexpr double SOFT_SHARE = 0.25;
 // Low-clock factors, applied cumulatively below each threshold (seconds).
 constexpr double LOW_CLOCK_1 = 8, LOW_CLOCK_2 = 4, LOW_CLOCK_3 = 2;
@@ -23,10 +21,9 @@ constexpr double LOW_FACTOR_1 = 0.5, LOW_FACTOR_2 = 0.5, LOW_FACTOR_3 = 0.03125;
 // are halved and come from the clock less a reserve that only that cost may use.
 constexpr double SUDDEN_DEATH_FACTOR = 0.5;
 constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
-
-// The three limits from the clock t and the per-move share; halved in sudden death.
 }  // namespace
 
+// The three limits from the clock t and the per-move share; halved in sudden death.
 void Searcher::set_budgets(double t, double share, bool sudden_death) {
     if (book->book_countdown != 0) share *= BOOK_FACTOR;
 
@@ -67,19 +64,4 @@ void Searcher::allocate_time() {
         share = left == 0 ? t * 0.5 : t / static_cast<double>(left);
     }
     set_budgets(t, share, sudden_death);
-}
-
-void Searcher::feed_clock(double own_seconds, double increment, int moves_to_go, bool ponder_allowed) {
-    game->set_clock(own_seconds);
-    // The game's own bookkeeping counts whole seconds; the share below keeps the fraction.
-    game->increment_seconds = static_cast<int>(increment);
-    // The next move is one of the moves to go; without a control ahead the share is that of an
-    // increment game. The increment comes back after the move, so it can be spent on it.
-    double share = (moves_to_go > 0 ? own_seconds / moves_to_go : own_seconds * INCREMENT_SHARE) + increment;
-    if (ponder_allowed) share *= PONDER_SHARE;
-    set_budgets(own_seconds, share, false);
-}
-
-void Searcher::take_off_overhead(double seconds) {
-    for (double* limit : {&soft_budget, &time_budget, &time_cap}) *limit = less_overhead(*limit, seconds);
 }

@@ -1,9 +1,6 @@
 // The fixed-depth benchmark (see bench.h).
 #include "driver/bench.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +8,7 @@
 #include "book/book.h"
 #include "control/control.h"
 #include "driver/driver.h"
+#include "driver/streams.h"
 #include "eval/eval.h"
 #include "game/game.h"
 #include "movegen/movegen.h"
@@ -85,17 +83,11 @@ struct BenchRun {
         game.clear_learn_table();
     }
 
-    // Runs think with its thinking lines sent to /dev/null, so the bench prints one line per position.
+    // Runs think with its thinking lines sent to the null device, so the bench prints one line per position.
     void think_quietly() {
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+        const int saved = silence_standard_output();
         game.think();
-        std::fflush(stdout);
-        if (saved >= 0 && null_fd >= 0) dup2(saved, STDOUT_FILENO);
-        if (null_fd >= 0) close(null_fd);
-        if (saved >= 0) close(saved);
+        restore_standard_output(saved);
     }
 
     BenchTotals run_bench(int depth) {
@@ -106,15 +98,14 @@ struct BenchRun {
         game.new_game_setup();
         build_attack_tables();
 
-        // No book, no learn file, no input, and a clock that never stops a search. While the expected
-        // reply is being chosen the poll leaves the input alone, so the bench never reads it.
-        game.book_countdown = 0;
-        game.move_number = 100;
-        game.last_book_move_number = 0;
+        // No book, no learn file, no input, a fixed depth, and a clock that never stops a search.
+        game.search_limits = SearchLimits{};
+        game.search_limits.book = false;
+        game.search_limits.read_learn_file = false;
+        game.search_limits.read_input = false;
+        game.search_limits.depth = depth - 1;  // the printed depth: one less than the iterations
         game.pondering = 0;
-        game.choosing_expected_reply = 1;
         game.increment_seconds = 0;
-        game.iteration_limit = depth;
 
         BenchTotals totals;
         int index = 0;

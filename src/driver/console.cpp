@@ -158,6 +158,7 @@ struct ConsoleSession {
         // The colour is still that of the game just ended (white at the first start).
         game.prepare_game();
         pregame_commands();
+        game.keep_engine_castling_only();
         game.compute_keys();
         game.allocate_time();
     }

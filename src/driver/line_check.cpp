@@ -27,7 +27,7 @@ struct SearchView {
     int opponent_pieces[32];
     long opponent_end;
     int engine_king_sq, opponent_king_sq;
-    int castle_rights, engine_colour, promotion_piece;
+    int castling, engine_colour, promotion_piece;
     uint64_t hash_key, pawn_key;
     int move_number, ply, iteration_depth;
     int engine_list_end, opponent_list_end, gen_from, gen_to;
@@ -47,7 +47,7 @@ struct LineCheck {
         kept.opponent_end = game.opponent_pieces_end - game.opponent_pieces;
         kept.engine_king_sq = game.engine_king_sq;
         kept.opponent_king_sq = game.opponent_king_sq;
-        kept.castle_rights = game.castle_rights;
+        kept.castling = game.real_game.castling;
         kept.engine_colour = game.engine_colour;
         kept.promotion_piece = game.promotion_piece;
         kept.hash_key = game.hash_key;
@@ -70,7 +70,7 @@ struct LineCheck {
         game.opponent_pieces_end = game.opponent_pieces + kept.opponent_end;
         game.engine_king_sq = kept.engine_king_sq;
         game.opponent_king_sq = kept.opponent_king_sq;
-        game.castle_rights = kept.castle_rights;
+        game.real_game.castling = kept.castling;
         game.engine_colour = kept.engine_colour;
         game.promotion_piece = kept.promotion_piece;
         game.hash_key = kept.hash_key;

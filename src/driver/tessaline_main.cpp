@@ -6,6 +6,7 @@
 
 #include "driver/bench.h"
 #include "driver/driver.h"
+#include "driver/streams.h"
 #include "game/game.h"
 #include "search/tablebase.h"
 
@@ -77,6 +78,7 @@ int bench(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc == 1) return run_engine();
     const char* command = argv[1];
     if (std::strcmp(command, "bench") == 0) return bench(argc, argv);

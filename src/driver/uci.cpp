@@ -16,8 +16,11 @@
 #include "control/strength.h"
 #include "control/time_manager.h"
 #include "control/wdl.h"
+#include "driver/conversation.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
+#include "driver/options.h"
+#include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -47,21 +50,9 @@ constexpr int MAX_SEARCH_MOVES = 128;                      // more than any posi
 // A table result is shown as other engines show it: 20000 centipawns less the plies to the position
 // the tables hold.
 constexpr int TB_SHOWN_WIN = 20000;
-constexpr int MAX_LINES = 256;
 // The root move being searched is shown from this far into a search on: a short search would only
 // print more lines.
 constexpr int CURRMOVE_AFTER_MS = 1000;
-
-struct Options {
-    bool ponder = false;   // the interface lets the engine think on the opponent's time
-    bool own_book = true;  // the weighted books of the working directory
-    long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
-    long long hash_mib = 0;  // a table size asked for and not yet taken; 0: none
-    int threads = 0;         // a thread count asked for and not yet set; 0: none
-    StrengthDial strength;
-    int lines = 1;          // MultiPV
-    bool show_wdl = false;  // UCI_ShowWDL
-};
 
 // What the current position command asked for: the start and the moves played from it.
 struct GameLine {
@@ -118,8 +109,9 @@ struct UciSession {
 
     // ---- The conversation's state; the position itself is the shared game state -------------------
 
-    Options options;
+    FrontEndSettings options;
     bool debug_mode = false;
+    Voice voice{"info string "};
 
     GameLine on_board;  // the line whose position stands on the board
     GameLine wanted;    // the line being set up
@@ -161,13 +153,6 @@ struct UciSession {
         if (gap != 0) text[used] = ' ';
         std::memcpy(text + used + gap, word, n + 1);
         return true;
-    }
-
-    bool same_word_any_case(const char* a, const char* b) {
-        for (; *a != '\0' && *b != '\0'; ++a, ++b)
-            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-                return false;
-        return *a == *b;
     }
 
     bool is_command_word(const char* word) {
@@ -370,16 +355,6 @@ struct UciSession {
                     game.side_to_move_in_check() ? "mate 0" : "cp 0");
     }
 
-    // The move the search ended with, or none when there is no legal move.
-    void settle_best_move() {
-        // The last iteration of a lost position may leave no line, and with it no move; every legal
-        // move loses alike, so the first of the root list answers.
-        if (game.best_from == 0 && game.count_legal_moves(1) > 0) {
-            game.best_from = game.move_from[ROOT_FIRST_SLOT];
-            game.best_to = game.move_to[ROOT_FIRST_SLOT];
-        }
-    }
-
     // After settle_best_move (and print_no_move where there is no move).
     void announce_best_move() {
         if (game.best_from == 0) {
@@ -398,11 +373,6 @@ struct UciSession {
             std::printf("bestmove %s ponder %s\n", best, reply);
         else
             std::printf("bestmove %s\n", best);
-    }
-
-    // The transposition table's size in MiB when the engine was built: the option's default.
-    int table_mib() {
-        return static_cast<int>(static_cast<unsigned long long>(tt_bucket_count) * sizeof(TTBucket) >> 20);
     }
 
     // The size "setoption name Hash" and the count "setoption name Threads" asked for take effect
@@ -442,33 +412,32 @@ struct UciSession {
     void say_who_we_are() {
         std::printf("id name %s\n", ENGINE_NAME);
         std::printf("id author %s\n", AUTHOR);
-        std::printf("option name Ponder type check default %s\n", options.ponder ? "true" : "false");
-        std::printf("option name OwnBook type check default %s\n", options.own_book ? "true" : "false");
-        std::printf("option name Clear Hash type button\n");
-        std::printf("option name Hash type spin default %d min 1 max %llu\n", table_mib(),
-                    static_cast<unsigned long long>(Game::MAX_TABLE_MIB));
-        std::printf("option name Threads type spin default 1 min 1 max %d\n", Game::MAX_THREADS);
-        std::printf("option name Move Overhead type spin default %lld min 0 max %lld\n",
-                    DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
-        std::printf("option name Learn type check default %s\n", game.learning_on ? "true" : "false");
-        std::printf("option name BookFile type string default <empty>\n");
-        std::printf("option name BookBestMove type check default %s\n",
-                    game.polyglot_best_move ? "true" : "false");
-        std::printf("option name UCI_LimitStrength type check default false\n");
-        std::printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_ELO_MAX,
-                    STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-        std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
-        std::printf("option name UCI_ShowWDL type check default false\n");
-        // A build without the Fathom library offers no table options.
-        if (tablebases_built()) {
-            std::printf("option name SyzygyPath type string default <empty>\n");
-            std::printf("option name SyzygyProbeDepth type spin default 1 min 1 max %d\n",
-                        TB_PROBE_DEPTH_MAX);
-            std::printf("option name Syzygy50MoveRule type check default true\n");
-            std::printf("option name SyzygyProbeLimit type spin default %d min 0 max %d\n",
-                        TB_PROBE_LIMIT_MAX, TB_PROBE_LIMIT_MAX);
-        }
+        const OptionContext context = option_context();
+        for_each_offered_option(OFFERED_BY_UCI,
+                                [&](const EngineOption& option) { announce(option, context); });
         std::printf("uciok\n");
+    }
+
+    // "option name ID type T ...", with the default the option has now.
+    void announce(const EngineOption& option, const OptionContext& context) {
+        const long long shown = option.shown(context);
+        switch (option.kind) {
+            case OptionKind::Check:
+                std::printf("option name %s type check default %s\n", option.name,
+                            shown != 0 ? "true" : "false");
+                break;
+            case OptionKind::Spin:
+                std::printf("option name %s type spin default %lld min %lld max %lld\n", option.name, shown,
+                            option.min, option.max);
+                break;
+            case OptionKind::Button:
+                std::printf("option name %s type button\n", option.name);
+                break;
+            case OptionKind::File:
+            case OptionKind::Folders:
+                std::printf("option name %s type string default <empty>\n", option.name);
+                break;
+        }
     }
 
     // ---- Options ------------------------------------------------------------------------------------
@@ -485,40 +454,10 @@ struct UciSession {
         return false;
     }
 
-    // BookFile: a Polyglot book to use, or none for "<empty>" or nothing. A book that cannot be used is
-    // named with the reason; the engine then searches where the book would have answered.
-    void set_book_file(const char* path) {
-        if (path[0] == '\0' || same_word(path, "<empty>")) {
-            game.polyglot_close();
-            return;
-        }
-        if (const char* fault = game.polyglot_open(path))
-            std::printf("info string book %s %s: searching without it\n", path, fault);
-        else if (debug_mode)
-            std::printf("info string book %s in use\n", path);
-    }
-
-    // SyzygyPath: the folders (separated by ':') whose tables the search probes; "<empty>" or nothing
-    // for none. What was found is named, so that a wrong path shows at once, and so is each table
-    // file refused for being unsound, with the reason.
-    void set_tablebase_path(const char* path) {
-        const bool none = path[0] == '\0' || same_word(path, "<empty>");
-        if (!tablebases_built()) {
-            // No tables is what such a build has anyway.
-            if (!none) std::printf("info string this build reads no Syzygy tablebases\n");
-            return;
-        }
-        const TablebaseLoad load = tablebase_load(path);
-        if (none) return;
-        for (const RefusedTable& refused : load.refused)
-            std::printf("info string Syzygy table %s refused: %s\n", refused.path.c_str(),
-                        refused.reason.c_str());
-        if (!load.trouble.empty())
-            std::printf("info string Syzygy tables not loaded: %s\n", load.trouble.c_str());
-        if (load.tables == 0)
-            std::printf("info string no Syzygy tables found in %s\n", path);
-        else
-            std::printf("info string found %d Syzygy tables of up to %d pieces\n", load.tables, load.largest);
+    // What a setting changes, with notes as info lines; in debug mode what went right is said too.
+    OptionContext option_context() {
+        voice.debug = debug_mode;
+        return {game, options, voice};
     }
 
     // "setoption name ID [value X]": names are matched whatever their case, words joined by one blank.
@@ -539,82 +478,38 @@ struct UciSession {
             if (!append_word(field, field == name ? sizeof name : sizeof value, words[i])) field[0] = '?';
         }
         const bool has_value = field == value;
-        if (same_word_any_case(name, "BookFile")) {
-            set_book_file(has_value ? value : "");
-            return;
-        }
-        if (same_word_any_case(name, "SyzygyPath")) {
-            set_tablebase_path(has_value ? value : "");
-            return;
-        }
-        // Other options' values are short: a longer one matches none.
-        if (std::strlen(value) >= sizeof name) value[0] = '?';
-
-        bool* check = nullptr;
-        if (same_word_any_case(name, "Ponder")) check = &options.ponder;
-        if (same_word_any_case(name, "OwnBook")) check = &options.own_book;
-        if (same_word_any_case(name, "Learn")) check = &game.learning_on;
-        if (same_word_any_case(name, "UCI_LimitStrength")) check = &options.strength.limited;
-        if (same_word_any_case(name, "BookBestMove")) check = &game.polyglot_best_move;
-        if (same_word_any_case(name, "UCI_ShowWDL")) check = &options.show_wdl;
-        if (same_word_any_case(name, "Syzygy50MoveRule") && tablebases_built())
-            check = &game.tablebase.fifty_move_rule;
-        if (check != nullptr) {
-            if (!has_value || !read_check_value(value, *check))
-                std::printf("info string option %s takes true or false\n", name);
-            if (check == &game.learning_on) game.set_learning(game.learning_on);
-        } else if (same_word_any_case(name, "Clear Hash")) {
-            game.tt->clear();
-            game.ordering->clear();
-            game.make_tables_resident();
-        } else if (same_word_any_case(name, "Hash")) {
-            long long mib = 0;
-            const long long most = static_cast<long long>(Game::MAX_TABLE_MIB);
-            if (!has_value || !read_clamped_number(value, 1, most, mib))
-                std::printf("info string option Hash takes 1 to %lld MiB\n", most);
-            else
-                options.hash_mib = mib;
-        } else if (same_word_any_case(name, "Threads")) {
-            long long threads = 0;
-            if (!has_value || !read_clamped_number(value, 1, Game::MAX_THREADS, threads))
-                std::printf("info string option Threads takes 1 to %d\n", Game::MAX_THREADS);
-            else
-                options.threads = static_cast<int>(threads);
-        } else if (same_word_any_case(name, "Move Overhead")) {
-            long long ms = 0;
-            if (!has_value || !read_clamped_number(value, 0, MAX_MOVE_OVERHEAD_MS, ms))
-                std::printf("info string option Move Overhead takes 0 to %lld milliseconds\n",
-                            MAX_MOVE_OVERHEAD_MS);
-            else
-                options.move_overhead_ms = ms;
-        } else if (same_word_any_case(name, "MultiPV")) {
-            long long lines = 0;
-            if (!has_value || !read_clamped_number(value, 1, MAX_LINES, lines))
-                std::printf("info string option MultiPV takes 1 to %d\n", MAX_LINES);
-            else
-                options.lines = static_cast<int>(lines);
-        } else if (same_word_any_case(name, "SyzygyProbeDepth") && tablebases_built()) {
-            long long depth = 0;
-            if (!has_value || !read_clamped_number(value, 1, TB_PROBE_DEPTH_MAX, depth))
-                std::printf("info string option SyzygyProbeDepth takes 1 to %d\n", TB_PROBE_DEPTH_MAX);
-            else
-                game.tablebase.probe_depth = static_cast<int>(depth);
-        } else if (same_word_any_case(name, "SyzygyProbeLimit") && tablebases_built()) {
-            long long limit = 0;
-            if (!has_value || !read_clamped_number(value, 0, TB_PROBE_LIMIT_MAX, limit))
-                std::printf("info string option SyzygyProbeLimit takes 0 to %d\n", TB_PROBE_LIMIT_MAX);
-            else
-                game.tablebase.probe_limit = static_cast<int>(limit);
-        } else if (same_word_any_case(name, "UCI_Elo")) {
-            long long elo = 0;
-            if (!has_value || !read_clamped_number(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, elo))
-                std::printf("info string option UCI_Elo takes %d to %d\n", STRENGTH_ELO_MIN,
-                            STRENGTH_ELO_MAX);
-            else
-                options.strength.elo = static_cast<int>(elo);
-        } else {
+        const EngineOption* option = find_option(OFFERED_BY_UCI, name, true);
+        if (option == nullptr) {
             std::printf("info string unknown option %s\n", name);
+            return;
         }
+        OptionContext context = option_context();
+        OptionValue read;
+        switch (option->kind) {
+            case OptionKind::File:
+            case OptionKind::Folders:
+                // The protocol writes an empty string as "<empty>".
+                read.text = !has_value || same_word(value, "<empty>") ? "" : value;
+                break;
+            case OptionKind::Button:
+                break;
+            case OptionKind::Check:
+                // Other options' values are short: a longer one matches none.
+                if (!has_value || std::strlen(value) >= sizeof name || !read_check_value(value, read.on)) {
+                    std::printf("info string option %s takes true or false\n", name);
+                    return;
+                }
+                break;
+            case OptionKind::Spin:
+                if (!has_value || std::strlen(value) >= sizeof name ||
+                    !read_clamped_number(value, option->min, option->max, read.number)) {
+                    std::printf("info string option %s takes %lld to %lld%s\n", option->name, option->min,
+                                option->max, option->unit);
+                    return;
+                }
+                break;
+        }
+        option->apply(context, read);
     }
 
     // ---- Positions ----------------------------------------------------------------------------------
@@ -791,25 +686,19 @@ struct UciSession {
         game.ponder_hit_now();
         search.start_ms = clock_ms();
         // After a ponder longer than the whole budget the search is deep already: play at once.
-        if (search.timed && pondered_seconds > game.time_budget) game.search_aborted = SearchAborted::Stop;
+        if (search.timed && pondered_seconds > game.time_budget) stop_search(game);
     }
 
     // A command that must wait for the search to end: it is put back into the input and read again
     // once the search has stopped.
     void defer_and_stop(const char* text) {
-        put_back_input_line(text);
+        defer_until_search_ends(game, text);
         search.stop_requested = true;
-        game.search_aborted = SearchAborted::Stop;
     }
 
     // The input hook: a whole line is waiting while the engine searches.
     void search_input() {
-        if (put_back_line_waiting()) {
-            game.search_aborted = SearchAborted::Stop;
-            return;
-        }
-        // End of input: nothing more will come, the process ends as at "quit".
-        if (!read_input_line(search_line, LINE_SIZE)) quit_program();
+        if (!read_line_in_search(game, search_line, LINE_SIZE)) return;
         const int count = split_words(search_line);
         const int at = find_command(count);
         if (at < 0) return;
@@ -818,7 +707,7 @@ struct UciSession {
             std::printf("readyok\n");
         } else if (same_word(command, "stop")) {
             search.stop_requested = true;
-            game.search_aborted = SearchAborted::Stop;
+            stop_search(game);
         } else if (same_word(command, "ponderhit")) {
             if (game.pondering == 1) ponder_hit();
         } else if (same_word(command, "quit")) {
@@ -871,69 +760,66 @@ struct UciSession {
         return false;
     }
 
+    // The search the request of this "go" asks for, in the position on the board (search.timed set).
+    FrontEndSearch search_of(const GoRequest& r) {
+        FrontEndSearch order;
+        order.colour = game.real_game.side_to_move;
+        order.ponder = r.ponder;
+        order.strength = &options.strength;
+        order.forget_last_line = true;
+        SearchLimits& limits = order.limits;
+        limits.depth = static_cast<int>(r.depth);
+        limits.nodes = r.nodes;
+        limits.exact_clock = true;
+        limits.lines = options.lines;
+        // OwnBook off, or a mate to find: no book for this search; the game's book state is kept for
+        // when it is on again.
+        limits.book = options.own_book && r.mate == 0;
+        // "go infinite" is analysis: what it finds is no result of the engine's games.
+        limits.learn = !r.infinite;
+        if (r.search_moves > 0)
+            limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
+        if (r.move_ms > 0) {
+            const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
+            limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
+        }
+        // Without a clock only depth, nodes or "stop" end the search.
+        limits.infinite = r.infinite || !search.timed;
+        if (r.mate > 0) {
+            // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
+            // score, or when that depth is done without one. Time, when given, still limits it.
+            const int mate_depth = static_cast<int>(2 * r.mate + 1);
+            if (limits.depth == 0 || limits.depth > mate_depth) limits.depth = mate_depth;
+            if (!r.infinite && !search.timed) {
+                limits.infinite = false;
+                limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
+            }
+        }
+        return order;
+    }
+
     void go(int first, int count) {
         take_requested_resources();
         search = Search{};
         search.request = read_go(first, count);
         const GoRequest& r = search.request;
-        game.engine_plays(game.real_game.side_to_move);
-
-        // OwnBook off, or a mate to find: no book for this search; the game's book state is kept for
-        // when it is on again.
-        const int kept_countdown = game.book_countdown;
-        const bool no_book = !options.own_book || r.mate > 0;
-        if (no_book) game.book_countdown = 0;
-
-        game.search_limits = SearchLimits{};
-        game.search_limits.depth = static_cast<int>(r.depth);
-        game.search_limits.nodes = r.nodes;
-        game.search_limits.exact_clock = true;
-        game.search_limits.lines = options.lines;
-        // "go infinite" is analysis: what it finds is no result of the engine's games.
-        game.search_limits.learn = !r.infinite;
-        if (r.search_moves > 0)
-            game.search_limits.root_filter = [this](int from, int to) { return listed_root_move(from, to); };
         search.timed = r.move_ms > 0 || r.clock_ms[game.real_game.side_to_move] >= 0;
-        if (r.move_ms > 0) {
-            const long long ms = less_overhead(r.move_ms, options.move_overhead_ms);
-            game.search_limits.move_seconds = static_cast<double>(std::max(ms, 1LL)) / 1000.0;
-        } else if (search.timed && !r.ponder) {
-            feed_own_clock();  // a ponder search takes its clock at the hit
-        }
-        // Without a clock only depth, nodes or "stop" end the search.
-        game.search_limits.infinite = r.infinite || !search.timed;
-        if (r.mate > 0) {
-            // A mate in N is seen by the iteration of depth 2N + 1; the search stops at the first mate
-            // score, or when that depth is done without one. Time, when given, still limits it.
-            const int mate_depth = static_cast<int>(2 * r.mate + 1);
-            if (game.search_limits.depth == 0 || game.search_limits.depth > mate_depth)
-                game.search_limits.depth = mate_depth;
-            if (!r.infinite && !search.timed) {
-                game.search_limits.infinite = false;
-                game.search_limits.move_seconds = static_cast<double>(MAX_MILLISECONDS) / 1000.0;
-            }
-        }
+        // A ponder search takes its clock at the hit.
+        if (r.move_ms == 0 && search.timed && !r.ponder) feed_own_clock();
 
-        game.pondering = r.ponder ? 1 : 0;
-        // No line of an earlier search may pass for this one's (a book or forced move leaves none).
-        game.pv_from[1][1] = game.pv_from[1][2] = 0;
         search.start_ms = clock_ms();
-        game.begin_weakened_search(options.strength, game.search_limits, fresh_strength_seed());
+        const FrontEndSearchEnd end = search_for_front_end(game, search_of(r));
         // "quit" or the end of input read during the search ends the program here.
-        if (game.think() == ThinkOutcome::Quit) std::exit(0);
-        game.end_weakened_search();
-        const bool still_pondering = game.pondering == 1;
-        game.pondering = 0;
-        if (no_book) game.book_countdown = kept_countdown;
+        if (end.outcome == ThinkOutcome::Quit) std::exit(0);
         search.total_ms = clock_ms() - search.start_ms;
         search.total_nodes = game.searched_nodes();
-        settle_best_move();
+        settle_best_move(game);
         if (game.best_from == 0) print_no_move();
 
-        if (!search.stop_requested && (r.infinite || still_pondering)) wait_for_release(still_pondering);
+        if (!search.stop_requested && (r.infinite || end.still_pondering))
+            wait_for_release(end.still_pondering);
         announce_best_move();
-        if (!still_pondering && game.search_limits.learn)
-            game.maybe_save_learn_table(game.engine_colour, game.move_number);
+        if (!end.still_pondering && !r.infinite) game.maybe_save_learn_table(game.engine_colour, game.move_number);
     }
 
     // ---- Commands between searches ------------------------------------------------------------------
@@ -976,16 +862,14 @@ struct UciSession {
         handle(line);
     }
 
-    [[noreturn]] void run_uci() {
-        options = Options{};
+    [[noreturn]] void run() {
+        options = FrontEndSettings{};
         debug_mode = false;
-        game.learn_read_failure_once = true;
+        // Pondering happens only when the interface says "go ponder".
+        start_conversation(
+            game, [this] { search_input(); }, [this](const IterationReport& report) { print_info(report); });
         say_who_we_are();
         game.make_tables_resident();
-        // Pondering happens only when the interface says "go ponder"; the poll must never wait.
-        game.ponder_enabled = 1;
-        game.search_input_hook = [this](Searcher&) { search_input(); };
-        game.iteration_report_hook = [this](const IterationReport& report) { print_info(report); };
         game.root_move_hook = [this](const RootMoveReport& report) { print_root_move(report); };
         game.think_remark_hook = [this](const char* text) { print_remark(text); };
         // The game start has just prepared the tables, the learn table and the book.
@@ -998,13 +882,4 @@ struct UciSession {
 
 }  // namespace
 
-void run_uci(Game& game) {
-    // The conversation's buffers are large: they live on the heap, not on the stack. The program
-    // ends from inside the conversation (exit), so the session is held here past the call, never by
-    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
-    // conversation replaces it.
-    static UciSession* session = nullptr;
-    delete session;
-    session = new UciSession(game);
-    session->run_uci();
-}
+void run_uci(Game& game) { run_held_conversation<UciSession>(game); }

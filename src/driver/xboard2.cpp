@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "book/book.h"
 #include "book/polyglot.h"
@@ -13,8 +14,11 @@
 #include "control/mate.h"
 #include "control/numbers.h"
 #include "control/time_manager.h"
+#include "driver/conversation.h"
 #include "driver/driver.h"
 #include "driver/line_check.h"
+#include "driver/options.h"
+#include "game/front_end_search.h"
 #include "game/game.h"
 #include "movegen/movestack.h"
 #include "position/board.h"
@@ -47,13 +51,11 @@ struct Conversation {
     bool analysing = false;
     bool analysis_done = false;  // the analysis of this position reached its last depth
     bool post = false;
-    bool ponder = false;
     bool game_over = false;
     double own_seconds = DEFAULT_CLOCK_SECONDS;  // the clock; the time control is the game's
     int depth_limit = 0;
     double move_seconds = 0;
-    long long move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // taken off every time limit
-    long long memory_mib = -1;                              // the last "memory" given, MiB; -1: none
+    long long memory_mib = -1;  // the last "memory" given, MiB; -1: none
     // The reply expected from the opponent after the engine's last move, for pondering and "hint".
     char expected[MOVE_TEXT_SIZE] = "";
 };
@@ -63,6 +65,11 @@ struct XBoard2Session {
     explicit XBoard2Session(Game& record) : game(record) {}
 
     Conversation talk;
+    // What the options set, and pondering ("hard", "easy").
+    FrontEndSettings settings;
+    // Notes on settings go to the interface's message window; a few refused table files are named,
+    // then counted, since each is a window of its own.
+    const Voice voice{"telluser ", false, 5, false};
 
     // A command that arrived during a search waits for it to end as a line put back into the input; the
     // search is stopped.
@@ -109,13 +116,34 @@ struct XBoard2Session {
             "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
             "analyze=1 colors=0 memory=1 smp=1 variants=\"normal\" myname=\"%s\"\n",
             ENGINE_NAME);
-        std::printf("feature option=\"Move Overhead -spin %lld 0 %lld\"\n", DEFAULT_MOVE_OVERHEAD_MS,
-                    MAX_MOVE_OVERHEAD_MS);
-        std::printf("feature option=\"Learn -check %d\"\n", game.learning_on ? 1 : 0);
-        std::printf("feature option=\"BookFile -file \"\n");
-        std::printf("feature option=\"BookBestMove -check %d\"\n", game.polyglot_best_move ? 1 : 0);
+        const OptionContext context{game, settings, voice};
+        for_each_offered_option(OFFERED_BY_XBOARD,
+                                [&](const EngineOption& option) { announce(option, context); });
         if (tablebases_built()) std::printf("feature egt=\"syzygy\"\n");
         std::printf("feature done=1\n");
+    }
+
+    // feature option="NAME -KIND ...", with the value the option has now.
+    void announce(const EngineOption& option, const OptionContext& context) {
+        const long long shown = option.shown(context);
+        switch (option.kind) {
+            case OptionKind::Check:
+                std::printf("feature option=\"%s -check %lld\"\n", option.name, shown);
+                break;
+            case OptionKind::Spin:
+                std::printf("feature option=\"%s -spin %lld %lld %lld\"\n", option.name, shown, option.min,
+                            option.max);
+                break;
+            case OptionKind::Button:
+                std::printf("feature option=\"%s -button\"\n", option.name);
+                break;
+            case OptionKind::File:
+                std::printf("feature option=\"%s -file \"\n", option.name);
+                break;
+            case OptionKind::Folders:
+                std::printf("feature option=\"%s -path \"\n", option.name);
+                break;
+        }
     }
 
     // ---- Output hooks -------------------------------------------------------------------------------
@@ -148,36 +176,48 @@ struct XBoard2Session {
     void feed_own_clock() {
         use_move_time(game, {talk.own_seconds, static_cast<double>(game.time_control().increment_seconds),
                              game.moves_to_go(game.real_game.fullmove_number - 1),
-                             static_cast<double>(talk.move_overhead_ms) / 1000.0, talk.ponder});
+                             static_cast<double>(settings.move_overhead_ms) / 1000.0, settings.ponder});
     }
 
-    // BookFile: a Polyglot book to use, or none for an empty name. A book that cannot be used is named
-    // with the reason; the engine then searches where the book would have answered.
-    void set_book_file(const char* path) {
-        if (path[0] == '\0') {
-            game.polyglot_close();
+    // "option NAME=VALUE" (a button: "option NAME"): the interface's setting of an offered option.
+    void set_option(const char* text) {
+        const char* setting = argument(text);
+        const char* equals = std::strchr(setting, '=');
+        char name[64];
+        const size_t length =
+            equals != nullptr ? static_cast<size_t>(equals - setting) : std::strlen(setting);
+        const EngineOption* option = nullptr;
+        if (length < sizeof name) {
+            std::memcpy(name, setting, length);
+            name[length] = '\0';
+            option = find_option(OFFERED_BY_XBOARD, name, false);
+        }
+        const char* value = equals != nullptr ? equals + 1 : nullptr;
+        OptionValue read;
+        bool valid = option != nullptr && (value != nullptr) != (option->kind == OptionKind::Button);
+        if (valid) {
+            switch (option->kind) {
+                case OptionKind::Check:
+                    valid = value[0] == '0' || value[0] == '1';
+                    read.on = value[0] == '1';
+                    break;
+                case OptionKind::Spin:
+                    valid = read_clamped_number(value, option->min, option->max, read.number);
+                    break;
+                case OptionKind::File:
+                case OptionKind::Folders:
+                    read.text = value;
+                    break;
+                case OptionKind::Button:
+                    break;
+            }
+        }
+        if (!valid) {
+            std::printf("Error (unknown option): %s\n", setting);
             return;
         }
-        if (const char* fault = game.polyglot_open(path))
-            std::printf("telluser book %s %s: searching without it\n", path, fault);
-    }
-
-    // "option NAME=VALUE": the interface's setting of an offered option (Move Overhead, Learn, the book).
-    void set_option(const char* text) {
-        constexpr const char* NAME = "Move Overhead=";
-        const char* value = argument(text);
-        long long ms = 0;
-        if (std::strncmp(value, NAME, std::strlen(NAME)) == 0 &&
-            read_clamped_number(value + std::strlen(NAME), 0, MAX_MOVE_OVERHEAD_MS, ms))
-            talk.move_overhead_ms = ms;
-        else if (std::strncmp(value, "Learn=", 6) == 0 && (value[6] == '0' || value[6] == '1'))
-            game.set_learning(value[6] == '1');
-        else if (std::strncmp(value, "BookBestMove=", 13) == 0 && (value[13] == '0' || value[13] == '1'))
-            game.polyglot_best_move = value[13] == '1';
-        else if (std::strncmp(value, "BookFile=", 9) == 0)
-            set_book_file(value + 9);
-        else
-            std::printf("Error (unknown option): %s\n", value);
+        OptionContext context{game, settings, voice};
+        option->apply(context, read);
     }
 
     // ---- Input during a search ------------------------------------------------------------------------
@@ -223,9 +263,9 @@ struct XBoard2Session {
         } else if (is_command(text, "nopost")) {
             talk.post = false;
         } else if (is_command(text, "hard")) {
-            talk.ponder = true;
+            settings.ponder = true;
         } else if (is_command(text, "easy")) {
-            talk.ponder = false;
+            settings.ponder = false;
         } else if (is_command(text, "hint")) {
             if (talk.expected[0] != '\0') std::printf("Hint: %s\n", talk.expected);
         } else if (std::strcmp(text, ".") == 0) {
@@ -251,14 +291,7 @@ struct XBoard2Session {
 
     // The input hook: a whole line is waiting while the engine searches.
     void search_input() {
-        if (put_back_line_waiting()) {
-            game.search_aborted = SearchAborted::Stop;
-            return;
-        }
-        if (!read_input_line(search_line, LINE_SIZE)) {
-            // End of input: nothing more will come, the process ends as at "quit".
-            quit_program();
-        }
+        if (!read_line_in_search(game, search_line, LINE_SIZE)) return;
         if (answer_at_once(search_line)) return;
         if (is_command(search_line, "quit")) quit_program();
         if (game.pondering == 1 && (is_command(search_line, "usermove") || looks_like_move(search_line)) &&
@@ -272,20 +305,19 @@ struct XBoard2Session {
         }
         if (std::strcmp(search_line, "?") == 0) {
             if (game.pondering == 0 && !talk.analysing) move_now = true;
-            game.search_aborted = SearchAborted::Stop;
+            stop_search(game);
             return;
         }
         if (talk.analysing && is_command(search_line, "exit")) talk.analysing = false;
         // Everything else waits for the search to end, and ends it.
-        put_back_input_line(search_line);
-        game.search_aborted = SearchAborted::Stop;
+        defer_until_search_ends(game, search_line);
     }
 
     // ---- Thinking -------------------------------------------------------------------------------------
 
     // Thinks; "quit" or the end of input read during the search ends the program here.
-    void think_or_quit() {
-        if (game.think() == ThinkOutcome::Quit) std::exit(0);
+    void think_or_quit(FrontEndSearch order) {
+        if (search_for_front_end(game, std::move(order)).outcome == ThinkOutcome::Quit) std::exit(0);
     }
 
     // Reports a finished game once.
@@ -337,28 +369,29 @@ struct XBoard2Session {
         if (!announce_if_over()) remember_expected_reply(text);
     }
 
-    void prepare_search() {
+    // A search for the engine's `colour` within the limits the interface set ("sd", "st").
+    FrontEndSearch search_order(int colour) {
         last_line[0] = '\0';
-        game.search_limits = SearchLimits{};
-        game.search_limits.depth = talk.depth_limit;
-        game.search_limits.exact_clock = true;
-        if (talk.move_seconds > 0) {
-            const double overhead = static_cast<double>(talk.move_overhead_ms) / 1000.0;
-            game.search_limits.move_seconds = less_overhead(talk.move_seconds, overhead);
-        }
         move_now = false;
         ponder_hit = false;
+        FrontEndSearch order;
+        order.colour = colour;
+        order.limits.depth = talk.depth_limit;
+        order.limits.exact_clock = true;
+        if (talk.move_seconds > 0) {
+            const double overhead = static_cast<double>(settings.move_overhead_ms) / 1000.0;
+            order.limits.move_seconds = less_overhead(talk.move_seconds, overhead);
+        }
+        return order;
     }
 
     // The engine's own move; input that arrives meanwhile may stop it without a move.
     void engine_move() {
         talk.think_now = false;
-        game.engine_plays(talk.engine_side);
-        prepare_search();
+        FrontEndSearch order = search_order(talk.engine_side);
         if (talk.move_seconds == 0) feed_own_clock();
-        game.pondering = 0;
         search_under_way = true;
-        think_or_quit();
+        think_or_quit(std::move(order));
         search_under_way = false;
         if (!put_back_line_waiting() || move_now) play_engine_move();
         answer_pending_pings();
@@ -368,11 +401,9 @@ struct XBoard2Session {
     // Returns true after a hit, when the engine may ponder again on its new expectation.
     bool ponder_on_expected_reply() {
         if (!game.play_move(talk.expected)) return false;
-        game.engine_plays(talk.engine_side);
-        prepare_search();
-        game.pondering = 1;
-        think_or_quit();
-        game.pondering = 0;
+        FrontEndSearch order = search_order(talk.engine_side);
+        order.ponder = true;
+        think_or_quit(std::move(order));
         if (ponder_hit && !put_back_line_waiting()) {
             play_engine_move();
             return true;
@@ -385,14 +416,12 @@ struct XBoard2Session {
 
     // Searches the position until input changes or ends the analysis.
     void analyse() {
-        game.engine_plays(game.real_game.side_to_move);
-        prepare_search();
-        game.search_limits.depth = 0;
-        game.search_limits.move_seconds = 0;
-        game.search_limits.infinite = true;
-        game.search_limits.learn = false;  // analysis is no game of the engine's
-        game.pondering = 0;
-        think_or_quit();
+        FrontEndSearch order = search_order(game.real_game.side_to_move);
+        order.limits.depth = 0;
+        order.limits.move_seconds = 0;
+        order.limits.infinite = true;
+        order.limits.learn = false;  // analysis is no game of the engine's
+        think_or_quit(std::move(order));
         if (!put_back_line_waiting()) talk.analysis_done = true;
     }
 
@@ -475,7 +504,7 @@ struct XBoard2Session {
         } else if (is_command(text, "cores")) {
             set_cores(text);
         } else if (is_command(text, "egtpath")) {
-            set_tablebase_path(text);
+            set_egtpath(text);
         } else if (is_command(text, "st")) {
             long long seconds = 0;
             if (read_clamped_number(argument(text), 1, MAX_SECONDS, seconds))
@@ -505,27 +534,13 @@ struct XBoard2Session {
     }
 
     // "egtpath syzygy PATH": the folders (separated by ':') of the Syzygy tables the search probes.
-    // A path where none are found is named, so that a wrong one shows, and so are the table files
-    // refused for being unsound: the first few by name and reason (each a message the interface
-    // shows in a window of its own), then how many in all.
-    void set_tablebase_path(const char* text) {
-        constexpr const char* KIND = "syzygy";
-        constexpr size_t NAMED_REFUSALS = 5;
+    void set_egtpath(const char* text) {
         const char* kind = argument(text);
-        if (!tablebases_built() || !is_command(kind, KIND)) {
+        if (!tablebases_built() || !is_command(kind, "syzygy")) {
             std::printf("Error (unknown tablebase kind): %s\n", text);
             return;
         }
-        const char* path = argument(kind);
-        const TablebaseLoad load = tablebase_load(path);
-        for (size_t i = 0; i < load.refused.size() && i < NAMED_REFUSALS; ++i)
-            std::printf("telluser Syzygy table %s refused: %s\n", load.refused[i].path.c_str(),
-                        load.refused[i].reason.c_str());
-        if (load.refused.size() > NAMED_REFUSALS)
-            std::printf("telluser Syzygy table files refused in all: %zu\n", load.refused.size());
-        if (!load.trouble.empty())
-            std::printf("telluser Syzygy tables not loaded: %s\n", load.trouble.c_str());
-        if (load.tables == 0 && path[0] != '\0') std::printf("telluser no Syzygy tables found in %s\n", path);
+        set_tablebase_path(argument(kind), voice);
     }
 
     // "memory N": the engine may take N MiB in all. The transposition table gets what the fixed
@@ -574,18 +589,18 @@ struct XBoard2Session {
         handle(line);
     }
 
-    [[noreturn]] void run_xboard2() {
+    [[noreturn]] void run() {
         // A fresh conversation, whatever ran before in this process.
         talk = Conversation{};
+        settings = FrontEndSettings{};
         move_now = ponder_hit = search_under_way = false;
         pending_ping_count = 0;
-        game.learn_read_failure_once = true;
+        // Pondering is this conversation's own switch ("hard", "easy").
+        start_conversation(
+            game, [this] { search_input(); },
+            [this](const IterationReport& report) { print_thinking(report); });
         send_features();
         game.make_tables_resident();
-        // Pondering is this conversation's own switch ("hard", "easy"); the poll must never wait.
-        game.ponder_enabled = 1;
-        game.search_input_hook = [this](Searcher&) { search_input(); };
-        game.iteration_report_hook = [this](const IterationReport& report) { print_thinking(report); };
         // The game start before the hand-over has prepared the tables; "new" follows anyway.
         game.set_initial_position(BLACK);
         new_position_state();
@@ -595,7 +610,7 @@ struct XBoard2Session {
             } else if (talk.think_now && !talk.game_over && talk.engine_side == game.real_game.side_to_move) {
                 engine_move();
                 // Ponder while the opponent thinks, unless a command is already waiting.
-                while (!put_back_line_waiting() && talk.ponder && !talk.game_over &&
+                while (!put_back_line_waiting() && settings.ponder && !talk.game_over &&
                        talk.expected[0] != '\0' && talk.engine_side != NO_SIDE &&
                        game.real_game.side_to_move != talk.engine_side && !input_line_ready())
                     if (!ponder_on_expected_reply()) break;
@@ -607,13 +622,4 @@ struct XBoard2Session {
 
 }  // namespace
 
-void run_xboard2(Game& game) {
-    // The conversation's buffers are large: they live on the heap, not on the stack. The program
-    // ends from inside the conversation (exit), so the session is held here past the call, never by
-    // a stack frame exit does not unwind nor by a destructor exit would run under its feet; the next
-    // conversation replaces it.
-    static XBoard2Session* session = nullptr;
-    delete session;
-    session = new XBoard2Session(game);
-    session->run_xboard2();
-}
+void run_xboard2(Game& game) { run_held_conversation<XBoard2Session>(game); }

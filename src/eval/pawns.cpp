@@ -29,10 +29,9 @@ template <Side S>
 constexpr int own_rank(int sq) {
     return own_view<S>(sq) / 10 - 1;
 }
-
-// 1 if a pawn of code `pawn` stands on from, from + step, ... while the square is in 31..88.
 }  // namespace
 
+// 1 if a pawn of code `pawn` stands on from, from + step, ... while the square is in 31..88.
 inline bool Evaluator::pawn_on_walk(int pawn, int from, int step) {
     for (int sq = from; in_pawn_zone(sq); sq += step)
         if (board[sq] == pawn) return true;

@@ -138,10 +138,9 @@ template <int... Steps>
 inline void add_king_zone(uint8_t* weight, int k, StepList<Steps...>) {
     ((weight[k + Steps] += NEAR_KING), ...);
 }
-
-// Starts S's target weights: every square safe, the enemy king's neighbours marked.
 }  // namespace
 
+// Starts S's target weights: every square safe, the enemy king's neighbours marked.
 template <Side S>
 void Evaluator::prepare_target_weights() {
     uint8_t* weight = target_weight[side_index<S>];

@@ -23,6 +23,12 @@ void Game::play_console_engine_move(int from, int to) {
     if (mover == ENGINE_PAWN && to >= 91 && to <= 98) board[to] = ENGINE_QUEEN;
 }
 
+void Game::keep_engine_castling_only() {
+    const int rights = castle_rights();
+    real_game.castling = 0;
+    set_castle_rights(rights);
+}
+
 bool Game::forced_move_appliable(int from, int to) const {
     if (from == to) {
         // White's castle moves the piece-list entries of its king and rook, so both must stand at
@@ -51,10 +57,8 @@ void Game::play_forced_move(int from, int to, double charge_seconds) {
 
     // En passant: a pawn moving diagonally onto an empty square takes the pawn beside it.
     if (from != to) {
-        if (board[from] == ENGINE_PAWN && board[to] == EMPTY && (to - from == 9 || to - from == 11))
-            board[to - 10] = EMPTY;
-        if (board[from] == OPPONENT_PAWN && board[to] == EMPTY && (to - from == -9 || to - from == -11))
-            board[to + 10] = EMPTY;
+        if (en_passant_shape<Side::Engine>(from, to)) take_en_passant_pawn<Side::Engine>(to);
+        if (en_passant_shape<Side::Opponent>(from, to)) take_en_passant_pawn<Side::Opponent>(to);
     }
 
     // Play it and hand the move to the other side.

@@ -26,10 +26,9 @@ constexpr int OPPONENT_CASTLE_WHITE_QUEEN_SIDE = 4;  // 94 -> 96
 bool starts_with(const char* line, const char* word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
 }
-
-// True if some entry of the opponent move list has this from (castle codes are stored as from).
 }  // namespace
 
+// True if some entry of the opponent move list has this from (castle codes are stored as from).
 bool Game::listed_from(int code) {
     for (int i = 0; i <= opponent_move_list_last; ++i)
         if (opponent_move_list_from[i] == code) return true;

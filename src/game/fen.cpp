@@ -195,15 +195,7 @@ const char* parse_fen(const char* fen, ParsedFen& out) {
     return nullptr;
 }
 
-// The engine's own rights, bit 0 king side and bit 1 queen side, from both colours' rights.
-int engine_rights(int rights, int colour) {
-    return colour == WHITE ? rights & (WHITE_KING_SIDE | WHITE_QUEEN_SIDE)
-                           : (rights & (BLACK_KING_SIDE | BLACK_QUEEN_SIDE)) >> 2;
-}
-
 }  // namespace
-
-void Game::sync_engine_castle_rights() { castle_rights = engine_rights(real_game.castling, engine_colour); }
 
 const char* Game::set_up_position(const char* fen) {
     static ParsedFen parsed;
@@ -212,7 +204,7 @@ const char* Game::set_up_position(const char* fen) {
     // The board test needs the position in place: keep the old one to put back.
     int kept_board[BOARD_CELLS];
     std::memcpy(kept_board, board, sizeof board);
-    const int kept_rights = castle_rights;
+    const int kept_castling = real_game.castling;
 
     clear_board(engine_colour);
     for (int sq = 0; sq < 64; ++sq)
@@ -227,14 +219,13 @@ const char* Game::set_up_position(const char* fen) {
     ply = kept_ply;
     if (not_to_move_in_check) {
         std::memcpy(board, kept_board, sizeof board);
-        castle_rights = kept_rights;
+        real_game.castling = kept_castling;
         rebuild_piece_lists();
         return "the side not to move is in check";
     }
 
     real_game = parsed.real;
     move_number = parsed.real.fullmove_number;
-    sync_engine_castle_rights();
     compute_keys();
     start_game_history();
     return nullptr;
@@ -254,7 +245,7 @@ void Game::clear_board(int colour) {
         for (int file = 1; file <= 8; ++file) board[row + file] = EMPTY;
     board[CASTLE_WHITE_KING_SIDE] = EMPTY;
     board[CASTLE_BLACK_KING_SIDE] = EMPTY;
-    castle_rights = 0;
+    real_game.castling = 0;
 }
 
 bool Game::setup_position(const char* fen, int colour) {
@@ -268,11 +259,13 @@ bool Game::setup_position(const char* fen, int colour) {
         if (parsed.piece[sq] != 0)
             board[square_from_coordinates('a' + sq % 8, '1' + sq / 8)] = fen_piece_code(parsed.piece[sq]);
     // The engine's own castling letters; the side-to-move field is skipped.
+    int rights = 0;
     if (fields.count > 2)
         for (const char* p = fields.text[2]; *p != '\0'; ++p) {
-            if (*p == (colour == WHITE ? 'K' : 'k')) castle_rights |= 1;
-            if (*p == (colour == WHITE ? 'Q' : 'q')) castle_rights |= 2;
+            if (*p == (colour == WHITE ? 'K' : 'k')) rights |= 1;
+            if (*p == (colour == WHITE ? 'Q' : 'q')) rights |= 2;
         }
+    set_castle_rights(rights);
     rebuild_piece_lists();
     compute_keys();
     return true;

@@ -148,8 +148,6 @@ struct Game : Searcher, GameState, Book {
     }
 
     // Bookkeeping shared by the routines above.
-    // castle_rights (the engine's own) from the rights of both colours.
-    void sync_engine_castle_rights();
     // Starts the game's history (take-backs and repetitions) at the position on the board: positions
     // of earlier games never count as repetitions.
     void start_game_history();
@@ -222,6 +220,10 @@ struct Game : Searcher, GameState, Book {
     // Puts the engine's chosen move on the board the console's way: the castling-rights update, a
     // castle by its code, a pawn on the last rank a queen. Lists and keys are left to the caller.
     void play_console_engine_move(int from, int to);
+    // When the console's game starts, the engine's colour settled: only that colour keeps the rights
+    // both colours held until then (the console keeps none for the opponent, whose castles it judges
+    // from the board).
+    void keep_engine_castling_only();
     // Force mode: the board stands with white as the engine side and engine_colour says who moves
     // (0 white, 1 black). Plays the parsed move (from, to) without any legality check, charging the
     // clock `charge_seconds`, and hands the move to the other side; a move between cells that are
@@ -244,7 +246,6 @@ struct Game : Searcher, GameState, Book {
     bool opponent_king_attacked_on(int from, int to, int mover);
     bool castle_squares_free(int code);
     bool leaves_opponent_king_attacked(int from, int to);
-    bool en_passant_leaves_king_attacked(int from, int to);
     int legal_castle_code(bool king_side);
     void update_rights_and_counters(int from, int to, int mover, int victim);
     void settle_position();

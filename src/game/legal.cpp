@@ -60,11 +60,10 @@ constexpr int OPPONENT_CASTLE_BLACK_KING_SIDE = 1;   // 95 -> 97
 constexpr int OPPONENT_CASTLE_BLACK_QUEEN_SIDE = 2;  // 95 -> 93
 constexpr int OPPONENT_CASTLE_WHITE_KING_SIDE = 3;   // 94 -> 92
 constexpr int OPPONENT_CASTLE_WHITE_QUEEN_SIDE = 4;  // 94 -> 96
+}  // namespace
 
 // Is the opponent's king attacked with the piece moved from `from` to `to` (the board and the king
 // square are as before on return)? The cell left behind is empty, a piece on `to` is gone.
-}  // namespace
-
 bool Game::opponent_king_attacked_on(int from, int to, int mover) {
     const int victim = board[to];
     const int king_sq = opponent_king_sq;
@@ -91,10 +90,9 @@ constexpr CastlePath OPPONENT_CASTLE_PATHS[4] = {{95, 96, 97, 98, {96, 97, 0}},
                                                  {95, 94, 93, 91, {92, 93, 94, 0}},
                                                  {94, 93, 92, 91, {92, 93, 0}},
                                                  {94, 95, 96, 98, {97, 96, 95, 0}}};
-
-// The castle's king and rook stand at home with nothing between them (rights aside).
 }  // namespace
 
+// The castle's king and rook stand at home with nothing between them (rights aside).
 bool Game::castle_squares_free(int code) {
     const CastlePath& c = OPPONENT_CASTLE_PATHS[code - 1];
     if (board[c.home] != OPPONENT_KING || board[c.rook] != OPPONENT_ROOK) return false;
@@ -112,14 +110,6 @@ bool Game::leaves_opponent_king_attacked(int from, int to) {
                opponent_king_attacked_on(c.home, c.target, OPPONENT_KING);
     }
     return opponent_king_attacked_on(from, to, board[from]);
-}
-
-// En passant by the pawn on `from`: the pawn beside, on `to` + 10, is taken as well.
-bool Game::en_passant_leaves_king_attacked(int from, int to) {
-    board[to + 10] = EMPTY;
-    const bool attacked = leaves_opponent_king_attacked(from, to);
-    board[to + 10] = ENGINE_PAWN;
-    return attacked;
 }
 
 // In the view: the game-level code of the mover's castle to that side, 0 if it is not legal now.
@@ -153,11 +143,10 @@ int promotion_code(char letter) {
 
 bool is_file(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank(char c) { return c >= '1' && c <= '8'; }
+}  // namespace
 
 // Bookkeeping of a move of the side to move from real square `from` to `to`, made by `mover`
 // (code in the mover's view) over `victim` (EMPTY if none).
-}  // namespace
-
 void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     const int colour = real_game.side_to_move;
     // A king move gives up both rights; a rook leaving or taken on its corner gives up that one.
@@ -169,8 +158,7 @@ void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     for (const auto& corner : CORNERS)
         if (from == corner[0] || to == corner[0]) real_game.castling &= ~corner[1];
 
-    real_game.en_passant_square =
-        mover == OPPONENT_PAWN && (to - from == 16 || from - to == 16) ? (from + to) / 2 : -1;
+    real_game.en_passant_square = en_passant_square_after(mover == OPPONENT_PAWN, from, to);
     if (mover == OPPONENT_PAWN || victim != EMPTY)
         real_game.halfmove_clock = 0;
     else if (real_game.halfmove_clock < HALFMOVE_CLOCK_MAX)
@@ -179,9 +167,8 @@ void Game::update_rights_and_counters(int from, int to, int mover, int victim) {
     real_game.side_to_move ^= 1;
 }
 
-// After a move or a turn of the board: the engine's rights, lists and keys.
+// After a move or a turn of the board: the lists and keys.
 void Game::settle_position() {
-    sync_engine_castle_rights();
     rebuild_piece_lists();
     compute_keys();
 }
@@ -200,9 +187,8 @@ bool Game::play_move(const char* text) {
     const int from = board_square(real_from);
     const int to = board_square(real_to);
     const int mover = board[from];
-    const int victim_cell = board[to];
     bool legal = false;
-    int victim = victim_cell;
+    int victim = board[to];
 
     if (mover == OPPONENT_KING && (real_to - real_from == 2 || real_from - real_to == 2) && length == 4) {
         // A castle, written as the king's move.
@@ -211,13 +197,12 @@ bool Game::play_move(const char* text) {
             apply_game_move(code, code, OPPONENT_QUEEN);
             legal = true;
         }
-    } else if (mover == OPPONENT_PAWN && real_to == real_game.en_passant_square && victim_cell == EMPTY &&
-               (from - to == 9 || from - to == 11) && length == 4) {
+    } else if (length == 4 && to == en_passant_target() && en_passant_shape<Side::Opponent>(from, to)) {
         // En passant: the pawn beside takes the pawn that has just passed.
-        victim = board[to + 10];
-        legal = victim == ENGINE_PAWN && !en_passant_leaves_king_attacked(from, to);
+        legal = en_passant_legal<Side::Opponent>(from, to);
         if (legal) {
-            board[to + 10] = EMPTY;
+            victim = ENGINE_PAWN;
+            take_en_passant_pawn<Side::Opponent>(to);
             apply_game_move(from, to, OPPONENT_QUEEN);
         }
     } else if (is_opponent_piece(mover) && check_opponent_move(from, to) != 0) {
@@ -250,13 +235,9 @@ int Game::count_legal_moves(int limit) {
             if (!leaves_opponent_king_attacked(from, to)) count += promotes ? 4 : 1;
         }
     }
-    if (real_game.en_passant_square >= 0) {
-        const int to = board_square(real_game.en_passant_square);
+    if (const int to = en_passant_target(); to != 0)
         for (int from : {to + 9, to + 11})
-            if (board[from] == OPPONENT_PAWN && board[to + 10] == ENGINE_PAWN && board[to] == EMPTY &&
-                !en_passant_leaves_king_attacked(from, to))
-                ++count;
-    }
+            if (en_passant_legal<Side::Opponent>(from, to)) ++count;
     for (bool king_side : {true, false})
         if (legal_castle_code(king_side) != 0) ++count;
     close_view(view);

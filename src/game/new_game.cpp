@@ -45,7 +45,8 @@ bool Game::set_threads(int threads) { return helpers.resize(threads - 1); }
 void Game::prepare_game() {
     move_number = 1;
     book_countdown = 2;
-    castle_rights = 3;
+    // Both colours hold the engine's rights: the colour it plays is settled later.
+    real_game.castling = ALL_RIGHTS;
     load_learn_table(engine_colour);
     tt->clear();
     ordering->clear();
@@ -53,7 +54,8 @@ void Game::prepare_game() {
     new_game_setup();
     build_attack_tables();
     compile_book(*this);
-    castle_rights = 3;
+    // The book's source lines castle too.
+    real_game.castling = ALL_RIGHTS;
 }
 
 void Game::start_new_game(int colour) {
@@ -75,7 +77,6 @@ void Game::set_initial_position(int colour) {
     real_game = RealGame{};
     real_game.castling = ALL_RIGHTS;
     move_number = 1;
-    sync_engine_castle_rights();
     rebuild_piece_lists();
     compute_keys();
     start_game_history();

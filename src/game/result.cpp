@@ -9,12 +9,11 @@ namespace {
 
 constexpr int FIFTY_MOVES = 100;     // plies without a capture or pawn move
 constexpr int THIRD_OCCURRENCE = 2;  // earlier snapshots equal to the newest
+}  // namespace
 
 // Neither side can ever mate: bare kings, a single minor piece, or bishops only, all on squares of
 // one colour. K+N+N v K, K+N v K+N or bishops on both colours can still mate with help, so an
 // interface would take a claim there for a draw the rules do not give.
-}  // namespace
-
 bool Game::mate_impossible() {
     int knights = 0, bishops = 0;
     int bishop_square_colours = 0;  // bit 0: a bishop on a square of one colour, bit 1: the other

@@ -21,11 +21,10 @@ constexpr CastleRule CASTLE_RULES[4] = {
     {24, 21, {23, 22, 0}, 2, {23, 22}},   // 131
     {24, 28, {25, 26, 27}, 3, {25, 26}},  // 132
 };
+}  // namespace
 
 // Runs the opponent's capture generator one ply up, so the caller's move list stays intact, and
 // reports whether it could take the engine king.
-}  // namespace
-
 bool MoveGen::opponent_could_take_king() {
     ++ply;
     generate_opponent_captures();

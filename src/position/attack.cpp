@@ -45,11 +45,10 @@ void mark_ray(const int (&board)[BOARD_CELLS], int from, int step, int engine_sl
         }
     }
 }
+}  // namespace
 
 // Is the king of the side other than Attacker attacked by a piece of Attacker? Tries the piece
 // cached for this ply first, then scans Attacker's list; a hit from the list is cached.
-}  // namespace
-
 template <Side Attacker>
 int Position::king_attacked() {
     constexpr int AttackerBit = Attacker == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;

@@ -109,26 +109,25 @@ int Position::square_from_coordinates(int file_char, int rank_char) const {
     return 685 - 10 * rank_char - file_char;
 }
 
-// Game-level castling rights for the engine move (from, to) about to be played (the board still
-// shows the position before it). The search never calls this; its castles leave the rights alone.
 void Position::update_castle_rights(int from, [[maybe_unused]] int to) {
     // Having castled, no right is left.
     if (from >= CASTLE_WHITE_KING_SIDE && from <= CASTLE_BLACK_QUEEN_SIDE) {
-        castle_rights = 0;
+        set_castle_rights(0);
         return;
     }
     const int mover = board[from];
     // A king move loses both rights.
     if (mover == ENGINE_KING) {
-        castle_rights = 0;
+        set_castle_rights(0);
         return;
     }
     // A rook leaving its corner loses that side; which corner is the king side depends on the
     // orientation (the king starts on 25 as white, on 24 as black).
-    if (castle_rights != 0 && mover == ENGINE_ROOK) {
+    const int rights = castle_rights();
+    if (rights != 0 && mover == ENGINE_ROOK) {
         const int king_side_corner = engine_colour == 0 ? 28 : 21;
         const int queen_side_corner = engine_colour == 0 ? 21 : 28;
-        if (from == king_side_corner) castle_rights &= ~1;
-        if (from == queen_side_corner) castle_rights &= ~2;
+        if (from == king_side_corner) set_castle_rights(rights & ~1);
+        if (from == queen_side_corner) set_castle_rights(rights & ~2);
     }
 }

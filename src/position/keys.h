@@ -1,4 +1,4 @@
-// Zobrist keys and the material-only draw classification.
+// Zobrist keys.
 #pragma once
 
 #include <cstdint>

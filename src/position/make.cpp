@@ -62,10 +62,11 @@ void Position::apply_game_move(int from, int to, int promotion) {
         return;
     }
 
-    // Engine castles.
+    // Engine castles: the console's game and its book, which hold the engine's rights alone (under
+    // both colours before the game starts), so none is left.
     if (from > 128) {
         make_engine_castle(from);
-        castle_rights = 0;
+        real_game.castling = 0;
         return;
     }
 

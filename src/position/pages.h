@@ -67,3 +67,8 @@ struct PageWarmer {
 // had. give_back_pages returns such memory (the same size).
 void* take_pages(uint64_t bytes);
 void give_back_pages(void* start, uint64_t bytes);
+
+// Large pages for [start, start + bytes) where the system can give them to memory already taken
+// (MADV_HUGEPAGE on Linux; nothing on Windows, whose large pages come only with the allocation).
+// Only a hint: without them everything works as before.
+void advise_large_pages(void* start, uint64_t bytes);

@@ -30,8 +30,12 @@ constexpr int BLACK = 1;
 // What a FEN says beside the placement, kept together so that a set-up, a history entry and a
 // take-back each copy it whole.
 struct RealGame {
-    int side_to_move = WHITE;    // WHITE or BLACK
-    int castling = 0;            // rights still held, as a FEN writes them (bits K=1, Q=2, k=4, q=8)
+    int side_to_move = WHITE;  // WHITE or BLACK
+    // Rights still held, as a FEN writes them (bits K=1, Q=2, k=4, q=8): the game's one record of
+    // castling rights; the engine's own two are read from it (Position::castle_rights). The console,
+    // which keeps no rights for the opponent, holds only the engine's: under both colours until its
+    // game starts (the colour it plays is not known before), then under the engine's colour alone.
+    int castling = 0;
     int en_passant_square = -1;  // square a pawn may capture on, as file + 8 * rank (0 = a1), -1 none
     int halfmove_clock = 0;      // plies since the last capture or pawn move
     int fullmove_number = 1;     // 1 at the start, +1 after each black move
@@ -52,7 +56,6 @@ struct PositionFields {
     int* opponent_pieces_end = opponent_pieces;
     int engine_king_sq = 0;
     int opponent_king_sq = 0;
-    int castle_rights = 0;                 // bit 0: king side, bit 1: queen side (engine only)
     int engine_colour = 0;                 // 0 engine plays white, 1 black
     // Per-pass "square already expanded" marks: a square is marked in the pass under way when its
     // cell holds expansion_pass. Ending a pass moves to the next number, which expires every mark
@@ -129,7 +132,18 @@ struct Position : PositionFields {
     void reorient_board();
     // Square of a coordinate such as ('e', '4') in the current orientation.
     int square_from_coordinates(int file_char, int rank_char) const;
-    // Game-level castling-rights rule for an engine move (from, to) about to be played.
+    // The engine's own castling rights, bit 0 (1) king side and bit 1 (2) queen side: its colour's
+    // two bits of real_game.castling.
+    int castle_rights() const { return (real_game.castling >> (2 * engine_colour)) & 3; }
+    // Sets the engine's own rights (bits as castle_rights returns them), the other colour's kept.
+    void set_castle_rights(int rights) {
+        const int shift = 2 * engine_colour;
+        real_game.castling = (real_game.castling & ~(3 << shift)) | ((rights & 3) << shift);
+    }
+    // The console's castling-rights rule for an engine move (from, to) about to be played (the board
+    // still shows the position before it): a castle or a king move loses both of the engine's
+    // rights, a rook leaving its corner that side's. The search never calls this; its castles leave
+    // the rights alone.
     void update_castle_rights(int from, int to);
     // Sets hash_key and pawn_key from the board (outside the search, and after a search castle).
     void compute_keys();
@@ -192,11 +206,34 @@ struct Position : PositionFields {
     // restores hash_key (and pawn_key) from its saved copies.
     void unmake_engine_castle(int code);
     // Game-level move of either side, including opponent castles 1..4 and engine castles 129..132
-    // (which also clear castle_rights). An opponent pawn reaching 21..28 becomes `promotion` (the
-    // piece its move text named), an engine pawn reaching 91..98 a queen. Only an engine castle
-    // touches the lists and king squares; no key changes: callers rebuild the lists and recompute
-    // the keys.
+    // (which also clear every right real_game.castling holds: only the console's game and its book
+    // play engine castles here, and both keep the engine's rights alone). An opponent pawn reaching
+    // 21..28 becomes `promotion` (the piece its move text named), an engine pawn reaching 91..98 a
+    // queen. Only an engine castle touches the lists and king squares; no key changes: callers
+    // rebuild the lists and recompute the keys.
     void apply_game_move(int from, int to, int promotion);
+    // ---- En passant (en_passant.cpp) ------------------------------------------------------
+    // The real game's en-passant square after a move from real square `from` to `to` (file + 8 *
+    // rank): the square a pawn's double step passed, else -1.
+    static int en_passant_square_after(bool pawn, int from, int to);
+    // The cell of real_game's en-passant square in the board's orientation now; 0 when there is none.
+    int en_passant_target() const;
+    // A pawn of S on `from` stepping diagonally forward onto the empty `to`: the step only an en
+    // passant capture makes, taking the pawn behind `to`. Reads nothing else (force mode captures on
+    // this alone).
+    template <Side S>
+    bool en_passant_shape(int from, int to) const;
+    // The real game lets S's pawn on `from` take en passant on `to` now: `to` is the game's
+    // en-passant square (en_passant_target), the step has that shape, a pawn of the other side
+    // stands behind it, and the capture leaves S's king unattacked (tried on the board, which is as
+    // before on return; the attack test caches a found attacker in checker_sq[ply]).
+    template <Side S>
+    bool en_passant_legal(int from, int to);
+    // Removes the pawn that S's capture en passant onto `to` takes (the capturing pawn is the
+    // caller's move).
+    template <Side S>
+    void take_en_passant_pawn(int to);
+
     // New-game piece and exchange values (called by new_game_setup).
     void reset_piece_values();
 

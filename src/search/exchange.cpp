@@ -15,12 +15,11 @@
 namespace {
 
 constexpr int MAX_EXCHANGE_PLY = 60;  // deeper than this the opponent's turn just returns its bound
+}  // namespace
 
 // Lists side S's captures onto sq into the move-stack block of block_ply, each scored by mvv_lva,
 // each square of S's list once. Closes the list the way a whole-side pass does (stop
 // mark after the last slot, S's counter on the last slot) and returns the number listed.
-}  // namespace
-
 template <Side S>
 int SearchThread::list_captures_to(int sq, int block_ply) {
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;

@@ -43,10 +43,9 @@ constexpr int LMR_MIN_DEPTH = 3;
 constexpr int LMR_MIN_CHILD_DEPTH = 2;
 constexpr int HISTORY_REDUCTION_UNIT = 16384;  // one ply less reduction per this much history
 constexpr int PICKS_BEFORE_SORT = 2;           // most cut-offs come early; a node past them sorts the rest
-
-// S has a piece other than king and pawns, so a null move is no zugzwang risk.
 }  // namespace
 
+// S has a piece other than king and pawns, so a null move is no zugzwang risk.
 template <Side S>
 bool SearchThread::has_officer() {
     constexpr int OwnBit = S == Side::Engine ? ENGINE_BIT : OPPONENT_BIT;
@@ -337,7 +336,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     // Castles: only the engine's are searched. A castle that raises alpha leaves no best
     // move (castle codes are never stored), and its cut-off stores nothing.
     if constexpr (S == Side::Engine) {
-        if (castle_rights != 0) {
+        if (castle_rights() != 0) {
             const int first_code = engine_colour == 0 ? CASTLE_WHITE_KING_SIDE : CASTLE_BLACK_KING_SIDE;
             for (int code = first_code; code <= first_code + 1; ++code) {
                 if (!engine_castle_legal(code)) continue;

@@ -1,7 +1,5 @@
 #include "search/search_thread.h"
 
-#include <sys/mman.h>
-
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/make.h"
+#include "position/pages.h"
 #include "position/tt.h"
 
 int futility_margin[64];
@@ -38,20 +37,6 @@ void fill_constant_tables() {
     init_history_weight();
     init_search_tables();
 }
-
-namespace {
-
-// Large pages for [start, start + bytes): only a hint; without them the table works as before.
-void advise_large_pages(void* start, uint64_t bytes) {
-#ifdef MADV_HUGEPAGE
-    madvise(start, bytes, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
-}
-
-}  // namespace
 
 void SearchThread::advise_large_tables() {
     advise_large_pages(eval_cache, sizeof eval_cache);

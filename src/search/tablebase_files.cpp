@@ -1,14 +1,8 @@
 #include "search/tablebase_files.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 // The layout checked here is the one Fathom (tbprobe.c: init_table, setup_pairs, init_enc_info)
@@ -458,27 +452,4 @@ std::string syzygy_table_fault(const std::string& file_name, const unsigned char
     if (!read_name(file_name, kind, m)) return "its name is not that of a Syzygy table";
     if (size == 0) return "it is empty";
     return check_table(Bytes{data, size}, kind, m);
-}
-
-std::string syzygy_file_fault(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (syzygy_name_pieces(name) == 0) return "its name is not that of a Syzygy table";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "it cannot be read";
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return "it is not a file";
-    }
-    const size_t size = static_cast<size_t>(status.st_size);
-    if (size == 0) {
-        close(fd);
-        return "it is empty";
-    }
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (map == MAP_FAILED) return "it cannot be read";
-    std::string fault = syzygy_table_fault(name, static_cast<const unsigned char*>(map), size);
-    munmap(map, size);
-    return fault;
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/engine_launch.h"
+
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -38,6 +40,10 @@ bool start_engine(EngineProcess& engine, const std::string& program, const std::
     int in_pipe[2], out_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
     if (pipe2(out_pipe, O_CLOEXEC) != 0) return false;
+    const std::vector<std::string> command = engine_command(program);
+    std::vector<char*> argv;
+    for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -47,7 +53,7 @@ bool start_engine(EngineProcess& engine, const std::string& program, const std::
         if (null_fd >= 0) dup2(null_fd, 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(127);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(in_pipe[0]);

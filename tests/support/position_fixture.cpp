@@ -33,7 +33,7 @@ void clear_position(Position& record, int colour) {
         for (int file = 1; file <= 8; ++file) record.board[row + file] = EMPTY;
     record.board[CASTLE_WHITE_KING_SIDE] = EMPTY;
     record.board[CASTLE_BLACK_KING_SIDE] = EMPTY;
-    record.castle_rights = 0;
+    record.real_game.castling = 0;
 }
 
 void put_piece(Position& record, int sq, int code) {

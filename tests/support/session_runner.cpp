@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/engine_launch.h"
+
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -29,7 +31,9 @@ bool drain(int fd, std::string& text) {
 
 // With TESSALINE_TRANSCRIPTS naming a folder, every session is written there as a transcript for
 // the independent referee (tests/referee): the lines sent ("> ") and printed ("< ") in the order
-// they crossed, a line sent placed after everything printed before it was written.
+// they crossed, a line sent placed after everything printed before it was written. A line the
+// program had begun to print counts as printed before: a program may write a line in pieces (the
+// Windows build writes a character at a time), and a wait may be met by the first piece.
 struct SentLine {
     size_t output_so_far;
     std::string text;
@@ -46,7 +50,7 @@ void write_transcript(const std::vector<SentLine>& sent, const std::string& out)
     auto print_until = [&](size_t end) {
         while (printed < end) {
             const size_t newline = out.find('\n', printed);
-            if (newline == std::string::npos || newline >= end) break;
+            if (newline == std::string::npos) break;
             file << "< " << out.substr(printed, newline - printed) << "\n";
             printed = newline + 1;
         }
@@ -80,6 +84,11 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
 
+    const std::vector<std::string> command = engine_command(options.program, options.args);
+    std::vector<char*> argv;
+    for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in_pipe[0], 0);
@@ -88,11 +97,7 @@ SessionResult run_session(const std::vector<SessionStep>& steps, const SessionOp
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(dir) != 0) _exit(127);
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(options.program.c_str()));
-        for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(options.program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(in_pipe[0]);
