@@ -1,12 +1,5 @@
 #include "control/mate.h"
 
-namespace {
-
-constexpr int MATE_PLY_STEP = 7;
-constexpr int MATE_BOUND = 9000;  // beyond this a score is a mate
-
-}  // namespace
-
 int mate_moves(int score) {
     if (score > MATE_BOUND) {
         const int ply = (MATE_BASE - score) / MATE_PLY_STEP;  // the engine takes the king at 2N + 1

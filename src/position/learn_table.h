@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "position/types.h"
+
 // The learned-position table: one entry per index (low 13 bits of the key), always replaced.
 constexpr int LEARN_ENTRIES = 8192;
 // Only results inside the transposition table's score range are ever recorded (or read from a file).
-constexpr int LEARN_SCORE_LIMIT = 9000;
+constexpr int LEARN_SCORE_LIMIT = MATE_BOUND;
 // An entry's index is the low bits of its key.
 constexpr int LEARN_INDEX_MASK = LEARN_ENTRIES - 1;
 static_assert((LEARN_ENTRIES & LEARN_INDEX_MASK) == 0, "the index is the key's low bits");

@@ -53,6 +53,11 @@ constexpr int MAX_PLY = 64;
 // score between the two: a value there is a window bound, never a result.
 constexpr int TB_WIN = 7000;
 constexpr int MATE_BOUND = 9000;
+// A mate scores MATE_BASE - MATE_PLY_STEP * p (engine's view) when the engine takes the king at ply
+// p, MATE_PLY_STEP * p - MATED_BASE when the opponent does: the engine's win nearer zero than its loss.
+constexpr int MATE_BASE = 10000;
+constexpr int MATED_BASE = 20000;
+constexpr int MATE_PLY_STEP = 7;
 // The widest window a search is given: beyond every score, mates included.
 constexpr int OPEN_WINDOW = 32000;
 constexpr int PLY_BLOCK = 128;  // move-stack slots per ply

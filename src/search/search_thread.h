@@ -81,8 +81,7 @@ struct SearchThread : Evaluator {
     // opponent (search_opponent_node, minimising) to move, as the node one ply below `ply`, to the
     // remaining depth iteration_depth - (ply + 1). material is the running piece_value balance.
     // Returns the score: fails hard at the bottom (the bound the node ended with) and soft at the top
-    // (a refutation's own score). Mate scores are 10000 - 7 * ply (the engine takes the king) and
-    // 7 * ply - 20000. Writes the transposition and ordering tables, killers, PV and the per-ply
+    // (a refutation's own score). Mate scores are king_capture_score's (search/sides.h). Writes the transposition and ordering tables, killers, PV and the per-ply
     // arrays; leaves ply, iteration_depth, board, lists, king squares and keys as it found them
     // (unless input ends the game from inside the engine's move generation).
     int search_engine_node(int alpha, int beta, int material);

@@ -34,7 +34,7 @@ constexpr int best_of(int a, int b) {
 // illegal, or the other side is mated. The engine's win is nearer zero than its loss.
 template <Side S>
 constexpr int king_capture_score(int p) {
-    return S == Side::Engine ? 10000 - 7 * p : 7 * p - 20000;
+    return S == Side::Engine ? MATE_BASE - MATE_PLY_STEP * p : MATE_PLY_STEP * p - MATED_BASE;
 }
 
 // score says S is mated (or bounds S's result no better than that).
