@@ -128,7 +128,7 @@ TEST_F(Helpers, ThePoolGrowsAndShrinks) {
 }
 
 // A helper takes the root alone: the board and root moves as the main thread has them, the game's one
-// history to test repetitions against, and no game state or book of its own.
+// history to test repetitions against, and no control or learn switch of its own.
 TEST_F(Helpers, TakeTheRootAloneAndReadTheGamesHistory) {
     start_search(1, 3);
     rec.start_game_history();
@@ -137,8 +137,8 @@ TEST_F(Helpers, TakeTheRootAloneAndReadTheGamesHistory) {
     const HelperThreads pool;
     const auto helper = std::make_unique<HelperSearcher>(pool, 1);
     helper->take_root(rec);
-    EXPECT_EQ(helper->game, nullptr);
-    EXPECT_EQ(helper->book, nullptr);
+    EXPECT_EQ(helper->control, nullptr);
+    EXPECT_EQ(helper->learn_switch, nullptr);
     EXPECT_EQ(helper->game_history, &rec.searched_history);
     for (int sq = 0; sq < BOARD_CELLS; ++sq) ASSERT_EQ(helper->board[sq], rec.board[sq]) << sq;
     EXPECT_EQ(helper->hash_key, rec.hash_key);

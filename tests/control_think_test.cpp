@@ -43,7 +43,7 @@ TEST(ThinkOutcomes, SayHowTheSearchEnded) {
         ThinkOutcome outcome;
     };
     const Case cases[] = {
-        {[](MoveGen& record) { static_cast<Searcher&>(record).poll_input(); }, ThinkOutcome::Moved},
+        {[](MoveGen& record) { static_cast<Searcher&>(record).control->poll_input(); }, ThinkOutcome::Moved},
         {[](MoveGen&) { jump_to_restart_point(); }, ThinkOutcome::NewGame},
         {[](MoveGen&) { quit_program(); }, ThinkOutcome::Quit},
     };
@@ -78,7 +78,7 @@ TEST(ThinkOutcomes, TheTablesWarmersWaitWhileItSearches) {
     const std::pair<void (*)(MoveGen&), ThinkOutcome> cases[] = {
         {[](MoveGen& record) {
              note_warmers(record);
-             static_cast<Searcher&>(record).poll_input();
+             static_cast<Searcher&>(record).control->poll_input();
          },
          ThinkOutcome::Moved},
         {[](MoveGen& record) {

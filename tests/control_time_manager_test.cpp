@@ -150,26 +150,26 @@ TEST(PlanMoveTime, TheClockIsUsed) {
     }
 }
 
-// A front-end's reading sets the searcher's clock and its three limits as planned, whatever the
+// A front-end's reading sets the control's clock and its three limits as planned, whatever the
 // console's book countdown says (the front-ends' manager has no book factor); the increment is kept
 // in whole seconds.
 TEST(UseMoveTime, SetsTheSearchBudgetsAndTheClock) {
-    Searcher& searcher = rec;
+    ::Control& control = rec;  // the engine's control, not the time control above
     for (const Case& c : CASES)
         for (int book_countdown : {0, 2}) {
-            searcher.book->book_countdown = book_countdown;
-            use_move_time(searcher, c.clock);
-            EXPECT_NEAR(searcher.soft_budget, c.soft, 1e-9) << c.name;
-            EXPECT_NEAR(searcher.time_budget, c.main, 1e-9) << c.name;
-            EXPECT_NEAR(searcher.time_cap, c.hard, 1e-9) << c.name;
-            EXPECT_DOUBLE_EQ(searcher.game->clock_seconds, c.clock.time_left) << c.name;
+            control.book->book_countdown = book_countdown;
+            use_move_time(control, c.clock);
+            EXPECT_NEAR(control.soft_budget, c.soft, 1e-9) << c.name;
+            EXPECT_NEAR(control.time_budget, c.main, 1e-9) << c.name;
+            EXPECT_NEAR(control.time_cap, c.hard, 1e-9) << c.name;
+            EXPECT_DOUBLE_EQ(control.game->clock_seconds, c.clock.time_left) << c.name;
         }
-    searcher.book->book_countdown = 0;
+    control.book->book_countdown = 0;
     for (auto [increment, whole] : {std::pair{0.25, 0}, {2.5, 2}, {5.0, 5}}) {
-        use_move_time(searcher, {30, increment, 0, 0.02, false});
-        EXPECT_EQ(searcher.game->increment_seconds, whole) << increment;
+        use_move_time(control, {30, increment, 0, 0.02, false});
+        EXPECT_EQ(control.game->increment_seconds, whole) << increment;
     }
-    searcher.game->increment_seconds = 0;
+    control.game->increment_seconds = 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "search/search_thread.h"
 
 struct Searcher;
+struct Control;
 struct StrengthDial;
 class HelperThreads;
 
@@ -148,72 +149,39 @@ struct RootMove {
 // The root's child search as the root calls it by default (search_opponent_node).
 int search_opponent_child(Searcher& record, int beta, int alpha, int material);
 
-// The record of a search thread with its control: the root move list and root search, the
-// iterations of think, the clock, the input poll and pondering.
+// The record of a search thread: the root move list and root search, its iterations, several
+// lines and the root's table ranking. The main thread's and every helper's; what decides, watches
+// the clock, reads input and ponders is the control's (Control, below).
 struct Searcher : SearchThread {
-    Searcher();
-
-    // The game this thread thinks for: its counters, moves, pondering marks and history. Set by
-    // the game for its main thread; a helper thread has none, and reads only the history below.
-    GameState* game = nullptr;
+    // The control this thread searches for, which its engine-move poll calls (Control sets both);
+    // null in a helper thread, whose poll is its own.
+    Control* control = nullptr;
     // The history the root's repetition test reads (the game's searched_history, which no thread
     // writes while a search runs); null: no earlier position counts.
     const PositionHistory* game_history = nullptr;
-    // The game's books and learn files, set by the game for its main thread (helpers: none).
-    Book* book = nullptr;
+    // The game's learn switch (Book::learning_on), which the root's learning reads; set by the game
+    // for its main thread (helpers: none, they learn nothing).
+    const bool* learn_switch = nullptr;
 
     int root_score = 0;
     // What the last root pass's score is (for several lines, the best line's).
     ScoreBound root_score_bound = ScoreBound::Exact;
 
-    // This search's limits (seconds), from the game's clock and time control (allocate_time) or a
-    // front-end's reading, and the time it has spent so far.
-    double time_budget = 0;
-    double soft_budget = 0;
-    double time_cap = 0;
-
-    double elapsed_seconds = 0;
-    int last_tick_ms = 0;
-    int ponder_enabled = 1;
-
     // Deepest iteration think runs: 50 in play; the benchmark lowers it for a fixed-depth search.
     int iteration_limit = 50;
 
-    // The threads that search beside this one (none: one thread), started and stopped by think.
-    HelperThreads* helper_threads = nullptr;
-    // The nodes of the present (or last) search, and the probes the endgame tables answered: this
-    // thread's and its helpers'.
-    int64_t searched_nodes() const;
-    int64_t searched_tb_hits() const;
-
-    SearchLimits search_limits;
-
-    // Called by think after every finished iteration; a front-end installs its own printer. The
-    // default prints the console's thinking line from iteration 12 on.
-    std::function<void(const IterationReport& report)> iteration_report_hook = print_console_thinking_line;
+    // What the root reads of the search's limits, copied by the control when a search starts: the
+    // lines wanted and whether the root records its results in the learned-position table.
+    struct RootLimits {
+        int lines = 1;
+        bool learn = true;
+    };
+    RootLimits root_limits;
 
     // Called by the root search whenever it starts searching a root move, with the board still at the
     // root; none by default (nor in helper threads).
     std::function<void(const RootMoveReport& report)> root_move_hook;
 
-    // Called by the input poll inside a search when a whole line is waiting (on the engine's own
-    // time: on one poll in sixteen, and never while the expected reply is being chosen; while
-    // pondering: on every poll until the search stops). It reads and acts on the input: it may stop the
-    // search (search_aborted), end it as a ponder hit (pondering = 0), or leave the search by ending
-    // the game. Each front-end sets its own when its conversation starts; until then input is left
-    // waiting (leave_input_waiting).
-    std::function<void(Searcher& record)> search_input_hook = leave_input_waiting;
-
-    // Called by think for its two plain remarks (a forced move played at once, a ponder search out of
-    // depth), the text without its newline. The default prints the line as it is; a protocol whose
-    // every line must be one of its own wraps it.
-    std::function<void(const char* text)> think_remark_hook = print_think_remark;
-
-    // Decides the engine's move (or ponders). Reads the board, the time state, pondering and the
-    // book; writes best_from/best_to (0 when there is no legal move), clock_seconds, root_score,
-    // node_count, the killers and PV; prints the thinking lines. A search left early by input that
-    // ends the game or the program (jump_to_restart_point, quit_program) returns NewGame or Quit.
-    ThinkOutcome think();
     // Text of a move in the real board's coordinates ("e2e4"; "e1g1" for a castle by either code,
     // "?" for none): the buffer is the record's, overwritten by the next call.
     const char* move_to_text(int from, int to);
@@ -221,38 +189,14 @@ struct Searcher : SearchThread {
     // pawn of either side reaching its last rank (the board still shows the position before the
     // move; the search promotes to a queen only).
     const char* move_text_with_promotion(int from, int to);
-    // From inside a ponder search (the input hook): the opponent played the predicted move, so the
-    // search goes on as the engine's own, its time and nodes counted from now.
-    void ponder_hit_now();
-    void allocate_time();
-    void poll_input();
-    // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
-    void reset_input_poll();
-    // After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
-    // list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
-    // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
-    // Silent with pondering switched off.
-    void choose_expected_reply();
-    // Undoes the pondering prediction (expected_from, expected_to) put on the board with
-    // apply_game_move, from expected_mover and expected_victim; nothing if expected_from is 0.
-    void take_back_assumed_move();
-    // The opponent's likely reply in the position on the board, just after the engine's move: the
-    // second move of the last search's line if the opponent can play it, else the best move of a small
-    // search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
-    // neither the board nor the game; reads no input meanwhile.
-    void predict_reply();
-
-    // While pondering: nonzero when the poll should read a line; with pondering switched off it is
-    // always nonzero, so the poll's read then waits. 0 when not pondering.
-    int ponder_input_pending();
 
     // Material balance of the root position, stored in every root slot and moved with it.
     int root_move_material[MOVE_STACK_SLOTS] = {};
 
     // Records a finished root pass in the shared learned-position table (only the main thread
     // learns): called by the root search after each pass with its result `score`, hash_key holding
-    // the root key and killer1_from/to[1] the root's best move. Does nothing without a book whose
-    // learning is on, when search_aborted is set, iteration_depth <= 3 or score lies outside
+    // the root key and killer1_from/to[1] the root's best move. Does nothing without a learn switch
+    // that is on, when search_aborted is set, iteration_depth <= 3 or score lies outside
     // -9000..9000. Otherwise writes key, score and depth (iteration_depth - ply) into the entry of
     // the key, and the best move when killer1_from[1] is not 0 (else the entry keeps its old move).
     void record_learned_position(int score);
@@ -296,15 +240,13 @@ struct Searcher : SearchThread {
     };
     std::vector<RootLine> root_lines;  // the last iteration's lines, best first
     std::vector<int> line_scores;      // their scores, the next iteration's aspiration centres
-    // With search_limits.lines above 1, after the iteration's search of the whole root list (slots
+    // With root_limits.lines above 1, after the iteration's search of the whole root list (slots
     // up to `last`; `searched` its score, `first_pass` when it was the one-ply pass): the next best moves,
     // each searched among the root moves not yet in a line, until as many lines as wanted (or as there are
     // moves). Leaves row 1 of the PV, killer1[1] and the front of the root list to the best line, the root
     // list otherwise ordered by the lines, and returns the best line's score. Lines after the first record
     // nothing in the learn table. A stopped search keeps the lines it has.
     int search_other_lines(bool first_pass, int searched, int last);
-    // Reports every line of root_lines through iteration_report_hook, best first.
-    void report_lines(int iteration);
 
     // ---- Endgame tables at the root (root_tables.cpp) ----
     TablebaseSettings tablebase;
@@ -328,6 +270,103 @@ struct Searcher : SearchThread {
     // counts them (iteration_depth - 1), and never less than that depth.
     int reached_depth() const;
 
+    // ---- Inside the root -------------------------------------------------------------------
+    char move_text[6] = "?";
+    uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material);
+    bool stalemates_opponent();
+    void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn);
+    void reward_root_move(int piece, int to);
+    void exchange_slots(int a, int b);
+    bool is_best_root_move(int s);
+    void write_square(char* out, int square);
+};
+
+// The control of the main search: thinking, the time allocation and budgets, the input poll,
+// pondering, the strength dial and the helper threads. Made once for the program, beside the main
+// search record it works on (its board, root list and line) and the game's state and book, whose
+// records it is pointed at when it is made.
+struct Control {
+    // Points the main record's engine-move poll at this control's poll_input.
+    Control(Searcher& main, GameState& game, Book& book);
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    // The main search thread's record, the game this control thinks for (its counters, moves,
+    // pondering marks and history) and the game's books and learn files.
+    Searcher& main;
+    GameState* const game;
+    Book* const book;
+
+    // This search's limits (seconds), from the game's clock and time control (allocate_time) or a
+    // front-end's reading, and the time it has spent so far.
+    double time_budget = 0;
+    double soft_budget = 0;
+    double time_cap = 0;
+
+    double elapsed_seconds = 0;
+    int last_tick_ms = 0;
+    int ponder_enabled = 1;
+
+    // The threads that search beside the main one (none: one thread), started and stopped by think.
+    HelperThreads* helper_threads = nullptr;
+    // The nodes of the present (or last) search, and the probes the endgame tables answered: the main
+    // thread's and its helpers'.
+    int64_t searched_nodes() const;
+    int64_t searched_tb_hits() const;
+
+    SearchLimits search_limits;
+
+    // Called by think after every finished iteration; a front-end installs its own printer. The
+    // default prints the console's thinking line from iteration 12 on.
+    std::function<void(const IterationReport& report)> iteration_report_hook = print_console_thinking_line;
+
+    // Called by the input poll inside a search when a whole line is waiting (on the engine's own
+    // time: on one poll in sixteen, and never while the expected reply is being chosen; while
+    // pondering: on every poll until the search stops), with the main search record. It reads and
+    // acts on the input: it may stop the search (search_aborted), end it as a ponder hit
+    // (pondering = 0), or leave the search by ending the game. Each front-end sets its own when its
+    // conversation starts; until then input is left waiting (leave_input_waiting).
+    std::function<void(Searcher& record)> search_input_hook = leave_input_waiting;
+
+    // Called by think for its two plain remarks (a forced move played at once, a ponder search out of
+    // depth), the text without its newline. The default prints the line as it is; a protocol whose
+    // every line must be one of its own wraps it.
+    std::function<void(const char* text)> think_remark_hook = print_think_remark;
+
+    // Decides the engine's move (or ponders) on the main record. Reads the board, the time state,
+    // pondering and the book; writes best_from/best_to (0 when there is no legal move),
+    // clock_seconds, root_score, node_count, the killers and PV; prints the thinking lines. A search
+    // left early by input that ends the game or the program (jump_to_restart_point, quit_program)
+    // returns NewGame or Quit.
+    ThinkOutcome think();
+    // From inside a ponder search (the input hook): the opponent played the predicted move, so the
+    // search goes on as the engine's own, its time and nodes counted from now.
+    void ponder_hit_now();
+    void allocate_time();
+    void poll_input();
+    // Test seam for the input fuzzer only: the poll's one-in-sixteen counter back to its start.
+    void reset_input_poll();
+    // After the engine's move (pondering = 1, choosing_expected_reply = 1, ply = 0, the opponent move
+    // list built): predicts the opponent's reply, prints the pick and the console prompt, and leaves the
+    // reply played on the board (expected_*), or expected_from = 0 when there is nothing to ponder on.
+    // Silent with pondering switched off.
+    void choose_expected_reply();
+    // Undoes the pondering prediction (expected_from, expected_to) put on the board with
+    // apply_game_move, from expected_mover and expected_victim; nothing if expected_from is 0.
+    void take_back_assumed_move();
+    // The opponent's likely reply in the position on the board, just after the engine's move: the
+    // second move of the last search's line if the opponent can play it, else the best move of a small
+    // search. Leaves it in expected_from/expected_to (0 when there is none); prints nothing, changes
+    // neither the board nor the game; reads no input meanwhile.
+    void predict_reply();
+
+    // While pondering: nonzero when the poll should read a line; with pondering switched off it is
+    // always nonzero, so the poll's read then waits. 0 when not pondering.
+    int ponder_input_pending();
+
+    // Reports every line of the main record's root_lines through iteration_report_hook, best first.
+    void report_lines(int iteration);
+
     // ---- The strength dial (strength.cpp) ----
     // Prepares the next search for the dial. At full strength it changes nothing. Limited: caps
     // limits.nodes (a smaller limit already there stays), has the root add a bonus drawn from
@@ -346,7 +385,6 @@ struct Searcher : SearchThread {
 
     // ---- Inside the control -----------------------------------------------------------------
     char pv_text[(MAX_PLY - 1) * 8 + 1] = {};
-    char move_text[6] = "?";
     uint8_t poll_counter = 0;
     int charge_step_ms();
     void poll_own_time();
@@ -355,12 +393,6 @@ struct Searcher : SearchThread {
     void take_small_search_move();
     void predict_by_small_search();
     void drop_prediction();
-    uint64_t make_root_move(int s, uint64_t root_hash, RootMove& m, int* material);
-    bool stalemates_opponent();
-    void unmake_root_move(const RootMove& m, uint64_t root_hash, uint64_t root_pawn);
-    void reward_root_move(int piece, int to);
-    void exchange_slots(int a, int b);
-    bool is_best_root_move(int s);
     void build_pv_text();
     bool root_move_listed(int from, int to);
     void apply_fixed_time();
@@ -369,5 +401,4 @@ struct Searcher : SearchThread {
     bool playable_book_move(int from, int to);
     void search_position();
     void set_budgets(double t, double share, bool sudden_death);
-    void write_square(char* out, int square);
 };

@@ -17,8 +17,9 @@
 class HelperThreads;
 
 // The record of one helper thread: a search thread with its own board, move stack, per-ply state and
-// evaluation caches, whose input poll only looks at the pool's stop flag. It holds no game state and
-// no book (Searcher::game and book stay null); it reads the game's history through game_history.
+// evaluation caches, whose input poll only looks at the pool's stop flag. It has no control and no
+// learn switch (Searcher::control and learn_switch stay null); it reads the game's history through
+// game_history.
 struct HelperSearcher : Searcher {
     HelperSearcher(const HelperThreads& pool, int index);
 

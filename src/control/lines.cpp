@@ -16,7 +16,7 @@ constexpr int PV_COLUMNS = MAX_PLY - 1;
 
 int Searcher::search_other_lines(bool first_pass, int searched, int last) {
     const int moves = last - ROOT_FIRST_SLOT + 1;
-    const int wanted = std::min(search_limits.lines, moves);
+    const int wanted = std::min(root_limits.lines, moves);
 
     // The first line: the search of the whole list.
     root_lines.assign(1, RootLine{});
@@ -56,8 +56,8 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
             if (line.from[1] == f && line.to[1] == t) return true;
         return false;
     };
-    const bool kept_learning = search_limits.learn;
-    search_limits.learn = false;  // only the whole list's search is the root's result
+    const bool kept_learning = root_limits.learn;
+    root_limits.learn = false;  // only the whole list's search is the root's result
     for (int k = 1; k < wanted && search_aborted == SearchAborted::Running; ++k) {
         int end = ROOT_FIRST_SLOT - 1;
         for (int i = 0; i < slots; ++i) {
@@ -82,7 +82,7 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
         std::memcpy(line.to, pv_to[1], sizeof line.to);
         root_lines.push_back(line);
     }
-    search_limits.learn = kept_learning;
+    root_limits.learn = kept_learning;
 
     // Best first (a later line can come out above an earlier one when the search is unstable); the
     // list then starts with the lines' moves in that order, the best one marked as the best.
@@ -118,13 +118,13 @@ int Searcher::search_other_lines(bool first_pass, int searched, int last) {
     return root_lines[0].score;
 }
 
-void Searcher::report_lines(int iteration) {
+void Control::report_lines(int iteration) {
     char text[sizeof pv_text];
-    for (size_t k = 0; k < root_lines.size(); ++k) {
-        const RootLine& line = root_lines[k];
+    for (size_t k = 0; k < main.root_lines.size(); ++k) {
+        const Searcher::RootLine& line = main.root_lines[k];
         char* out = text;
         for (int c = 1; c <= PV_COLUMNS && line.from[c] != 0; ++c) {
-            const char* move = move_to_text(line.from[c], line.to[c]);
+            const char* move = main.move_to_text(line.from[c], line.to[c]);
             const size_t n = std::strlen(move);
             if (out + n + 2 > text + sizeof text) break;
             std::memcpy(out, move, n);
@@ -133,12 +133,12 @@ void Searcher::report_lines(int iteration) {
         }
         *out = '\0';
         iteration_report_hook({.iteration = iteration,
-                               .score = shown_score(line.score),
+                               .score = main.shown_score(line.score),
                                .seconds = elapsed_seconds,
                                .nodes = searched_nodes(),
                                .pv = text,
                                .line = static_cast<int>(k) + 1,
-                               .sel_depth = reached_depth(),
-                               .bound = shown_bound(line.score, line.bound)});
+                               .sel_depth = main.reached_depth(),
+                               .bound = main.shown_bound(line.score, line.bound)});
     }
 }

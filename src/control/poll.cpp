@@ -24,7 +24,7 @@ constexpr uint8_t POLL_STRIDE = 16;  // the byte wraps to 0 on one call in sixte
 // with a few milliseconds to spend would run on to the first poll past 100 ms, and a short
 // sudden-death clock would run out over a long game. A cap of 0 (no time control given, or no time
 // left) keeps the plain step: such a search stops at the first poll past 100 ms.
-int Searcher::charge_step_ms() {
+int Control::charge_step_ms() {
     // A front-end's clock is read as it is: the stop between iterations sees the time spent.
     if (search_limits.exact_clock) return 0;
     if (time_cap <= 0) return TICK_MS;
@@ -33,7 +33,7 @@ int Searcher::charge_step_ms() {
 }
 
 // On the engine's own time: charge the clock, stop at the hard limits, watch for a game end.
-void Searcher::poll_own_time() {
+void Control::poll_own_time() {
     // Only one call in sixteen looks at the clock and the input.
     if (poll_counter != 0) {
         poll_counter += POLL_STRIDE;
@@ -46,29 +46,29 @@ void Searcher::poll_own_time() {
         last_tick_ms = now;
     } else if (search_limits.exact_clock && !search_limits.infinite &&
                elapsed_seconds + (now - last_tick_ms) * 0.001 > time_cap) {
-        search_aborted = SearchAborted::Stop;
+        main.search_aborted = SearchAborted::Stop;
     } else if (now - last_tick_ms > charge_step_ms()) {
         elapsed_seconds += (now - last_tick_ms) * 0.001;
         last_tick_ms = now;
         if (!search_limits.infinite && (elapsed_seconds > time_cap || elapsed_seconds > time_budget * 2))
-            search_aborted = SearchAborted::Stop;
+            main.search_aborted = SearchAborted::Stop;
     }
 
     // Input is the front-end's business.
     if (search_limits.read_input && game->choosing_expected_reply == 0 && input_pending())
-        search_input_hook(*this);
+        search_input_hook(main);
 
     // Wait sixteen polls before charging the clock again.
     poll_counter += POLL_STRIDE;
 }
 
 // While pondering: wait for the opponent's move and judge it against the prediction.
-void Searcher::poll_pondering() {
+void Control::poll_pondering() {
     // Nothing to read, already stopping, or the prediction itself is being searched for.
-    if (!search_limits.read_input || !ponder_input_pending() || search_aborted != SearchAborted::Running ||
-        game->choosing_expected_reply == 1)
+    if (!search_limits.read_input || !ponder_input_pending() ||
+        main.search_aborted != SearchAborted::Running || game->choosing_expected_reply == 1)
         return;
-    search_input_hook(*this);
+    search_input_hook(main);
 }
 
 void jump_to_restart_point() { throw RestartGame{}; }
@@ -78,10 +78,10 @@ void quit_program() { throw QuitProgram{}; }
 // Without a front-end's reader (a tool, a test) input is none of the search's business.
 void leave_input_waiting(Searcher&) {}
 
-void Searcher::ponder_hit_now() {
+void Control::ponder_hit_now() {
     game->pondering = 0;
     last_tick_ms = clock_ms();
-    node_count = 0;
+    main.node_count = 0;
     if (helper_threads != nullptr) helper_threads->count_from_now(false);
     elapsed_seconds = 0;
 }
@@ -97,7 +97,7 @@ int clock_ms() {
 // once; it never takes part of a line.
 int input_pending() { return input_line_ready() ? 1 : 0; }
 
-int Searcher::ponder_input_pending() {
+int Control::ponder_input_pending() {
     if (game->pondering == 0) return 0;
     if (ponder_enabled == 0) return 1;
     return input_pending();
@@ -112,13 +112,13 @@ int Searcher::ponder_input_pending() {
 // move_number + 1, the time counted afresh (last_tick_ms, elapsed_seconds, node_count), and
 // search_aborted = 1 if the ponder already took longer than time_budget. Any other move (miss):
 // opponent_from/opponent_to hold it and search_aborted = 1.
-void Searcher::poll_input() {
+void Control::poll_input() {
     // A node limit holds on every poll, so it overshoots by one generation at most (and by what the
     // helpers searched since they last published their counts); the helpers check it too.
     const int64_t node_limit =
         game->pondering == 0 && game->choosing_expected_reply == 0 ? search_limits.nodes : 0;
-    if (helper_threads != nullptr) helper_threads->publish_main_count(node_count, node_limit);
-    if (node_limit != 0 && searched_nodes() >= node_limit) search_aborted = SearchAborted::Stop;
+    if (helper_threads != nullptr) helper_threads->publish_main_count(main.node_count, node_limit);
+    if (node_limit != 0 && searched_nodes() >= node_limit) main.search_aborted = SearchAborted::Stop;
     if (game->pondering == 0)
         poll_own_time();
     else
@@ -126,12 +126,14 @@ void Searcher::poll_input() {
 }
 
 // Test seam, used only by the input fuzzer: a fresh process polls on its first call.
-void Searcher::reset_input_poll() { poll_counter = 0; }
+void Control::reset_input_poll() { poll_counter = 0; }
 
-Searcher::Searcher() {
-    // Every full generation of engine moves polls input and the clock, from the first search on:
-    // no set-up has to remember to install it (one that forgot made a search never stop).
-    engine_moves_poll = [](MoveGen& record) { static_cast<Searcher&>(record).poll_input(); };
+Control::Control(Searcher& main, GameState& game, Book& book) : main(main), game(&game), book(&book) {
+    // Every full generation of the main record's engine moves polls input and the clock, from the
+    // first search on: no set-up has to remember to install it (one that forgot made a search never
+    // stop).
+    main.control = this;
+    main.engine_moves_poll = [](MoveGen& record) { static_cast<Searcher&>(record).control->poll_input(); };
 }
 
 int search_opponent_child(Searcher& record, int beta, int alpha, int material) {

@@ -371,7 +371,7 @@ int Searcher::root_search(int alpha, int beta) {
 
     // Only a finished pass of some depth with a score short of mate is worth remembering, and only
     // by a search that learns.
-    if (search_limits.learn) record_learned_position(alpha);
+    if (root_limits.learn) record_learned_position(alpha);
     bring_best_to_front(last);
     return alpha;
 }
@@ -407,7 +407,7 @@ void Searcher::save_pv_as_killers() {
 }
 
 void Searcher::record_learned_position(int score) {
-    if (book == nullptr || !book->learning_on) return;
+    if (learn_switch == nullptr || !*learn_switch) return;
     if (search_aborted != SearchAborted::Running || iteration_depth <= 3) return;
     if (score < -LEARN_SCORE_LIMIT || score > LEARN_SCORE_LIMIT) return;
 

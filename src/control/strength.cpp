@@ -29,9 +29,10 @@ uint64_t mix(uint64_t x) {
 // the bonus, so that what comes back plus the bonus is a true bound in the root's window.
 int search_with_bonus(Searcher& record, int beta, int alpha, int material) {
     // Mates pass through as they are.
-    const auto unbiased = record.strength_unbiased_child;
+    const Control& control = *record.control;
+    const auto unbiased = control.strength_unbiased_child;
     if (alpha <= -MATE_BOUND || beta >= MATE_BOUND) return unbiased(record, beta, alpha, material);
-    const int bonus = root_move_bonus(record.hash_key, record.strength_seed, record.strength_bonus_range);
+    const int bonus = root_move_bonus(record.hash_key, control.strength_seed, control.strength_bonus_range);
     const int v = unbiased(record, beta - bonus, alpha - bonus, material);
     if (v <= -MATE_BOUND || v >= MATE_BOUND) return v;
     return v + bonus;
@@ -61,14 +62,14 @@ uint64_t fresh_strength_seed() {
     return mix(static_cast<uint64_t>(now) + mix(++calls));
 }
 
-void Searcher::begin_weakened_search(const StrengthDial& dial, SearchLimits& limits, uint64_t seed) {
+void Control::begin_weakened_search(const StrengthDial& dial, SearchLimits& limits, uint64_t seed) {
     if (!dial.limited) return;
     const StrengthSettings s = strength_settings(dial.elo);
     if (limits.nodes == 0 || limits.nodes > s.nodes) limits.nodes = s.nodes;
     strength_seed = seed;
     strength_bonus_range = s.bonus_range;
-    strength_unbiased_child = root_child_search;
-    if (s.bonus_range > 0) root_child_search = search_with_bonus;
+    strength_unbiased_child = main.root_child_search;
+    if (s.bonus_range > 0) main.root_child_search = search_with_bonus;
     if (book != nullptr) {
         strength_kept_learning = book->learning_on;
         book->learning_on = false;
@@ -76,9 +77,9 @@ void Searcher::begin_weakened_search(const StrengthDial& dial, SearchLimits& lim
     weakened = true;
 }
 
-void Searcher::end_weakened_search() {
+void Control::end_weakened_search() {
     if (!weakened) return;
-    root_child_search = strength_unbiased_child;
+    main.root_child_search = strength_unbiased_child;
     if (book != nullptr) book->learning_on = strength_kept_learning;
     weakened = false;
 }

@@ -26,7 +26,7 @@ struct StrengthSettings {
 // nodes or a wider bonus.
 StrengthSettings strength_settings(int elo);
 
-// Searcher::begin_weakened_search and end_weakened_search prepare the next search for a dial and
+// Control::begin_weakened_search and end_weakened_search prepare the next search for a dial and
 // undo it (control.h).
 
 // The bonus a root move leading to the position `key` gets in a search seeded with `seed`:

@@ -42,10 +42,10 @@ constexpr int PV_COLUMNS = MAX_PLY - 1;
 
 }  // namespace
 
-void Searcher::build_pv_text() {
+void Control::build_pv_text() {
     char* out = pv_text;
-    for (int k = 1; k <= PV_COLUMNS && pv_from[1][k] != 0; ++k) {
-        const char* move = move_to_text(pv_from[1][k], pv_to[1][k]);
+    for (int k = 1; k <= PV_COLUMNS && main.pv_from[1][k] != 0; ++k) {
+        const char* move = main.move_to_text(main.pv_from[1][k], main.pv_to[1][k]);
         const size_t n = std::strlen(move);
         if (out + n + 2 > pv_text + sizeof pv_text) break;
         std::memcpy(out, move, n);
@@ -55,15 +55,15 @@ void Searcher::build_pv_text() {
     *out = '\0';
 }
 
-bool Searcher::root_move_listed(int from, int to) {
-    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s)
-        if (move_from[s] == from && move_to[s] == to) return true;
+bool Control::root_move_listed(int from, int to) {
+    for (int s = ROOT_FIRST_SLOT; s <= main.engine_list_end; ++s)
+        if (main.move_from[s] == from && main.move_to[s] == to) return true;
     return false;
 }
 
 // A fixed time per move replaces the budgets of the clock for this search. Measured against the
 // clock itself, the whole time is there to use: the interface gave it for this move.
-void Searcher::apply_fixed_time() {
+void Control::apply_fixed_time() {
     const double t = search_limits.move_seconds;
     if (t <= 0) return;
     time_cap = t;
@@ -73,29 +73,29 @@ void Searcher::apply_fixed_time() {
 
 // Keeps only the root moves the front-end's filter allows, in their order; all of them when it
 // allows none (nothing is moved until a move is kept, so the list then stands as it was).
-void Searcher::filter_root_moves() {
+void Control::filter_root_moves() {
     if (search_limits.root_filter == nullptr) return;
     int kept = ROOT_FIRST_SLOT;
-    for (int s = ROOT_FIRST_SLOT; s <= engine_list_end; ++s) {
-        if (!search_limits.root_filter(move_from[s], move_to[s])) continue;
-        move_from[kept] = move_from[s];
-        move_to[kept] = move_to[s];
-        move_score[kept] = move_score[s];
-        root_move_material[kept] = root_move_material[s];
+    for (int s = ROOT_FIRST_SLOT; s <= main.engine_list_end; ++s) {
+        if (!search_limits.root_filter(main.move_from[s], main.move_to[s])) continue;
+        main.move_from[kept] = main.move_from[s];
+        main.move_to[kept] = main.move_to[s];
+        main.move_score[kept] = main.move_score[s];
+        main.root_move_material[kept] = main.root_move_material[s];
         ++kept;
     }
-    if (kept > ROOT_FIRST_SLOT) engine_list_end = kept - 1;
+    if (kept > ROOT_FIRST_SLOT) main.engine_list_end = kept - 1;
 }
 
 // The engine's en-passant capture, when the game allows one now and it leaves the engine's king
 // safe (by the pawn on `only_from` when that is not 0). The search never makes one, so where the
 // root list is empty it is the one move left.
-bool Searcher::legal_en_passant(int& from, int& to, int only_from) {
-    const int target = en_passant_target();
+bool Control::legal_en_passant(int& from, int& to, int only_from) {
+    const int target = main.en_passant_target();
     if (target == 0) return false;
     for (const int pawn : {target - 9, target - 11}) {
         if (only_from != 0 && pawn != only_from) continue;
-        if (en_passant_legal<Side::Engine>(pawn, target)) {
+        if (main.en_passant_legal<Side::Engine>(pawn, target)) {
             from = pawn;
             to = target;
             return true;
@@ -106,7 +106,7 @@ bool Searcher::legal_en_passant(int& from, int& to, int only_from) {
 
 // A book move the engine can play: one of the root list, or the en-passant capture the list lacks
 // (unless the front-end's filter leaves it out).
-bool Searcher::playable_book_move(int from, int to) {
+bool Control::playable_book_move(int from, int to) {
     if (root_move_listed(from, to)) return true;
     if (search_limits.root_filter != nullptr && !search_limits.root_filter(from, to)) return false;
     int ep_from = 0, ep_to = 0;
@@ -122,48 +122,49 @@ void print_console_thinking_line(const IterationReport& report) {
 }
 
 // The search of think, without its way out for input that ends the game or the program.
-void Searcher::search_position() {
+void Control::search_position() {
     // A fresh count, clock and stop flag for this search. The helpers' counts of the last search are
     // no part of this one's (a node limit reads them at every poll).
     // The root's repetition test reads the history in the engine's colours, as it stands now.
     assert(game->force_mode == 0);
     game->searched_history.copy_repetition_window(game->history);
-    const uint64_t start_pawn_key = pawn_key;
-    node_count = 0;
+    const uint64_t start_pawn_key = main.pawn_key;
+    main.node_count = 0;
     if (helper_threads != nullptr) helper_threads->count_from_now(true);
-    search_aborted = SearchAborted::Running;
+    main.search_aborted = SearchAborted::Running;
     last_tick_ms = clock_ms();
     elapsed_seconds = 0;
     apply_fixed_time();
+    main.root_limits = {.lines = search_limits.lines, .learn = search_limits.learn};
     const bool infinite = search_limits.infinite;
-    const int last_iteration = search_limits.depth > 0 && search_limits.depth < iteration_limit
+    const int last_iteration = search_limits.depth > 0 && search_limits.depth < main.iteration_limit
                                    ? search_limits.depth + 1
-                                   : iteration_limit;
+                                   : main.iteration_limit;
 
     // In the opening the learn file may know the position.
     if (search_limits.read_learn_file && game->move_number - book->last_book_move_number < LEARN_PHASE_MOVES)
-        book->load_learn_table(engine_colour);
+        book->load_learn_table(main.engine_colour);
 
     // The root position: lists, keys, material, evaluation, check.
-    iteration_depth = LIST_BUILD_DEPTH;
-    ply = 1;
-    rebuild_piece_lists();
-    compute_keys();
-    const uint64_t start_hash_key = hash_key;
-    in_check[1] = 0;
-    const int material = set_search_piece_values();
-    for (int& active : null_move_active) active = 0;
-    root_score = evaluate(0, 0);
+    main.iteration_depth = LIST_BUILD_DEPTH;
+    main.ply = 1;
+    main.rebuild_piece_lists();
+    main.compute_keys();
+    const uint64_t start_hash_key = main.hash_key;
+    main.in_check[1] = 0;
+    const int material = main.set_search_piece_values();
+    for (int& active : main.null_move_active) active = 0;
+    main.root_score = main.evaluate(0, 0);
     // The stalemate test costs the node searches a king test per node; it is on in the late
     // endgame and wherever a side is down to king and pawns, where stalemate decides games.
-    stalemate_check = game_phase > 7 || side_without_pieces() ? 1 : 0;
-    if (engine_king_attacked()) in_check[1] = 1;
+    main.stalemate_check = main.game_phase > 7 || main.side_without_pieces() ? 1 : 0;
+    if (main.engine_king_attacked()) main.in_check[1] = 1;
 
     // The root's legal moves, less those the front-end excluded.
-    build_root_move_list(start_pawn_key, start_hash_key, material);
+    main.build_root_move_list(start_pawn_key, start_hash_key, material);
     filter_root_moves();
-    rank_root_moves_by_tables(material);
-    const int last_root_slot = engine_list_end;
+    main.rank_root_moves_by_tables(material);
+    const int last_root_slot = main.engine_list_end;
     const int moves = last_root_slot - ROOT_FIRST_SLOT + 1;
 
     // No legal move: the driver announces the result. While pondering, a predicted reply that
@@ -171,7 +172,7 @@ void Searcher::search_position() {
     // the poll of this very generation (a miss), the driver must still play it, or it would wait
     // for a move that has already arrived.
     if (moves <= 0) {
-        const bool reply_read = game->pondering == 1 && search_aborted == SearchAborted::Stop;
+        const bool reply_read = game->pondering == 1 && main.search_aborted == SearchAborted::Stop;
         if (!reply_read) game->opponent_from = game->opponent_to = 0;
         game->best_from = game->best_to = 0;
         if (game->pondering == 0 && legal_en_passant(game->best_from, game->best_to)) {
@@ -184,26 +185,26 @@ void Searcher::search_position() {
     // A forced move is played at once, except while pondering.
     if (moves == 1 && game->pondering == 0 && !infinite) {
         think_remark_hook("Only one move..making it straight away..");
-        game->best_from = move_from[ROOT_FIRST_SLOT];
-        game->best_to = move_to[ROOT_FIRST_SLOT];
+        game->best_from = main.move_from[ROOT_FIRST_SLOT];
+        game->best_to = main.move_to[ROOT_FIRST_SLOT];
         game->charge_move(0);
         return;
     }
 
     // The book; a book move that is not a legal root move is searched over. A Polyglot book, when
     // one is in use, replaces the compiled book and offers only moves the engine can play.
-    node_count = 0;
+    main.node_count = 0;
     const bool book_allowed =
         search_limits.book && game->pondering == 0 && !infinite && book->book_countdown != 0;
     if (book_allowed && book->polyglot_path() != nullptr) {
         if (book->polyglot_probe(
-                *this, [this](int from, int to) { return playable_book_move(from, to); }, think_remark_hook,
+                main, [this](int from, int to) { return playable_book_move(from, to); }, think_remark_hook,
                 game->move_number, game->best_from, game->best_to)) {
             game->charge_move(BOOK_MOVE_SECONDS);
             return;
         }
     } else if (book_allowed &&
-               book->book_probe(*this, game->move_number, game->best_from, game->best_to) == 1) {
+               book->book_probe(main, game->move_number, game->best_from, game->best_to) == 1) {
         game->charge_move(BOOK_MOVE_SECONDS);
         if (root_move_listed(game->best_from, game->best_to)) return;
     }
@@ -211,8 +212,8 @@ void Searcher::search_position() {
     // Iterative deepening. Until an iteration completes, the best move is the first legal root
     // move: a ponder hit that stops the search at once (past its budget) must not announce the
     // move of the previous search, made in another position.
-    game->best_from = move_from[ROOT_FIRST_SLOT];
-    game->best_to = move_to[ROOT_FIRST_SLOT];
+    game->best_from = main.move_from[ROOT_FIRST_SLOT];
+    game->best_to = main.move_to[ROOT_FIRST_SLOT];
     // An interface's clock has run since the search began (the learn table, the root list).
     const int searching_from_ms = clock_ms();
     if (search_limits.exact_clock && searching_from_ms > last_tick_ms)
@@ -220,10 +221,10 @@ void Searcher::search_position() {
     last_tick_ms = searching_from_ms;
     // Helper threads search beside this one until it ends, however it ends. A weakened search has
     // none: the dial measures its strength in this thread's nodes.
-    const HelperRun helpers(weakened ? nullptr : helper_threads, *this);
-    int prev = root_score;
+    const HelperRun helpers(weakened ? nullptr : helper_threads, main);
+    int prev = main.root_score;
     int d = FIRST_ITERATION;
-    iteration_depth = d;
+    main.iteration_depth = d;
     for (;;) {
         // A ponder search that has run out of depth gives up its prediction.
         if (game->pondering == 1 && d > LAST_PONDER_ITERATION) {
@@ -232,16 +233,16 @@ void Searcher::search_position() {
             return;
         }
 
-        const int searched = search_iteration(prev, last_root_slot);
+        const int searched = main.search_iteration(prev, last_root_slot);
         const int s = search_limits.lines > 1
-                          ? search_other_lines(d < FIRST_SEARCHED_ITERATION, searched, last_root_slot)
+                          ? main.search_other_lines(d < FIRST_SEARCHED_ITERATION, searched, last_root_slot)
                           : searched;
-        root_score = s;
-        const int f = pv_from[1][1], g = pv_to[1][1];
+        main.root_score = s;
+        const int f = main.pv_from[1][1], g = main.pv_to[1][1];
 
         // Between iterations: is another one worth starting?
         if (d >= FIRST_SEARCHED_ITERATION && game->pondering == 0 && !infinite &&
-            search_aborted == SearchAborted::Running) {
+            main.search_aborted == SearchAborted::Running) {
             // A front-end's fixed time is the interface's to spend: the clock's adjustments stay off.
             const bool fixed_time = search_limits.exact_clock && search_limits.move_seconds > 0;
             if (d >= SOFT_ADJUST_FROM && !fixed_time) {
@@ -254,7 +255,7 @@ void Searcher::search_position() {
             if ((s > prev - ASPIRATION && elapsed_seconds > soft_budget) ||
                 (s > LOSING_SCORE && elapsed_seconds > time_budget)) {
                 game->charge_move(elapsed_seconds);
-                search_aborted = SearchAborted::Stop;
+                main.search_aborted = SearchAborted::Stop;
                 if (f != 0) {
                     game->best_from = f;
                     game->best_to = g;
@@ -264,8 +265,8 @@ void Searcher::search_position() {
         }
 
         // Stopped by the clock or by input during the iteration.
-        ply = 1;
-        if (search_aborted != SearchAborted::Running) {
+        main.ply = 1;
+        if (main.search_aborted != SearchAborted::Running) {
             if (game->pondering == 0 && d > FIRST_SEARCHED_ITERATION) game->charge_move(elapsed_seconds);
             if (f != 0) {
                 game->best_from = f;
@@ -275,30 +276,30 @@ void Searcher::search_position() {
         }
 
         // The line becomes the next iteration's killers, and is reported.
-        save_pv_as_killers();
+        main.save_pv_as_killers();
         build_pv_text();
         if (search_limits.lines > 1)
-            report_lines(iteration_depth);
+            report_lines(main.iteration_depth);
         else
-            iteration_report_hook({.iteration = iteration_depth,
-                                   .score = shown_score(root_score),
+            iteration_report_hook({.iteration = main.iteration_depth,
+                                   .score = main.shown_score(main.root_score),
                                    .seconds = elapsed_seconds,
                                    .nodes = searched_nodes(),
                                    .pv = pv_text,
-                                   .sel_depth = reached_depth(),
-                                   .bound = shown_bound(root_score, root_score_bound)});
+                                   .sel_depth = main.reached_depth(),
+                                   .bound = main.shown_bound(main.root_score, main.root_score_bound)});
 
         // An iteration whose line holds no move (every root move failed low to the
         // floor) keeps the move of the one before: no move at all would be announced as a
         // stalemate that is not there.
-        prev = root_score;
-        if (pv_from[1][1] != 0) {
-            game->best_from = pv_from[1][1];
-            game->best_to = pv_to[1][1];
+        prev = main.root_score;
+        if (main.pv_from[1][1] != 0) {
+            game->best_from = main.pv_from[1][1];
+            game->best_to = main.pv_to[1][1];
         }
         if (game->pondering == 0 && !infinite && std::abs(prev) > MATE_SEEN) return;
         ++d;
-        iteration_depth = d;
+        main.iteration_depth = d;
         if (d > last_iteration) return;
     }
 }
@@ -316,15 +317,15 @@ int Searcher::search_iteration(int prev, int last_root_slot) {
 
 int Searcher::reached_depth() const { return std::max(iteration_depth, sel_depth) - 1; }
 
-int64_t Searcher::searched_nodes() const {
-    return node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
+int64_t Control::searched_nodes() const {
+    return main.node_count + (helper_threads != nullptr ? helper_threads->nodes() : 0);
 }
 
-int64_t Searcher::searched_tb_hits() const {
-    return tb_hits + (helper_threads != nullptr ? helper_threads->tb_hits() : 0);
+int64_t Control::searched_tb_hits() const {
+    return main.tb_hits + (helper_threads != nullptr ? helper_threads->tb_hits() : 0);
 }
 
-ThinkOutcome Searcher::think() {
+ThinkOutcome Control::think() {
     // The tables' warmers give way while the threads search: pages faulted in beside a search slow
     // its own first touches, and the pages it needs it touches anyway. Here a first search to depth
     // 12 took 80 to 90 ms beside them on small pages, 34 ms alone, 18 ms with the tables resident;
@@ -340,7 +341,7 @@ ThinkOutcome Searcher::think() {
             record.tt->warmer.resume();
             record.ordering->warmer.resume();
         }
-    } const held(*this);
+    } const held(main);
     try {
         search_position();
     } catch (const RestartGame&) {

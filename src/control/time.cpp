@@ -24,7 +24,7 @@ constexpr double SUDDEN_DEATH_RESERVE = 2.0;  // seconds, at most half the clock
 }  // namespace
 
 // The three limits from the clock t and the per-move share; halved in sudden death.
-void Searcher::set_budgets(double t, double share, bool sudden_death) {
+void Control::set_budgets(double t, double share, bool sudden_death) {
     if (book->book_countdown != 0) share *= BOOK_FACTOR;
 
     double budget = share * BUDGET_PER_SHARE;
@@ -45,7 +45,7 @@ void Searcher::set_budgets(double t, double share, bool sudden_death) {
 // move_number and book_countdown (in sudden death from the clock less a reserve, and halved); in
 // a moves-per-period control adds the base time to clock_seconds when a new period begins (at
 // move_number 1 + k * moves_per_control, k >= 1).
-void Searcher::allocate_time() {
+void Control::allocate_time() {
     const int n = game->move_number;
     const int m = game->moves_per_control;
     double t;

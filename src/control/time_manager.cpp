@@ -47,11 +47,11 @@ MoveTime plan_move_time(const ClockReading& clock) {
     return {std::min(optimum, hard), soft, main, hard};
 }
 
-void use_move_time(Searcher& searcher, const ClockReading& clock) {
+void use_move_time(Control& control, const ClockReading& clock) {
     const MoveTime plan = plan_move_time(clock);
-    searcher.game->set_clock(clock.time_left);
-    searcher.game->increment_seconds = static_cast<int>(clock.increment);
-    searcher.soft_budget = plan.soft;
-    searcher.time_budget = plan.main;
-    searcher.time_cap = plan.hard;
+    control.game->set_clock(clock.time_left);
+    control.game->increment_seconds = static_cast<int>(clock.increment);
+    control.soft_budget = plan.soft;
+    control.time_budget = plan.main;
+    control.time_cap = plan.hard;
 }

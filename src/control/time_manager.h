@@ -26,7 +26,7 @@ struct MoveTime {
 // clock gives budgets of a millisecond, which the search answers within.
 MoveTime plan_move_time(const ClockReading& clock);
 
-struct Searcher;
-// Sets the searcher's budgets (soft_budget, time_budget, time_cap) and its clock state
+struct Control;
+// Sets the control's budgets (soft_budget, time_budget, time_cap) and its clock state
 // (clock_seconds, increment_seconds) from a reading, as plan_move_time gives them.
-void use_move_time(Searcher& searcher, const ClockReading& clock);
+void use_move_time(Control& control, const ClockReading& clock);

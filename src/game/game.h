@@ -61,11 +61,12 @@ struct MoverView {
 };
 
 // The real game, as every front-end plays it: the main search thread's record with the game's
-// state (GameState: counters, moves, pondering marks, the one history) and its books and learn
-// files (Book), the game's rules and set-up around them. The engine's move is searched on this
-// record's own board; the main thread's control reaches the state and the book through the
-// pointers this record sets (Searcher::game, game_history and book).
-struct Game : Searcher, GameState, Book {
+// state (GameState: counters, moves, pondering marks, the one history), its books and learn files
+// (Book) and the control that thinks on them (Control, pointed at these three records when it is
+// made), the game's rules and set-up around them. The engine's move is searched on this record's
+// own board; the root reads the history and the learn switch through the pointers this record sets
+// (Searcher::game_history, learn_switch).
+struct Game : Searcher, GameState, Book, Control {
     // Takes the shared tables (the transposition table of the compiled size) and points this
     // record at them. Large: build it on the heap.
     Game();

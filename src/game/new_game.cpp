@@ -20,13 +20,13 @@ constexpr int ALL_RIGHTS = WHITE_KING_SIDE | WHITE_QUEEN_SIDE | BLACK_KING_SIDE 
 
 }  // namespace
 
-Game::Game() : shared(std::make_unique<SharedTables>()) {
+Game::Game() : Control(*this, *this, *this), shared(std::make_unique<SharedTables>()) {
     shared->attach(*this);
     advise_large_tables();
     point_at_own_records();
 }
 
-Game::Game(SharedTables& tables) {
+Game::Game(SharedTables& tables) : Control(*this, *this, *this) {
     tables.attach(*this);
     advise_large_tables();
     point_at_own_records();
@@ -34,9 +34,8 @@ Game::Game(SharedTables& tables) {
 
 void Game::point_at_own_records() {
     helper_threads = &helpers;
-    game = this;
     game_history = &searched_history;
-    book = this;
+    learn_switch = &learning_on;
     learn_table = learn;
 }
 
