@@ -12,9 +12,12 @@
 #include "position/make.h"
 #include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
+#include "support/floor_record.h"
 
 namespace {
+
+// Every test here is of the position's floor: its record alone.
+Position& rec = floor_record<Position>();
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
@@ -94,14 +97,14 @@ TEST_F(BoardTest, FixtureMatchesNewGameSetUp) {
         rec.engine_colour = colour;
         rec.new_game_setup();
         const auto expected = board_copy();
-        set_position(START, colour);
+        set_position(rec, START, colour);
         EXPECT_EQ(board_copy(), expected) << "colour " << colour;
     }
 }
 
 TEST_F(BoardTest, ListOrderGroupsByKindThenSquare) {
     // Two engine queens (one promoted), knights and bishops on both sides, to show the groups.
-    set_position("1k1r4/pp3n2/2b5/8/3N4/1B6/P4PP1/1Q1Q2K1", 0);
+    set_position(rec, "1k1r4/pp3n2/2b5/8/3N4/1B6/P4PP1/1Q1Q2K1", 0);
     // Engine: pawns 37 36 31, knight 54, bishop 42, queens 24 22, king 27 (descending squares).
     EXPECT_EQ(engine_list(), (std::vector<int>{37, 36, 31, 54, 42, 24, 22, 27}));
     // Opponent: pawns 81 82, knight 86, bishop 73, rook 94, king 92 (ascending squares).
@@ -113,10 +116,10 @@ TEST_F(BoardTest, ListOrderGroupsByKindThenSquare) {
 TEST_F(BoardTest, ReorientTurnsAndSwapsSides) {
     // Once: the position seen by the engine playing the other colour.
     const char* fen = "r3k2r/ppq2ppp/2n1b3/3p4/1P6/2N2N2/P1P1QPPP/R3K2R";
-    set_position(fen, 0);
+    set_position(rec, fen, 0);
     rec.reorient_board();
     const auto turned = board_copy();
-    set_position(fen, 1);
+    set_position(rec, fen, 1);
     EXPECT_EQ(turned, board_copy());
 
     // Twice: back where it started, border included.
@@ -142,7 +145,7 @@ TEST_F(BoardTest, CastlingRightsRule) {
         {0, 21, 2, 0},  {0, 28, 2, 2},                                 // an already lost bit stays lost
     };
     for (const Case& c : cases) {
-        set_position("r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
+        set_position(rec, "r3k2r/8/8/8/8/8/8/RN2K2R", c.colour);
         // The other colour's rights, which the rule leaves alone.
         rec.real_game.castling = c.colour == 0 ? 12 : 3;
         rec.set_castle_rights(c.rights_before);
@@ -152,7 +155,7 @@ TEST_F(BoardTest, CastlingRightsRule) {
     }
 
     // A rook that leaves, comes back and leaves again does not regain its right.
-    set_position("r3k2r/8/8/8/8/8/8/R3K2R", 0);
+    set_position(rec, "r3k2r/8/8/8/8/8/8/R3K2R", 0);
     rec.set_castle_rights(3);
     rec.update_castle_rights(28, 38);
     rec.apply_game_move(28, 38, OPPONENT_QUEEN);
@@ -236,7 +239,7 @@ TEST_F(BoardTest, MakeUnmakeEveryMoveRestoresThePosition) {
     };
     for (const char* fen : positions) {
         for (int colour : {0, 1}) {
-            set_position(fen, colour);
+            set_position(rec, fen, colour);
             EXPECT_GT(check_every_move<Side::Engine>(), 0) << fen;
             EXPECT_GT(check_every_move<Side::Opponent>(), 0) << fen;
         }
@@ -246,7 +249,7 @@ TEST_F(BoardTest, MakeUnmakeEveryMoveRestoresThePosition) {
 TEST_F(BoardTest, MakeUnmakeWithStaleAndDoubledEntries) {
     // The engine's knight takes on 64, leaving 64 as a stale entry in the opponent's list; then
     // every opponent move is tried, including the recapture on 64, which lists 64 twice.
-    set_position("4k3/8/8/3p4/8/4N3/8/4K3", 0);
+    set_position(rec, "4k3/8/8/3p4/8/4N3/8/4K3", 0);
     const auto opponent_before = opponent_list();
     ASSERT_EQ(rec.board[64], OPPONENT_PAWN);
     rec.make_engine_move(45, 64, ENGINE_KNIGHT, OPPONENT_PAWN);
@@ -277,7 +280,7 @@ TEST_F(BoardTest, EngineCastleMakeUnmake) {
                           {1, 131, 22, 23, 24, 21},
                           {1, 132, 26, 25, 24, 28}};
     for (const Case& c : cases) {
-        set_position("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", c.colour);
+        set_position(rec, "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R", c.colour);
         const auto cells = board_copy();
         const auto list = engine_list();
         rec.make_engine_castle(c.code);
@@ -327,7 +330,7 @@ TEST_F(BoardTest, ApplyGameMove) {
         {"4k3/8/8/8/8/8/8/R3K2R", 1, 4, 4, 21, {{98, 0}, {94, 0}, {95, OPPONENT_ROOK}, {96, OPPONENT_KING}}},
     };
     for (const Case& c : cases) {
-        set_position(c.fen, c.colour);
+        set_position(rec, c.fen, c.colour);
         const auto engine = engine_list();
         const auto opponent = opponent_list();
         const uint64_t key = rec.hash_key;
@@ -340,40 +343,13 @@ TEST_F(BoardTest, ApplyGameMove) {
     }
 
     // An engine castle goes through make_engine_castle and loses the rights.
-    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    set_position(rec, "4k3/8/8/8/8/8/8/R3K2R", 0);
     rec.set_castle_rights(3);
     rec.apply_game_move(129, 129, OPPONENT_QUEEN);
     EXPECT_EQ(rec.board[27], ENGINE_KING);
     EXPECT_EQ(rec.board[26], ENGINE_ROOK);
     EXPECT_EQ(rec.engine_king_sq, 27);
     EXPECT_EQ(rec.castle_rights(), 0);
-}
-
-// The console keeps the engine's rights alone. Until its game starts they stand under both
-// colours, since the colour the engine plays is settled only then (force mode plays white's moves as
-// the engine's): a castle there leaves none for either colour. Then only the engine's colour keeps
-// them, so that once they are lost the game holds no right at all.
-TEST_F(BoardTest, ConsoleRightsBelongToTheEngineWhicheverColourItPlays) {
-    constexpr int ALL = 15;
-    for (int colour : {0, 1}) {
-        set_position("r3k2r/8/8/8/8/8/8/R3K2R", colour);
-        rec.real_game.castling = ALL;
-        EXPECT_EQ(rec.castle_rights(), 3) << colour;
-        rec.keep_engine_castling_only();
-        EXPECT_EQ(rec.real_game.castling, colour == 0 ? 3 : 12);
-        EXPECT_EQ(rec.castle_rights(), 3) << colour;
-        rec.update_castle_rights(rec.engine_king_sq, rec.engine_king_sq + 10);
-        EXPECT_EQ(rec.real_game.castling, 0) << colour;
-    }
-
-    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
-    rec.real_game.castling = ALL;
-    rec.apply_game_move(129, 129, OPPONENT_QUEEN);
-    for (int colour : {0, 1}) {
-        rec.engine_colour = colour;
-        EXPECT_EQ(rec.castle_rights(), 0) << colour;
-    }
-    rec.engine_colour = 0;
 }
 
 TEST_F(BoardTest, EnPassant) {
@@ -404,7 +380,7 @@ TEST_F(BoardTest, EnPassant) {
         {"4k3/8/8/8/3pP3/8/8/4K3", false, "d4", "d3", 20, false},  // straight on: no capture
     };
     for (const Case& c : cases) {
-        set_position(c.placement, 0);
+        set_position(rec, c.placement, 0);
         rec.real_game.en_passant_square = c.square;
         const int from = rec.square_from_coordinates(c.from[0], c.from[1]);
         const int to = rec.square_from_coordinates(c.to[0], c.to[1]);
@@ -417,7 +393,7 @@ TEST_F(BoardTest, EnPassant) {
     rec.real_game.en_passant_square = -1;
 
     // The shape alone, and the pawn a capture removes: the one it passed, of either side.
-    set_position("4k3/8/8/3pP3/8/8/8/4K3", 0);
+    set_position(rec, "4k3/8/8/3pP3/8/8/8/4K3", 0);
     const int e5 = rec.square_from_coordinates('e', '5'), d5 = e5 - 1;
     EXPECT_TRUE(rec.en_passant_shape<Side::Engine>(e5, e5 + 9));
     EXPECT_FALSE(rec.en_passant_shape<Side::Engine>(e5, e5 + 10));
@@ -425,57 +401,10 @@ TEST_F(BoardTest, EnPassant) {
     EXPECT_TRUE(rec.en_passant_shape<Side::Opponent>(d5, d5 - 9));
     rec.take_en_passant_pawn<Side::Engine>(e5 + 9);
     EXPECT_EQ(rec.board[d5], EMPTY);
-    set_position("4k3/8/8/8/3pP3/8/8/4K3", 0);
+    set_position(rec, "4k3/8/8/8/3pP3/8/8/4K3", 0);
     const int e4 = rec.square_from_coordinates('e', '4');
     rec.take_en_passant_pawn<Side::Opponent>(e4 - 10);
     EXPECT_EQ(rec.board[e4], EMPTY);
-}
-
-TEST_F(BoardTest, TakeBackAssumedMove) {
-    // A king prediction and a promoting pawn prediction, put on the board the way pondering does.
-    struct Case {
-        const char* fen;
-        int from, to;
-    };
-    const Case cases[] = {{"8/8/8/8/8/4k3/1p6/4K2R", 32, 22}, {"8/8/8/8/8/4k3/1p6/4K2R", 55, 45}};
-    for (const Case& c : cases) {
-        set_position(c.fen, 0);
-        const auto cells = board_copy();
-        const int king = rec.opponent_king_sq;
-        rec.expected_from = c.from;
-        rec.expected_to = c.to;
-        rec.expected_mover = rec.board[c.from];
-        rec.expected_victim = rec.board[c.to];
-        if (rec.expected_mover == OPPONENT_KING) rec.opponent_king_sq = c.to;
-        rec.apply_game_move(c.from, c.to, OPPONENT_QUEEN);
-        rec.take_back_assumed_move();
-        EXPECT_EQ(board_copy(), cells) << c.from << "-" << c.to;
-        EXPECT_EQ(rec.opponent_king_sq, king);
-    }
-    // Without a prediction nothing happens.
-    const auto cells = board_copy();
-    rec.expected_from = 0;
-    rec.take_back_assumed_move();
-    EXPECT_EQ(board_copy(), cells);
-}
-
-// The position-floor fixture reads placements as the game does: the same board, lists and keys.
-TEST(PositionFixture, ReadsPlacementsAsTheGameDoes) {
-    fill_zobrist();
-    const char* placements[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "8/8/8/8/8/4k3/1p6/4K2R",
-                                "r3k2r/pP3ppp/2n2q2/3pp3/2B1P1b1/2NP1N2/P1P2PPP/R2QK2R"};
-    for (const char* placement : placements)
-        for (const int colour : {0, 1}) {
-            set_position(placement, colour);
-            Position pos;
-            set_position(pos, placement, colour);
-            for (int sq = 0; sq < BOARD_CELLS; ++sq)
-                ASSERT_EQ(pos.board[sq], rec.board[sq]) << placement << " " << sq;
-            EXPECT_EQ(pos.hash_key, rec.hash_key) << placement;
-            EXPECT_EQ(pos.pawn_key, rec.pawn_key) << placement;
-            EXPECT_EQ(pos.engine_king_sq, rec.engine_king_sq) << placement;
-            EXPECT_EQ(pos.opponent_king_sq, rec.opponent_king_sq) << placement;
-        }
 }
 
 }  // namespace

@@ -20,5 +20,8 @@ inline std::ostream& operator<<(std::ostream& out, const SlotMove& m) {
     return out << "(" << m.from << "->" << m.to << " : " << m.score << ")";
 }
 
-// Slots first..last inclusive, in order.
+struct MoveGen;
+// The record's slots first..last inclusive, in order.
+std::vector<SlotMove> slots(const MoveGen& record, int first, int last);
+// The same on the test program's game.
 std::vector<SlotMove> slots(int first, int last);

@@ -7,22 +7,24 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/types.h"
-#include "support/record.h"
+#include "support/game_record.h"
 
-void clear_position(int colour) { rec.clear_board(colour); }
+void clear_position(int colour) { test_record().clear_board(colour); }
 
 void put_piece(int sq, int code) {
+    Game& rec = test_record();
     assert(sq >= FIRST_SQUARE && sq <= LAST_SQUARE && rec.board[sq] != BORDER);
     rec.board[sq] = code;
 }
 
 void finish_position() {
+    Game& rec = test_record();
     rec.rebuild_piece_lists();
     rec.compute_keys();
 }
 
 void set_position(const char* placement, int colour) {
-    [[maybe_unused]] const bool ok = rec.setup_position(placement, colour);
+    [[maybe_unused]] const bool ok = test_record().setup_position(placement, colour);
     assert(ok && "bad placement");
 }
 

@@ -1,6 +1,8 @@
-#include "support/record.h"
+#include "support/game_record.h"
 
 #include <memory>
+
+#include "game/game.h"
 
 Game& test_record() {
     static const auto record = std::make_unique<Game>();

@@ -4,8 +4,6 @@
 #pragma once
 
 #include "game/game.h"
-#include "support/record.h"
-
-Game& test_record();
+#include "support/game_record.h"
 
 inline Game& rec = test_record();

@@ -7,17 +7,19 @@
 #include "control/control.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
+#include "game/game.h"
 #include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "position/learn_table.h"
 #include "position/make.h"
 #include "position/tt.h"
 #include "search/search_thread.h"
-#include "support/record.h"
+#include "support/game_record.h"
 
-void search_tables_init() {
+void search_tables_fill() {
     static bool filled = false;
     if (!filled) {
         fill_zobrist();
@@ -25,18 +27,28 @@ void search_tables_init() {
         fill_constant_tables();
         filled = true;
     }
+}
+
+void search_tables_init() {
+    search_tables_fill();
+    Game& rec = test_record();
     rec.pondering = 0;
     rec.choosing_expected_reply = 1;  // the poll reads no input
     rec.time_budget = rec.soft_budget = rec.time_cap = 1e9;
 }
 
-void search_root_reset(int depth, int stalemate) {
-    search_tables_init();
+void search_root_reset(SearchThread& rec, int depth, int stalemate) {
+    search_tables_fill();
     rec.tt->clear();
     rec.ordering->clear();
     rec.reset_piece_values();
     rec.forget_search_memory();
-    rec.clear_learn_table();
+    // What the book's clear_learn_table does, on the record's table.
+    std::memset(rec.learn->learn_key, 0, sizeof rec.learn->learn_key);
+    std::memset(rec.learn->learn_score, 0, sizeof rec.learn->learn_score);
+    std::memset(rec.learn->learn_depth, 0, sizeof rec.learn->learn_depth);
+    std::memset(rec.learn->learn_from, 0, sizeof rec.learn->learn_from);
+    std::memset(rec.learn->learn_to, 0, sizeof rec.learn->learn_to);
     rec.rebuild_piece_lists();
     rec.compute_keys();
     rec.evaluate(0, 0);  // game_phase of the root, as the driver measures it
@@ -47,11 +59,17 @@ void search_root_reset(int depth, int stalemate) {
     rec.sel_depth = 0;
     rec.search_aborted = SearchAborted::Running;
     rec.stalemate_check = stalemate >= 0 ? stalemate : (rec.game_phase > 7 ? 1 : 0);
+}
+
+void search_root_reset(int depth, int stalemate) {
+    search_tables_init();
+    Game& rec = test_record();
+    search_root_reset(static_cast<SearchThread&>(rec), depth, stalemate);
     rec.last_tick_ms = clock_ms();
     rec.elapsed_seconds = 0;
 }
 
-int board_material() {
+int board_material(const Position& rec) {
     int m = 0;
     for (int s = FIRST_SQUARE; s <= LAST_SQUARE; ++s) {
         const int c = rec.board[s];
@@ -62,14 +80,16 @@ int board_material() {
     return m;
 }
 
-SearchSnapshot take_snapshot() {
+int board_material() { return board_material(test_record()); }
+
+SearchSnapshot take_snapshot(const Position& rec) {
     SearchSnapshot s{};
     std::memcpy(s.board, rec.board, sizeof s.board);
     s.engine_count = static_cast<int>(rec.engine_pieces_end - rec.engine_pieces);
-    std::copy(rec.engine_pieces, rec.engine_pieces_end, s.engine_list);
+    std::copy(rec.engine_pieces, static_cast<const int*>(rec.engine_pieces_end), s.engine_list);
     std::sort(s.engine_list, s.engine_list + s.engine_count);
     s.opponent_count = static_cast<int>(rec.opponent_pieces_end - rec.opponent_pieces);
-    std::copy(rec.opponent_pieces, rec.opponent_pieces_end, s.opponent_list);
+    std::copy(rec.opponent_pieces, static_cast<const int*>(rec.opponent_pieces_end), s.opponent_list);
     std::sort(s.opponent_list, s.opponent_list + s.opponent_count);
     s.engine_king = rec.engine_king_sq;
     s.opponent_king = rec.opponent_king_sq;
@@ -79,6 +99,8 @@ SearchSnapshot take_snapshot() {
     s.depth = rec.iteration_depth;
     return s;
 }
+
+SearchSnapshot take_snapshot() { return take_snapshot(test_record()); }
 
 std::string snapshot_difference(const SearchSnapshot& a, const SearchSnapshot& b) {
     for (int i = 0; i < 144; ++i)
@@ -98,4 +120,8 @@ std::string snapshot_difference(const SearchSnapshot& a, const SearchSnapshot& b
     return "";
 }
 
-int square_of(const char* coordinate) { return rec.square_from_coordinates(coordinate[0], coordinate[1]); }
+int square_of(const Position& record, const char* coordinate) {
+    return record.square_from_coordinates(coordinate[0], coordinate[1]);
+}
+
+int square_of(const char* coordinate) { return square_of(test_record(), coordinate); }
