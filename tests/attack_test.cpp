@@ -12,13 +12,17 @@
 #include "position/keys.h"
 #include "search/search_thread.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
+#include "support/floor_test.h"
 
 namespace {
 
-class AttackTest : public ::testing::Test {
+// The attack tests are the position's, castle legality the move generator's: each on its own
+// floor's record.
+template <class Record>
+class OnFloor : public FloorTest<Record> {
    protected:
     void SetUp() override {
+        Record& rec = this->rec;
         fill_zobrist();
         rec.engine_colour = 0;
         rec.new_game_setup();  // the tables read only the border
@@ -28,6 +32,7 @@ class AttackTest : public ::testing::Test {
         for (int& sq : rec.checker_sq) sq = 0;
     }
 };
+using AttackTest = OnFloor<Position>;
 
 TEST_F(AttackTest, RayStepIsTheUnitStepOfStraightLines) {
     for (int d = -77; d <= 77; ++d) {
@@ -123,19 +128,19 @@ TEST_F(AttackTest, DifferenceTableWithTheLineWalkAgreesWithCanAttack) {
 
 TEST_F(AttackTest, NoKingAttackedInTheInitialPosition) {
     for (int colour : {0, 1}) {
-        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", colour);
+        set_position(rec, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", colour);
         EXPECT_EQ(rec.engine_king_attacked(), 0);
         EXPECT_EQ(rec.opponent_king_attacked(), 0);
     }
 }
 
 TEST_F(AttackTest, BlockedLineAndTheCheckerCache) {
-    clear_position(0);
-    put_piece(21, ENGINE_ROOK);
-    put_piece(27, ENGINE_KING);
-    put_piece(41, OPPONENT_PAWN);
-    put_piece(91, OPPONENT_KING);
-    finish_position();
+    clear_position(rec, 0);
+    put_piece(rec, 21, ENGINE_ROOK);
+    put_piece(rec, 27, ENGINE_KING);
+    put_piece(rec, 41, OPPONENT_PAWN);
+    put_piece(rec, 91, OPPONENT_KING);
+    finish_position(rec);
     EXPECT_EQ(rec.opponent_king_attacked(), 0);
     EXPECT_EQ(rec.checker_sq[rec.ply], 0);
 
@@ -182,13 +187,13 @@ TEST_F(AttackTest, DirectAttackers) {
         {Side::Engine, ENGINE_KING, 43, 54, 1},       {Side::Engine, ENGINE_BISHOP, 21, 54, 1},
     };
     for (const Case& c : cases) {
-        clear_position(0);
+        clear_position(rec, 0);
         const bool engine_attacks = c.attacker == Side::Engine;
-        put_piece(c.king, engine_attacks ? OPPONENT_KING : ENGINE_KING);
+        put_piece(rec, c.king, engine_attacks ? OPPONENT_KING : ENGINE_KING);
         // The attacker's own king far away, out of the way of every case.
-        put_piece(engine_attacks ? 28 : 98, engine_attacks ? ENGINE_KING : OPPONENT_KING);
-        put_piece(c.sq, c.code);
-        finish_position();
+        put_piece(rec, engine_attacks ? 28 : 98, engine_attacks ? ENGINE_KING : OPPONENT_KING);
+        put_piece(rec, c.sq, c.code);
+        finish_position(rec);
         rec.checker_sq[rec.ply] = 0;
         const int result = engine_attacks ? rec.opponent_king_attacked() : rec.engine_king_attacked();
         EXPECT_EQ(result, c.expected) << c.code << " on " << c.sq << " against " << c.king;
@@ -201,21 +206,21 @@ TEST_F(AttackTest, DirectAttackers) {
 TEST_F(AttackTest, StaleEntriesNeverAttack) {
     // The engine's rook on 41 was taken by an opponent rook: 41 stays in the engine's list (and in
     // the cache) but holds an opponent piece that lines up with the opponent's king.
-    clear_position(0);
-    put_piece(25, ENGINE_KING);
-    put_piece(41, ENGINE_ROOK);
-    put_piece(91, OPPONENT_KING);
-    finish_position();
+    clear_position(rec, 0);
+    put_piece(rec, 25, ENGINE_KING);
+    put_piece(rec, 41, ENGINE_ROOK);
+    put_piece(rec, 91, OPPONENT_KING);
+    finish_position(rec);
     rec.board[41] = OPPONENT_ROOK;
     rec.checker_sq[rec.ply] = 41;
     EXPECT_EQ(rec.opponent_king_attacked(), 0);
 
     // The same the other way round: an opponent knight's entry now holding an engine knight.
-    clear_position(0);
-    put_piece(25, ENGINE_KING);
-    put_piece(46, OPPONENT_KNIGHT);
-    put_piece(98, OPPONENT_KING);
-    finish_position();
+    clear_position(rec, 0);
+    put_piece(rec, 25, ENGINE_KING);
+    put_piece(rec, 46, OPPONENT_KNIGHT);
+    put_piece(rec, 98, OPPONENT_KING);
+    finish_position(rec);
     rec.board[46] = ENGINE_KNIGHT;
     rec.checker_sq[rec.ply] = 46;
     EXPECT_EQ(rec.engine_king_attacked(), 0);
@@ -228,7 +233,7 @@ struct CastleCase {
     int colour, code, expected;
 };
 
-class CastleTest : public AttackTest {};
+using CastleTest = OnFloor<MoveGen>;
 
 TEST_F(CastleTest, LegalityAndNothingDisturbed) {
     const CastleCase cases[] = {
@@ -261,7 +266,7 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
         {"r3k2r/8/8/8/8/8/8/3RK3", 1, 131, 1},
     };
     for (const CastleCase& c : cases) {
-        set_position(c.fen, c.colour);
+        set_position(rec, c.fen, c.colour);
         // Fill the caller's own block so that any write into it shows.
         for (int slot = rec.ply * PLY_BLOCK; slot < (rec.ply + 1) * PLY_BLOCK; ++slot)
             rec.move_from[slot] = 7;
@@ -282,7 +287,7 @@ TEST_F(CastleTest, LegalityAndNothingDisturbed) {
     }
 
     // Codes other than 129..132 are never legal.
-    set_position("4k3/8/8/8/8/8/8/R3K2R", 0);
+    set_position(rec, "4k3/8/8/8/8/8/8/R3K2R", 0);
     for (int code : {0, 1, 128, 133}) EXPECT_EQ(rec.engine_castle_legal(code), 0) << code;
 }
 
