@@ -15,11 +15,14 @@
 #include "position/board.h"
 #include "position/make.h"
 #include "search/search_thread.h"
+#include "support/floor_record.h"
 #include "support/movegen_setup.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 
 namespace {
+
+// Every test here is of the move generator's floor: its record alone.
+MoveGen& rec = floor_record<MoveGen>();
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
@@ -52,9 +55,9 @@ class Movegen : public ::testing::Test {
 
 // Places (square, code) pieces on an empty board with the engine white and rebuilds lists and keys.
 void place(const std::vector<std::pair<int, int>>& pieces) {
-    clear_position(0);
-    for (const auto& [sq, code] : pieces) put_piece(sq, code);
-    finish_position();
+    clear_position(rec, 0);
+    for (const auto& [sq, code] : pieces) put_piece(rec, sq, code);
+    finish_position(rec);
 }
 
 // Runs one whole-side pass at the current ply and returns its list.
@@ -64,13 +67,13 @@ std::vector<SlotMove> pass(Side side, bool captures) {
             rec.generate_engine_captures();
         else
             rec.generate_moves<Side::Engine>();  // the named entry also polls input, not wanted here
-        return slots(rec.ply * PLY_BLOCK, rec.engine_list_end);
+        return slots(rec, rec.ply * PLY_BLOCK, rec.engine_list_end);
     }
     if (captures)
         rec.generate_opponent_captures();
     else
         rec.generate_opponent_moves();
-    return slots(rec.ply * PLY_BLOCK, rec.opponent_list_end);
+    return slots(rec, rec.ply * PLY_BLOCK, rec.opponent_list_end);
 }
 
 std::vector<SlotMove> moves_from(const std::vector<SlotMove>& list, int from) {
@@ -102,7 +105,7 @@ TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
 
     for (int colour : {0, 1}) {
         SCOPED_TRACE(colour);
-        set_position(START, colour);
+        set_position(rec, START, colour);
         rec.engine_captures_king = rec.opponent_captures_king = 1;
 
         EXPECT_EQ(pass(Side::Engine, false), engine_expected);
@@ -120,7 +123,7 @@ TEST_F(Movegen, InitialPositionOrderAndScoresForBothSidesAndColours) {
 }
 
 TEST_F(Movegen, QuietScoreIsKeyedByThePreviousPlysMove) {
-    set_position(START, 0);
+    set_position(rec, START, 0);
     rec.ordering->engine_history[0][0][ENGINE_KNIGHT][46] = 7;
     rec.ordering->engine_history[OPPONENT_KNIGHT][73][ENGINE_KNIGHT][46] = 40;
     rec.ordering->engine_piece_square_order[ENGINE_KNIGHT][46] = 2;
@@ -222,11 +225,11 @@ TEST_F(Movegen, PawnRules) {
     };
     for (const PawnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        clear_position(0);
-        put_piece(21, ENGINE_KING);
-        put_piece(98, OPPONENT_KING);
-        for (const auto& [sq, code] : c.pieces) put_piece(sq, code);
-        finish_position();
+        clear_position(rec, 0);
+        put_piece(rec, 21, ENGINE_KING);
+        put_piece(rec, 98, OPPONENT_KING);
+        for (const auto& [sq, code] : c.pieces) put_piece(rec, sq, code);
+        finish_position(rec);
         EXPECT_EQ(moves_from(pass(c.side, c.captures), c.from), c.expected);
     }
 }
@@ -255,12 +258,12 @@ TEST_F(Movegen, EmptyPassLeavesCounterBelowItsBlockWithTheStopMark) {
 TEST_F(Movegen, FullBlockKeepsItsStopMarkAndNeighboursAndStillSeesTheKingCapture) {
     // 14 queens have 162 moves; the king, last in the list, is the only piece that can take the
     // opponent king (shielded from the queens by its pawns), and its moves fall beyond the 127th.
-    clear_position(0);
-    put_piece(21, ENGINE_KING);
-    put_piece(22, OPPONENT_KING);
-    for (int sq : {23, 31, 32, 33}) put_piece(sq, OPPONENT_PAWN);
-    for (int sq : {44, 47, 55, 58, 62, 66, 73, 77, 81, 84, 88, 92, 95, 98}) put_piece(sq, ENGINE_QUEEN);
-    finish_position();
+    clear_position(rec, 0);
+    put_piece(rec, 21, ENGINE_KING);
+    put_piece(rec, 22, OPPONENT_KING);
+    for (int sq : {23, 31, 32, 33}) put_piece(rec, sq, OPPONENT_PAWN);
+    for (int sq : {44, 47, 55, 58, 62, 66, 73, 77, 81, 84, 88, 92, 95, 98}) put_piece(rec, sq, ENGINE_QUEEN);
+    finish_position(rec);
 
     rec.ply = 5;
     for (int slot = 4 * 128; slot < 7 * 128; ++slot)
@@ -345,7 +348,7 @@ struct CheckCase {
 
 TEST_F(Movegen, CheckMoveAcceptsExactlyTheGeneratedMoves) {
     // 1.e4 e5 2.d4 Nc6 3.Nf3 with the engine white: d4 = 54, e5 = 65, f3 = 46, c6 = 73.
-    set_position("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R", 0);
+    set_position(rec, "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R", 0);
     const std::vector<CheckCase> cases = {
         {Side::Engine, 54, 65, false, 1},   {Side::Engine, 54, 65, true, 1},
         {Side::Engine, 54, 64, false, 1},   {Side::Engine, 54, 64, true, 0},
