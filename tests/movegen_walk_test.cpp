@@ -9,10 +9,13 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "search/search_thread.h"
+#include "support/floor_record.h"
 #include "support/movegen_setup.h"
-#include "support/record.h"
 
 namespace {
+
+// The walk is the move generator's: its record alone.
+MoveGen& rec = floor_record<MoveGen>();
 
 std::vector<int> sorted(const int* first, const int* last) {
     std::vector<int> out(first, last);
