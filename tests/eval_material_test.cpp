@@ -7,10 +7,13 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "support/eval_fixture.h"
+#include "support/floor_record.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 
 namespace {
+
+// Every test here is of the evaluation's floor: its record alone (24 MiB of caches, made once).
+Evaluator& rec = floor_record<Evaluator>();
 
 constexpr const char* INITIAL = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 constexpr const char* NO_BLACK_QUEEN = "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
@@ -36,7 +39,7 @@ TEST(SearchPieceValues, ScalesOpponentPiecesByMaterialRatio) {
     };
     for (const Case& c : cases) {
         rec.reset_piece_values();
-        set_position(c.placement, c.colour);
+        set_position(rec, c.placement, c.colour);
         rec.game_phase = c.phase;
         EXPECT_EQ(rec.set_search_piece_values(), c.balance) << c.placement;
         EXPECT_EQ(rec.piece_value[ENGINE_PAWN], c.pawn);
@@ -70,7 +73,7 @@ TEST(Evaluate, PhaseAndBlend) {
     };
     for (const Case& c : cases)
         for (int colour : {0, 1}) {
-            const EvalSums r = evaluate_fen(c.placement, colour);
+            const EvalSums r = evaluate_fen(rec, c.placement, colour);
             const int score = rec.evaluate(0, 0);
             EXPECT_EQ(rec.game_phase, c.phase) << c.placement;
             EXPECT_EQ(score, ((10 - c.phase) * r.mg + c.phase * r.eg) / 10) << c.placement;
@@ -82,13 +85,13 @@ TEST(Evaluate, PhaseAndBlend) {
             }
         }
     // The blend is not trivially one of the two: the first position has mg != eg.
-    const EvalSums opening = evaluate_fen(cases[0].placement, 0);
+    const EvalSums opening = evaluate_fen(rec, cases[0].placement, 0);
     EXPECT_NE(opening.mg, opening.eg);
 }
 
 TEST(Evaluate, CacheHitSkipsEvaluation) {
     fill_zobrist();
-    set_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
+    set_position(rec, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
     const uint64_t key = rec.hash_key;
     ASSERT_NE(key >> 48, 0u);
     rec.eval_cache[key & (EVAL_CACHE_ENTRIES - 1)] = 0;
@@ -113,7 +116,7 @@ TEST(Evaluate, CacheHitSkipsEvaluation) {
 }
 
 TEST(Evaluate, ZeroKeysBypassBothCaches) {
-    set_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
+    set_position(rec, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R", 0);
     rec.eval_cache[0] = rec.pawn_cache[0] = 0;
     const int truth = rec.evaluate(0, 0);
     const int pawns = rec.evaluate_pawns(0);
@@ -129,7 +132,7 @@ TEST(Evaluate, ZeroKeysBypassBothCaches) {
 
 TEST(PawnStructure, CacheByPawnKey) {
     fill_zobrist();
-    set_position("4k3/pp6/8/8/8/8/P6P/4K3", 0);
+    set_position(rec, "4k3/pp6/8/8/8/8/P6P/4K3", 0);
     const uint64_t key = rec.pawn_key;
     ASSERT_NE(key >> 48, 0u);
     uint32_t& entry = rec.pawn_cache[key & (PAWN_CACHE_ENTRIES - 1)];
@@ -168,32 +171,32 @@ TEST(PawnStructure, HandWorkedSkeletons) {
         {"4k3/8/p7/8/PP6/8/8/4K3", 740},
     };
     for (const Case& c : cases) {
-        set_position(c.placement, 0);
+        set_position(rec, c.placement, 0);
         EXPECT_EQ(rec.evaluate_pawns(0), c.score) << c.placement;
         // The same skeleton seen from the other side scores the opposite.
-        set_position(c.placement, 1);
+        set_position(rec, c.placement, 1);
         EXPECT_EQ(rec.evaluate_pawns(0), -c.score) << c.placement;
     }
 }
 
 TEST(PawnStructure, IsolatedAndCandidateTests) {
-    set_position("4k3/8/p7/8/PP6/8/8/4K3", 0);
+    set_position(rec, "4k3/8/p7/8/PP6/8/8/4K3", 0);
     EXPECT_EQ(rec.engine_pawn_isolated(51), 0);
     EXPECT_EQ(rec.opponent_pawn_isolated(71), 1);
     EXPECT_EQ(rec.engine_pawn_candidate(52), 1);
     EXPECT_EQ(rec.engine_pawn_candidate(51), 0);  // blocked by the a6 pawn
     // A second sentry on c6 outnumbers the one supporter.
-    set_position("4k3/8/p1p5/8/PP6/8/8/4K3", 0);
+    set_position(rec, "4k3/8/p1p5/8/PP6/8/8/4K3", 0);
     EXPECT_EQ(rec.engine_pawn_candidate(52), 0);
     // Mirror: the opponent's b5 with a5 beside it against the engine's a3.
-    set_position("4k3/8/8/pp6/8/P7/8/4K3", 0);
+    set_position(rec, "4k3/8/8/pp6/8/P7/8/4K3", 0);
     EXPECT_EQ(rec.opponent_pawn_candidate(62), 1);
     EXPECT_EQ(rec.opponent_pawn_candidate(61), 0);
     // d5 attacked by c6, defended by c4: a candidate; attacked by c6 and e6 with c5 and e5 beside
     // it (as many supporters as sentries) but no defender: not one.
-    set_position("4k3/8/2p5/3P4/2P5/8/8/4K3", 0);
+    set_position(rec, "4k3/8/2p5/3P4/2P5/8/8/4K3", 0);
     EXPECT_EQ(rec.engine_pawn_candidate(64), 1);
-    set_position("4k3/8/2p1p3/2PPP3/8/8/8/4K3", 0);
+    set_position(rec, "4k3/8/2p1p3/2PPP3/8/8/8/4K3", 0);
     EXPECT_EQ(rec.engine_pawn_candidate(64), 0);
 }
 

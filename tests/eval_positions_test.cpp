@@ -9,10 +9,13 @@
 #include "eval/eval.h"
 #include "position/board.h"
 #include "support/eval_fixture.h"
+#include "support/floor_record.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 
 namespace {
+
+// Every test here is of the evaluation's floor: its record alone (24 MiB of caches, made once).
+Evaluator& rec = floor_record<Evaluator>();
 
 // FEN placements of played-looking middlegames.
 constexpr const char* MIDDLEGAMES[] = {
@@ -117,9 +120,9 @@ struct Both {
 
 Both evaluate_both_ways(const std::string& placement) {
     Both b;
-    b.white = evaluate_fen(placement.c_str(), 0);
+    b.white = evaluate_fen(rec, placement.c_str(), 0);
     b.white_score = rec.evaluate(0, 0);
-    b.black = evaluate_fen(placement.c_str(), 1);
+    b.black = evaluate_fen(rec, placement.c_str(), 1);
     b.black_score = rec.evaluate(0, 0);
     return b;
 }
@@ -194,7 +197,7 @@ const HandWorked HAND_WORKED[] = {
 
 TEST(EvalWholePosition, HandWorkedMiddlegames) {
     for (const HandWorked& h : HAND_WORKED) {
-        const EvalSums r = evaluate_fen(h.placement, h.colour);
+        const EvalSums r = evaluate_fen(rec, h.placement, h.colour);
         EXPECT_EQ(rec.engine_attackers, h.engine_attackers) << h.placement;
         EXPECT_EQ(rec.opponent_attackers, h.opponent_attackers) << h.placement;
         EXPECT_EQ(r.mg20, h.mg20) << h.placement;
@@ -306,8 +309,8 @@ std::string mirror_files(const std::string& placement) {
 
 TEST(EvalMirror, ASideAndHSideAreSymmetric) {
     auto check = [](const std::string& placement) {
-        const EvalSums a = evaluate_fen(placement.c_str(), 0);
-        const EvalSums h = evaluate_fen(mirror_files(placement).c_str(), 0);
+        const EvalSums a = evaluate_fen(rec, placement.c_str(), 0);
+        const EvalSums h = evaluate_fen(rec, mirror_files(placement).c_str(), 0);
         EXPECT_EQ(a.mg20, h.mg20) << placement;
         EXPECT_EQ(a.eg20, h.eg20) << placement;
         EXPECT_EQ(a.pawns, h.pawns) << placement;

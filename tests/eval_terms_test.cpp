@@ -11,17 +11,20 @@
 #include "movegen/movestack.h"
 #include "position/board.h"
 #include "support/eval_fixture.h"
+#include "support/floor_record.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 
 namespace {
 
+// Every test here is of the evaluation's floor: its record alone (24 MiB of caches, made once).
+Evaluator& rec = floor_record<Evaluator>();
+
 // Places the pieces (internal squares, engine plays white) and evaluates.
 EvalSums evaluate_pieces(std::initializer_list<std::pair<int, int>> pieces) {
-    clear_position(0);
-    for (auto [sq, code] : pieces) put_piece(sq, code);
-    finish_position();
-    return evaluate_board();
+    clear_position(rec, 0);
+    for (auto [sq, code] : pieces) put_piece(rec, sq, code);
+    finish_position(rec);
+    return evaluate_board(rec);
 }
 
 TEST(EvalTables, TropismAndAdjacency) {
@@ -69,15 +72,15 @@ TEST(EvalPieces, TrappedRookByUncastledKing) {
     // Rook h1, king g1, opponent king a8. Rook: 20 x -6 + tropism(h1, a8) -320, 7 targets up the
     // file (mg 148, eg 617), trapped -1000, open file +600/+300. Kings: eg 20 x -30 for g1,
     // +1200 for the opponent king on its a1. mg = -692, eg = -523 - 600 + 1200 = 77.
-    EvalSums trapped = evaluate_fen("k7/8/8/8/8/8/8/6KR", 0);
+    EvalSums trapped = evaluate_fen(rec, "k7/8/8/8/8/8/8/6KR", 0);
     EXPECT_EQ(trapped.mg20, -692);
     EXPECT_EQ(trapped.eg20, 77);
     // King e1: 9 targets (mg 203, eg 828), no trap; king eg 20 x -10.
-    EvalSums free_rook = evaluate_fen("k7/8/8/8/8/8/8/4K2R", 0);
+    EvalSums free_rook = evaluate_fen(rec, "k7/8/8/8/8/8/8/4K2R", 0);
     EXPECT_EQ(free_rook.mg20, -120 - 320 + 203 + 600);
     EXPECT_EQ(free_rook.eg20, -120 - 320 + 828 + 300 - 200 + 1200);
     // The opponent's rook trapped the same way costs it the same: the engine gains 1000.
-    EvalSums mirrored = evaluate_fen("k7/8/8/8/8/8/8/6KR", 1);
+    EvalSums mirrored = evaluate_fen(rec, "k7/8/8/8/8/8/8/6KR", 1);
     EXPECT_EQ(mirrored.mg20, 692);
     EXPECT_EQ(mirrored.eg20, -77);
 }
@@ -85,7 +88,7 @@ TEST(EvalPieces, TrappedRookByUncastledKing) {
 TEST(EvalPieces, TrappedBishop) {
     // Bishop a7 with an opponent pawn b6, kings h1 and h8. Bishop: 20 x -8, tropism -240, targets
     // b8 and b6 (mobility 2: 23 / -15), trapped -1200. Kings cancel in eg.
-    EvalSums r = evaluate_fen("7k/B7/1p6/8/8/8/8/7K", 0);
+    EvalSums r = evaluate_fen(rec, "7k/B7/1p6/8/8/8/8/7K", 0);
     EXPECT_EQ(r.mg20, -160 - 240 + 23 - 1200);
     EXPECT_EQ(r.eg20, -160 - 240 - 15 - 1200);
     // Opponent pawn b6: isolated on a file without engine pawns (+400), placement +100, passed
@@ -153,13 +156,13 @@ TEST(EvalPieces, PawnGuardedTargetsStillTouchTheKing) {
         {{{45, OPPONENT_PAWN}, {63, OPPONENT_PAWN}}, 7},  // c5 is no target any more
     };
     for (const Case& c : cases) {
-        clear_position(0);
-        put_piece(47, ENGINE_KING);
-        put_piece(91, OPPONENT_KING);
-        put_piece(75, OPPONENT_KNIGHT);
-        for (auto [sq, code] : c.pawns) put_piece(sq, code);
-        finish_position();
-        const EvalSums r = evaluate_board();
+        clear_position(rec, 0);
+        put_piece(rec, 47, ENGINE_KING);
+        put_piece(rec, 91, OPPONENT_KING);
+        put_piece(rec, 75, OPPONENT_KNIGHT);
+        for (auto [sq, code] : c.pawns) put_piece(rec, sq, code);
+        finish_position(rec);
+        const EvalSums r = evaluate_board(rec);
         // Placement 20 x 5 (e6 is the opponent's e3), tropism(e6, g3) -120; king eg squares g3 0,
         // a8 +1200.
         EXPECT_EQ(rec.opponent_attackers, 1) << c.pawns.size() << " pawns, safe " << c.safe;
@@ -205,7 +208,7 @@ TEST(EvalPieces, StaleAndRepeatedListEntriesAddNothing) {
     };
     extend(rec.engine_pieces_end, {44, 66, 54, 44});
     extend(rec.opponent_pieces_end, {66, 44, 54, 66});
-    const EvalSums again = evaluate_board();
+    const EvalSums again = evaluate_board(rec);
     EXPECT_EQ(again.mg20, base.mg20);
     EXPECT_EQ(again.eg20, base.eg20);
     EXPECT_EQ(rec.engine_piece_count, 1);
@@ -218,11 +221,11 @@ TEST(EvalPieces, BishopPairOnlyForExactlyTwo) {
     // others, so the totals differ from the sums of the singles only by the pair bonus 7 x 100.
     const std::pair<int, int> kings[] = {{28, ENGINE_KING}, {98, OPPONENT_KING}};
     auto with = [&](std::initializer_list<int> bishops) {
-        clear_position(0);
-        for (auto [sq, code] : kings) put_piece(sq, code);
-        for (int sq : bishops) put_piece(sq, ENGINE_BISHOP);
-        finish_position();
-        return evaluate_board();
+        clear_position(rec, 0);
+        for (auto [sq, code] : kings) put_piece(rec, sq, code);
+        for (int sq : bishops) put_piece(rec, sq, ENGINE_BISHOP);
+        finish_position(rec);
+        return evaluate_board(rec);
     };
     const EvalSums none = with({}), b1 = with({32}), b2 = with({82}), b3 = with({61});
     const EvalSums pair = with({32, 82}), three = with({32, 82, 61});
@@ -242,11 +245,11 @@ TEST(EvalPieces, BlockedCentrePawn) {
     };
     const std::pair<int, int> kings[] = {{21, ENGINE_KING}, {91, OPPONENT_KING}};
     auto eval_with = [&](std::initializer_list<std::pair<int, int>> pieces) {
-        clear_position(0);
-        for (auto [sq, code] : kings) put_piece(sq, code);
-        for (auto [sq, code] : pieces) put_piece(sq, code);
-        finish_position();
-        return evaluate_board();
+        clear_position(rec, 0);
+        for (auto [sq, code] : kings) put_piece(rec, sq, code);
+        for (auto [sq, code] : pieces) put_piece(rec, sq, code);
+        finish_position(rec);
+        return evaluate_board(rec);
     };
     const Case cases[] = {
         {{{34, ENGINE_PAWN}, {44, ENGINE_KNIGHT}}, {{44, ENGINE_KNIGHT}}, -640},
@@ -262,14 +265,14 @@ TEST(EvalPieces, BlockedCentrePawn) {
         EXPECT_EQ(a.eg20 - b.eg20, 0) << &c - cases;
     }
     // The king as the blocker: king d3 over a pawn d2.
-    clear_position(0);
-    put_piece(44, ENGINE_KING);
-    put_piece(91, OPPONENT_KING);
-    finish_position();
-    const EvalSums bare = evaluate_board();
-    put_piece(34, ENGINE_PAWN);
-    finish_position();
-    EXPECT_EQ(evaluate_board().mg20 - bare.mg20, -640);
+    clear_position(rec, 0);
+    put_piece(rec, 44, ENGINE_KING);
+    put_piece(rec, 91, OPPONENT_KING);
+    finish_position(rec);
+    const EvalSums bare = evaluate_board(rec);
+    put_piece(rec, 34, ENGINE_PAWN);
+    finish_position(rec);
+    EXPECT_EQ(evaluate_board(rec).mg20 - bare.mg20, -640);
 }
 
 TEST(EvalKing, ShelterOfKingOnG1AndH1) {
@@ -279,7 +282,7 @@ TEST(EvalKing, ShelterOfKingOnG1AndH1) {
     const int opponent_mg = 1220 + 740 - 639 - 150;
     const int opponent_eg = 1220 + 22 + 740 - 1134 - 75;
     // King g1 behind f2 g2 h2: 20 x 50, every shelter value 0, no attack.
-    const EvalSums g1 = evaluate_fen("1nq4k/8/8/8/8/8/5PPP/6K1", 0);
+    const EvalSums g1 = evaluate_fen(rec, "1nq4k/8/8/8/8/8/5PPP/6K1", 0);
     EXPECT_EQ(g1.mg20, opponent_mg + 1000);
     EXPECT_EQ(g1.eg20, opponent_eg - 600 + 1200);
     // Pawns f2 g2 h2: 0 + 100 - 300 placement, three passed pawns on rank 2.
@@ -288,12 +291,12 @@ TEST(EvalKing, ShelterOfKingOnG1AndH1) {
     EXPECT_EQ(g1.eg, (opponent_eg - 600 + 1200 + 368) / 20);
     EXPECT_EQ(rec.evaluate(0, 0), (4 * 126 + 6 * 87) / 10);  // phase 6 - 1 / 2 = 6
     // King h1 behind g2 h2: 20 x 40; only the g- and h-files are looked at (no file beyond h).
-    const EvalSums h1 = evaluate_fen("1nq4k/8/8/8/8/8/6PP/7K", 0);
+    const EvalSums h1 = evaluate_fen(rec, "1nq4k/8/8/8/8/8/6PP/7K", 0);
     EXPECT_EQ(h1.mg20, opponent_mg + 800);
     EXPECT_EQ(h1.eg20, opponent_eg - 1200 + 1200);
     // Without pawns every file counts as empty: -1440 - 720 on g1; the king term is otherwise
     // unchanged, and the queen's h3 target is safe again.
-    const EvalSums bare = evaluate_fen("1nq4k/8/8/8/8/8/8/6K1", 0);
+    const EvalSums bare = evaluate_fen(rec, "1nq4k/8/8/8/8/8/8/6K1", 0);
     EXPECT_EQ(bare.mg20, opponent_mg - (659 - 639) + 1000 - 1440 - 720 - 720);
 }
 
@@ -302,7 +305,7 @@ TEST(EvalKing, AttackOnShelteredKing) {
     // 32 x (4.0 + 2.0) x 6.25 = 1200. Knight: 20 x 5 - 40, 5 safe targets of 6 (195 / 132),
     // no outpost (f7 and h7 guard g5). Queen: 2 x -280, 21 safe of 22 targets (714 / 1255), open
     // file (150 / 75). Opponent king: -20 x 50 in mg, full shelter; kings in eg: -1200 + 600.
-    const EvalSums r = evaluate_fen("6k1/5ppp/8/6N1/8/1Q6/8/K7", 0);
+    const EvalSums r = evaluate_fen(rec, "6k1/5ppp/8/6N1/8/1Q6/8/K7", 0);
     EXPECT_EQ(rec.engine_attackers, 2);
     EXPECT_EQ(rec.engine_attack_weight, 6.0);
     EXPECT_EQ(r.mg20, (60 + 195) + (-560 + 714 + 150) - 1000 + 1200);
@@ -314,7 +317,7 @@ TEST(EvalKing, AttackOnShelteredKing) {
 }
 
 TEST(EvalPieces, LeavesPositionMoveStackAndMarksAlone) {
-    set_position("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R", 0);
+    set_position(rec, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R", 0);
     int board_before[BOARD_CELLS];
     for (int i = 0; i < BOARD_CELLS; ++i) board_before[i] = rec.board[i];
     int engine_list_before[20], opponent_list_before[32];
@@ -325,7 +328,7 @@ TEST(EvalPieces, LeavesPositionMoveStackAndMarksAlone) {
     rec.opponent_list_end = 400;
     rec.engine_captures_king = rec.opponent_captures_king = 1;
 
-    evaluate_board();
+    evaluate_board(rec);
 
     for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_EQ(rec.board[i], board_before[i]) << i;
     for (int i = 0; i < BOARD_CELLS; ++i) ASSERT_FALSE(rec.is_expanded(i)) << i;
