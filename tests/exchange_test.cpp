@@ -9,11 +9,14 @@
 #include "position/board.h"
 #include "search/search.h"
 #include "search/search_thread.h"
+#include "support/floor_record.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 #include "support/search_setup.h"
 
 namespace {
+
+// Every test here is of the search's floor: a search thread's record alone, on small shared tables.
+SearchThread& rec = floor_record<SearchThread>();
 
 enum class First { Opponent, Engine };
 
@@ -56,40 +59,40 @@ class ExchangeTable : public ::testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(ExchangeTable, ResultAndPositionRestored) {
     const ExchangeCase& c = GetParam();
-    search_tables_init();
-    set_position(c.placement, 0);
+    search_tables_fill();
+    set_position(rec, c.placement, 0);
     rec.reset_piece_values();
     rec.ply = 3;
-    const SearchSnapshot before = take_snapshot();
-    const int target = square_of(c.square);
+    const SearchSnapshot before = take_snapshot(rec);
+    const int target = square_of(rec, c.square);
     const int got = c.first == First::Opponent ? rec.exchange_opponent_first(c.upper, c.lower, c.m, target)
                                                : rec.exchange_engine_first(c.lower, c.upper, c.m, target);
     EXPECT_EQ(got, c.expected) << c.name;
-    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.name;
+    EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExchangeTable, ::testing::ValuesIn(CASES));
 
 TEST(Exchange, CaptureOnTheEngineKingReturnsLowerBoundAndFlagsIt) {
-    search_tables_init();
-    set_position("4k3/8/8/8/8/8/8/r3K3", 0);
+    search_tables_fill();
+    set_position(rec, "4k3/8/8/8/8/8/8/r3K3", 0);
     rec.reset_piece_values();
     rec.ply = 3;
     rec.opponent_captures_king = 0;
-    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of("e1")), -2000);
+    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of(rec, "e1")), -2000);
     EXPECT_EQ(rec.opponent_captures_king, 1);
 }
 
 TEST(Exchange, PlyGuardAtSixtyOne) {
-    search_tables_init();
-    set_position("4k3/8/8/3r4/8/4N3/8/4K3", 0);
+    search_tables_fill();
+    set_position(rec, "4k3/8/8/3r4/8/4N3/8/4K3", 0);
     rec.reset_piece_values();
-    const int target = square_of("d5");
+    const int target = square_of(rec, "d5");
 
     // The opponent's turn deeper than ply 60 returns its lower bound without counting a node.
     rec.ply = 61;
     rec.node_count = 0;
-    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of("e3")), -2000);
+    EXPECT_EQ(rec.exchange_opponent_first(2000, -2000, 0, square_of(rec, "e3")), -2000);
     EXPECT_EQ(rec.node_count, 0);
 
     // The engine's turn still lists its capture at ply 62; the answer returns at once, so the
@@ -97,17 +100,17 @@ TEST(Exchange, PlyGuardAtSixtyOne) {
     rec.node_count = 0;
     EXPECT_EQ(rec.exchange_engine_first(-2000, 2000, 0, target), 0);
     EXPECT_EQ(rec.node_count, 1);
-    EXPECT_EQ(rec.move_from[62 * PLY_BLOCK], square_of("e3"));
+    EXPECT_EQ(rec.move_from[62 * PLY_BLOCK], square_of(rec, "e3"));
     EXPECT_EQ(rec.move_to[62 * PLY_BLOCK], target);
     EXPECT_EQ(rec.ply, 61);
 }
 
 TEST(Exchange, EngineCapturesToListsEveryAttackerCheapestFirstInScore) {
-    search_tables_init();
+    search_tables_fill();
     // Pawn, knight and rook attack d5; the bishop on b3 is blocked by the pawn on c4.
-    set_position("4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
+    set_position(rec, "4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
     rec.ply = 4;
-    rec.gen_engine_captures_to(square_of("d5"));
+    rec.gen_engine_captures_to(square_of(rec, "d5"));
     const int first = 4 * PLY_BLOCK;
     ASSERT_EQ(rec.engine_list_end, first + 2);
     EXPECT_EQ(rec.move_score[first + 3], STOP_MARK);
@@ -115,15 +118,15 @@ TEST(Exchange, EngineCapturesToListsEveryAttackerCheapestFirstInScore) {
     int best = first;
     for (int s = first; s <= rec.engine_list_end; ++s)
         if (rec.move_score[s] > rec.move_score[best]) best = s;
-    EXPECT_EQ(rec.move_from[best], square_of("c4"));  // the pawn is the cheapest capturer
+    EXPECT_EQ(rec.move_from[best], square_of(rec, "c4"));  // the pawn is the cheapest capturer
 }
 
 TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
-    search_tables_init();
-    set_position("4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
+    search_tables_fill();
+    set_position(rec, "4k3/8/8/3r4/2P5/1B2N3/8/3RK3", 0);
     rec.ply = 4;
     const int first = 4 * PLY_BLOCK;
-    rec.gen_engine_captures_to(square_of("d5"));
+    rec.gen_engine_captures_to(square_of(rec, "d5"));
     std::vector<std::pair<int, int>> clean;
     for (int s = first; s <= rec.engine_list_end; ++s)
         clean.emplace_back(rec.move_from[s], rec.move_score[s]);
@@ -133,11 +136,11 @@ TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
     std::vector<int> doubled;
     for (const int* e = rec.engine_pieces; e != rec.engine_pieces_end; ++e) doubled.push_back(*e);
     const size_t n = doubled.size();
-    doubled.push_back(square_of("d5"));
+    doubled.push_back(square_of(rec, "d5"));
     for (size_t i = 0; i < n; ++i) doubled.push_back(doubled[i]);
     for (size_t i = 0; i < doubled.size(); ++i) rec.engine_pieces[i] = doubled[i];
     rec.engine_pieces_end = rec.engine_pieces + doubled.size();
-    rec.gen_engine_captures_to(square_of("d5"));
+    rec.gen_engine_captures_to(square_of(rec, "d5"));
     std::vector<std::pair<int, int>> again;
     for (int s = first; s <= rec.engine_list_end; ++s)
         again.emplace_back(rec.move_from[s], rec.move_score[s]);
@@ -146,19 +149,19 @@ TEST(Exchange, EngineCapturesToListsARepeatedSquareOnceAndSkipsStaleEntries) {
 }
 
 TEST(Exchange, EngineCapturesToFlagsTheOpponentKing) {
-    search_tables_init();
-    set_position("4k3/8/8/8/8/8/8/R3K3", 0);
+    search_tables_fill();
+    set_position(rec, "4k3/8/8/8/8/8/8/R3K3", 0);
     rec.ply = 4;
     // A rook on a1 does not reach e8; on a8 it does.
-    rec.gen_engine_captures_to(square_of("e8"));
+    rec.gen_engine_captures_to(square_of(rec, "e8"));
     EXPECT_EQ(rec.engine_captures_king, 0);
-    set_position("R3k3/8/8/8/8/8/8/4K3", 0);
-    rec.gen_engine_captures_to(square_of("e8"));
+    set_position(rec, "R3k3/8/8/8/8/8/8/4K3", 0);
+    rec.gen_engine_captures_to(square_of(rec, "e8"));
     EXPECT_EQ(rec.engine_captures_king, 1);
 }
 
 TEST(Exchange, CannotReachKing) {
-    search_tables_init();
+    search_tables_fill();
     EXPECT_EQ(cannot_reach_king(ENGINE_KNIGHT, 43, 64), 0);
     EXPECT_EQ(cannot_reach_king(ENGINE_KNIGHT, 43, 65), 1);
     EXPECT_EQ(cannot_reach_king(ENGINE_ROOK, 21, 91), 0);  // geometry only: blockers do not matter
