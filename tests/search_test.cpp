@@ -8,17 +8,20 @@
 #include "position/keys.h"
 #include "position/tt.h"
 #include "search/search_thread.h"
+#include "support/floor_record.h"
 #include "support/position_fixture.h"
-#include "support/record.h"
 #include "support/search_setup.h"
 
 namespace {
+
+// Every test here is of the search's floor: a search thread's record alone, on small shared tables.
+SearchThread& rec = floor_record<SearchThread>();
 
 enum class ToMove { Engine, Opponent };
 
 // Searches the position on the board from ply 1 with the open window, the root already prepared.
 int run_root(ToMove who) {
-    const int material = board_material();
+    const int material = board_material(rec);
     return who == ToMove::Engine ? rec.search_engine_node(-32000, 32000, material)
                                  : rec.search_opponent_node(32000, -32000, material);
 }
@@ -26,7 +29,7 @@ int run_root(ToMove who) {
 // The same after preparing the root: depth is the iteration_depth, so the root has depth - 1 plies
 // to go; stalemate detection as the driver would set it unless given.
 int search_root(ToMove who, int depth, int stalemate = -1) {
-    search_root_reset(depth, stalemate);
+    search_root_reset(rec, depth, stalemate);
     return run_root(who);
 }
 
@@ -72,9 +75,9 @@ class MateSearch : public ::testing::TestWithParam<MateCase> {};
 
 TEST_P(MateSearch, ExactMateScore) {
     const MateCase& c = GetParam();
-    set_position(c.placement, c.colour);
-    search_root_reset(c.depth);
-    const SearchSnapshot before = take_snapshot();
+    set_position(rec, c.placement, c.colour);
+    search_root_reset(rec, c.depth);
+    const SearchSnapshot before = take_snapshot(rec);
     EXPECT_EQ(run_root(c.who), c.expected) << c.name;
     // The line stops at the mate: no move of the mated side (each one illegal) follows it.
     const int king_taken_at = c.expected > 0 ? (10000 - c.expected) / 7 : (c.expected + 20000) / 7;
@@ -82,10 +85,10 @@ TEST_P(MateSearch, ExactMateScore) {
     while (length < 63 && rec.pv_from[1][length + 1] != 0) ++length;
     EXPECT_EQ(length, king_taken_at - 2) << c.name;
     if (c.from != nullptr) {
-        EXPECT_EQ(rec.pv_from[1][1], square_of(c.from)) << c.name;
-        EXPECT_EQ(rec.pv_to[1][1], square_of(c.to)) << c.name;
+        EXPECT_EQ(rec.pv_from[1][1], square_of(rec, c.from)) << c.name;
+        EXPECT_EQ(rec.pv_to[1][1], square_of(rec, c.to)) << c.name;
     }
-    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.name;
+    EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "") << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MateSearch, ::testing::ValuesIn(MATES));
@@ -97,43 +100,43 @@ constexpr const char* STALEMATE = "7k/8/8/8/8/1q6/8/K7";
 // near the horizon, where the king's moves into attack are pruned by the exchange test before they
 // are searched and the node without detection fails to its bound.
 TEST(Stalemate, EngineStalematedScoresZeroOnlyWhileDetectionIsOn) {
-    set_position(STALEMATE, 0);
+    set_position(rec, STALEMATE, 0);
     EXPECT_EQ(search_root(ToMove::Engine, 11, 1), 0);
     // Without detection every move is refuted by a king capture at ply 2.
-    set_position(STALEMATE, 0);
+    set_position(rec, STALEMATE, 0);
     EXPECT_EQ(search_root(ToMove::Engine, 11, 0), 7 * 2 - 20000);
 
     for (int stalemate : {1, 0}) {
-        set_position(STALEMATE, 0);
+        set_position(rec, STALEMATE, 0);
         EXPECT_EQ(search_root(ToMove::Engine, 3, stalemate), stalemate ? 0 : -32000);
     }
 }
 
 TEST(Stalemate, OpponentStalematedScoresZeroOnlyWhileDetectionIsOn) {
-    set_position(STALEMATE, 1);
+    set_position(rec, STALEMATE, 1);
     EXPECT_EQ(search_root(ToMove::Opponent, 11, 1), 0);
-    set_position(STALEMATE, 1);
+    set_position(rec, STALEMATE, 1);
     EXPECT_EQ(search_root(ToMove::Opponent, 11, 0), 10000 - 7 * 2);
 
     for (int stalemate : {1, 0}) {
-        set_position(STALEMATE, 1);
+        set_position(rec, STALEMATE, 1);
         EXPECT_EQ(search_root(ToMove::Opponent, 3, stalemate), stalemate ? 0 : 32000);
     }
 }
 
 TEST(Stalemate, MatedIsNotStalemate) {
     // Checkmated engine king (back rank): detection on changes nothing.
-    set_position("6k1/8/8/8/8/8/5PPP/r5K1", 0);
+    set_position(rec, "6k1/8/8/8/8/8/5PPP/r5K1", 0);
     EXPECT_EQ(search_root(ToMove::Engine, 3, 1), 7 * 2 - 20000);
 }
 
 // Engine a queen up, engine to move, searched as a node at ply 7 (ply 1..6 are the line before).
 int search_at_ply_seven(uint64_t history[7]) {
-    set_position("6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
-    search_root_reset(9);
+    set_position(rec, "6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
+    search_root_reset(rec, 9);
     for (int n = 1; n <= 6; ++n) rec.key_history[n] = history[n] == 1 ? rec.hash_key : history[n];
     rec.ply = 6;
-    return rec.search_engine_node(-32000, 32000, board_material());
+    return rec.search_engine_node(-32000, 32000, board_material(rec));
 }
 
 TEST(Repetition, SameSideFourOrSixPliesBackIsADraw) {
@@ -149,8 +152,8 @@ TEST(Repetition, SameSideFourOrSixPliesBackIsADraw) {
 }
 
 TEST(Repetition, ForgetsTableEntriesOfThisAndThePreviousPosition) {
-    set_position("6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
-    search_root_reset(9);
+    set_position(rec, "6k1/5ppp/8/8/8/8/5PPP/3Q2K1", 0);
+    search_root_reset(rec, 9);
     const uint64_t here = rec.hash_key;
     const uint64_t previous = 0x123456789abcdef1ULL;
     rec.ply = 7;
@@ -162,7 +165,7 @@ TEST(Repetition, ForgetsTableEntriesOfThisAndThePreviousPosition) {
     rec.key_history[3] = here;
     rec.key_history[6] = previous;
     rec.ply = 6;
-    ASSERT_EQ(rec.search_engine_node(-32000, 32000, board_material()), 0);
+    ASSERT_EQ(rec.search_engine_node(-32000, 32000, board_material(rec)), 0);
 
     int score = 0, from = -1, to = -1;
     rec.ply = 7;
@@ -196,11 +199,11 @@ class MaterialSearch : public ::testing::TestWithParam<MaterialCase> {};
 
 TEST_P(MaterialSearch, WinsAndKeepsMaterial) {
     const MaterialCase& c = GetParam();
-    set_position(c.placement, c.colour);
-    const int material = board_material();
+    set_position(rec, c.placement, c.colour);
+    const int material = board_material(rec);
     const int sign = c.who == ToMove::Engine ? 1 : -1;  // scores are the engine's
     const int score = search_root(c.who, 4);
-    const bool found = rec.pv_from[1][1] == square_of(c.from) && rec.pv_to[1][1] == square_of(c.to);
+    const bool found = rec.pv_from[1][1] == square_of(rec, c.from) && rec.pv_to[1][1] == square_of(rec, c.to);
     EXPECT_EQ(found, c.played) << c.name;
     if (c.played) {
         // The rook (600) is won: the balance swings past the knight's side.
@@ -237,17 +240,17 @@ class StateRestored : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(StateRestored, PositionListsKeysPlyAndDepthAsBefore) {
     const StateCase& c = GetParam();
-    set_position(c.placement, c.colour);
+    set_position(rec, c.placement, c.colour);
     rec.set_castle_rights(c.castle);
-    search_root_reset(c.depth);
-    const SearchSnapshot before = take_snapshot();
-    const int material = board_material();
+    search_root_reset(rec, c.depth);
+    const SearchSnapshot before = take_snapshot(rec);
+    const int material = board_material(rec);
     if (c.who == ToMove::Engine)
         rec.search_engine_node(-32000, 32000, material);
     else
         rec.search_opponent_node(32000, -32000, material);
     EXPECT_GT(rec.node_count, 1);
-    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+    EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "");
     EXPECT_EQ(rec.castle_rights(), c.castle);
     // And the keys still describe the board.
     const uint64_t hash = rec.hash_key, pawns = rec.pawn_key;
@@ -266,7 +269,7 @@ TEST(Determinism, SameSearchFromClearedTablesVisitsSameNodes) {
     for (const char* placement : positions) {
         int nodes[2], scores[2], moves[2];
         for (int run = 0; run < 2; ++run) {
-            set_position(placement, 0);
+            set_position(rec, placement, 0);
             rec.set_castle_rights(3);
             scores[run] = search_root(ToMove::Engine, 6);
             nodes[run] = rec.node_count;
@@ -280,17 +283,17 @@ TEST(Determinism, SameSearchFromClearedTablesVisitsSameNodes) {
 }
 
 TEST(Abort, LoopsStopAndNothingIsStored) {
-    set_position("r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
+    set_position(rec, "r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
     search_root(ToMove::Engine, 5);
     const int full_nodes = rec.node_count;
 
-    set_position("r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
-    search_root_reset(5);
+    set_position(rec, "r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R", 0);
+    search_root_reset(rec, 5);
     rec.search_aborted = SearchAborted::Stop;
-    const SearchSnapshot before = take_snapshot();
-    rec.search_engine_node(-32000, 32000, board_material());
+    const SearchSnapshot before = take_snapshot(rec);
+    rec.search_engine_node(-32000, 32000, board_material(rec));
     EXPECT_LT(rec.node_count * 4, full_nodes);
-    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+    EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "");
     bool stored = false;
     for (uint32_t b = 0; b < rec.tt->bucket_count && !stored; ++b)
         for (int i = 0; i < 4; ++i) stored = stored || rec.tt->buckets[b].bound[i] != 0;
@@ -302,38 +305,38 @@ TEST(TableMove, MoveThatDoesNotFitTheBoardIsDroppedUnplayed) {
     // A shallow entry for the root position whose move starts on an empty square, as a key
     // collision would leave it; a second one whose move is not one the piece can make.
     for (const char* bogus_from : {"e4", "d1"}) {
-        set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-        search_root_reset(6);
+        set_position(rec, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+        search_root_reset(rec, 6);
         rec.ply = 1;
         rec.iteration_depth = 2;
-        rec.tt_store_engine(square_of(bogus_from), square_of("e6"), -32000, 32000, 0);
+        rec.tt_store_engine(square_of(rec, bogus_from), square_of(rec, "e6"), -32000, 32000, 0);
         rec.ply = 0;
         rec.iteration_depth = 6;
-        const SearchSnapshot before = take_snapshot();
+        const SearchSnapshot before = take_snapshot(rec);
         run_root(ToMove::Engine);
-        EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << bogus_from;
-        EXPECT_NE(rec.pv_from[1][1], square_of(bogus_from));
+        EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "") << bogus_from;
+        EXPECT_NE(rec.pv_from[1][1], square_of(rec, bogus_from));
         EXPECT_TRUE(is_engine_piece(rec.board[rec.pv_from[1][1]])) << bogus_from;
     }
 }
 
 TEST(NodeEntry, PlyGuardReturnsTheCutBoundUntouched) {
-    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
-    search_root_reset(70);
+    set_position(rec, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 0);
+    search_root_reset(rec, 70);
     rec.ply = 61;
-    const SearchSnapshot before = take_snapshot();
+    const SearchSnapshot before = take_snapshot(rec);
     EXPECT_EQ(rec.search_engine_node(-5, 7, 0), 7);
     EXPECT_EQ(rec.search_opponent_node(7, -5, 0), -5);
     EXPECT_EQ(rec.quiesce_engine(-5, 7, 0), 7);
     EXPECT_EQ(rec.quiesce_opponent(7, -5, 0), -5);
     EXPECT_EQ(rec.node_count, 0);
-    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+    EXPECT_EQ(snapshot_difference(before, take_snapshot(rec)), "");
 }
 
 TEST(NodeEntry, IllegalParentMoveIsRefutedBeforeAnythingElse) {
     // The opponent king on e8 stands attacked by the engine rook on e1's file.
-    set_position("4k3/8/8/8/8/8/8/4RK2", 0);
-    search_root_reset(10);
+    set_position(rec, "4k3/8/8/8/8/8/8/4RK2", 0);
+    search_root_reset(rec, 10);
     rec.ply = 2;
     rec.in_check[2] = 1;
     EXPECT_EQ(rec.search_engine_node(-32000, 32000, 600), 10000 - 7 * 3);
@@ -345,8 +348,8 @@ TEST(NodeEntry, IllegalParentMoveIsRefutedBeforeAnythingElse) {
     EXPECT_GT(rec.node_count, 0);
 
     // The mirror: the engine king on e1 attacked by an opponent rook.
-    set_position("4rk2/8/8/8/8/8/8/4K3", 0);
-    search_root_reset(10);
+    set_position(rec, "4rk2/8/8/8/8/8/8/4K3", 0);
+    search_root_reset(rec, 10);
     rec.ply = 2;
     rec.in_check[2] = 1;
     EXPECT_EQ(rec.search_opponent_node(32000, -32000, -600), 7 * 3 - 20000);
