@@ -6,9 +6,12 @@
 
 #include "movegen/movestack.h"
 #include "search/search_thread.h"
-#include "support/record.h"
+#include "support/floor_record.h"
 
 namespace {
+
+// Every test here is of the search's floor: a search thread's record alone, on small shared tables.
+SearchThread& rec = floor_record<SearchThread>();
 
 // Writes a list of scores into the block of ply p, closed by the stop mark.
 void fill_block(int p, std::initializer_list<int> scores) {
