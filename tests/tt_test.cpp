@@ -6,12 +6,23 @@
 #include <cstring>
 #include <vector>
 
-#include "book/book.h"
 #include "position/keys.h"
-#include "search/search_thread.h"
-#include "support/record.h"
+#include "position/learn_table.h"
+#include "position/position.h"
 
 namespace {
+
+// The probes and stores are the position's: its record alone, pointing at a table of this build's
+// size (the keys below pick their buckets by its mask) and a learn table, made once.
+Position& table_record() {
+    static TranspositionTable table(tt_bucket_count);
+    static LearnTable learn;
+    static Position record;
+    record.tt = &table;
+    record.learn = &learn;
+    return record;
+}
+Position& rec = table_record();
 
 const uint64_t MASK = tt_bucket_count - 1;
 
