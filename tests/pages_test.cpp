@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "movegen/movegen.h"
 #include "movegen/movestack.h"
 #include "position/keys.h"
 #include "position/make.h"
@@ -20,9 +21,21 @@
 #include "position/shared_cell.h"
 #include "position/tt.h"
 #include "position/types.h"
-#include "support/record.h"
+#include "search/shared.h"
 
 namespace {
+
+// The big tables at the program's sizes (the build's transposition table, the ordering tables),
+// written through a move generator's record: no game needed.
+MoveGen& big_tables_record() {
+    static SharedTables tables;
+    static MoveGen record;
+    record.tt = &tables.tt;
+    record.learn = &tables.learn;
+    record.ordering = tables.ordering;
+    return record;
+}
+MoveGen& rec = big_tables_record();
 
 constexpr unsigned char FILL = 0xa5;
 constexpr size_t BUFFER_BYTES = 1u << 20;
