@@ -22,14 +22,13 @@ template <class Record>
 class OnFloor : public FloorTest<Record> {
    protected:
     void SetUp() override {
-        Record& rec = this->rec;
         fill_zobrist();
-        rec.engine_colour = 0;
-        rec.new_game_setup();  // the tables read only the border
+        this->rec.engine_colour = 0;
+        this->rec.new_game_setup();  // the tables read only the border
         build_attack_tables();
-        rec.ply = 3;
-        rec.iteration_depth = 10;
-        for (int& sq : rec.checker_sq) sq = 0;
+        this->rec.ply = 3;
+        this->rec.iteration_depth = 10;
+        for (int& sq : this->rec.checker_sq) sq = 0;
     }
 };
 using AttackTest = OnFloor<Position>;
