@@ -98,29 +98,25 @@ constexpr const char* STALEMATE = "7k/8/8/8/8/1q6/8/K7";
 
 // Deep enough that no move is pruned before its search (each is refuted by the king capture), and
 // near the horizon, where the king's moves into attack are pruned by the exchange test before they
-// are searched and the node without detection fails to its bound.
+// are searched. Without detection the node scores as mated either way: a pruned move that is
+// illegal counts as the king capture that refutes it, never as the node's window bound (which
+// would be a score no position has).
 TEST(Stalemate, EngineStalematedScoresZeroOnlyWhileDetectionIsOn) {
-    set_position(rec, STALEMATE, 0);
-    EXPECT_EQ(search_root(ToMove::Engine, 11, 1), 0);
-    // Without detection every move is refuted by a king capture at ply 2.
-    set_position(rec, STALEMATE, 0);
-    EXPECT_EQ(search_root(ToMove::Engine, 11, 0), 7 * 2 - 20000);
-
-    for (int stalemate : {1, 0}) {
+    for (int depth : {11, 3}) {
         set_position(rec, STALEMATE, 0);
-        EXPECT_EQ(search_root(ToMove::Engine, 3, stalemate), stalemate ? 0 : -32000);
+        EXPECT_EQ(search_root(ToMove::Engine, depth, 1), 0) << depth;
+        // Without detection every move is refuted by a king capture at ply 2.
+        set_position(rec, STALEMATE, 0);
+        EXPECT_EQ(search_root(ToMove::Engine, depth, 0), 7 * 2 - 20000) << depth;
     }
 }
 
 TEST(Stalemate, OpponentStalematedScoresZeroOnlyWhileDetectionIsOn) {
-    set_position(rec, STALEMATE, 1);
-    EXPECT_EQ(search_root(ToMove::Opponent, 11, 1), 0);
-    set_position(rec, STALEMATE, 1);
-    EXPECT_EQ(search_root(ToMove::Opponent, 11, 0), 10000 - 7 * 2);
-
-    for (int stalemate : {1, 0}) {
+    for (int depth : {11, 3}) {
         set_position(rec, STALEMATE, 1);
-        EXPECT_EQ(search_root(ToMove::Opponent, 3, stalemate), stalemate ? 0 : 32000);
+        EXPECT_EQ(search_root(ToMove::Opponent, depth, 1), 0) << depth;
+        set_position(rec, STALEMATE, 1);
+        EXPECT_EQ(search_root(ToMove::Opponent, depth, 0), 10000 - 7 * 2) << depth;
     }
 }
 

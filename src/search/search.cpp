@@ -564,7 +564,10 @@ int SearchThread::search_node(int alpha, int beta, int material) {
         const int mover = board[from];
         const int victim = board[to];
         const int promoted = make_move<S>(from, to, mover, victim);
-        int v = own;
+        // An illegal move scores as its search would have: the capture of S's king (a mate
+        // where S has nothing better), not the node's bound, which would stand for a score no
+        // position has.
+        int v = refuted;
         if (!own_king_attacked<S>())
             v = search<Them>(window_from<S>(own, cut), child_material(victim, promoted));
         unmake_move<S>(from, to, mover, victim, saved_hash, saved_pawn);
