@@ -149,7 +149,7 @@ void set_tablebase_path(const char* path, const Voice& voice) {
         voice.say("Syzygy table %s refused: %s", load.refused[i].path.c_str(),
                   load.refused[i].reason.c_str());
     if (load.refused.size() > voice.named_refusals)
-        voice.say("Syzygy table files refused in all: %zu", load.refused.size());
+        voice.say("Syzygy table files refused in all: %d", static_cast<int>(load.refused.size()));
     if (!load.trouble.empty()) voice.say("Syzygy tables not loaded: %s", load.trouble.c_str());
     if (load.tables == 0)
         voice.say("no Syzygy tables found in %s", path);
