@@ -253,7 +253,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
     // No generator makes an en-passant capture, yet after the opponent's double step beside an
     // engine pawn it can be the engine's one way out of a check, or its one legal move. Where it
     // exists, the node tracks whether any move it searched or skipped was legal (as the stalemate
-    // test does), and if none was, searches the capture (M6c). The mirror case cannot arise: the
+    // test does), and if none was, searches the capture. The mirror case cannot arise: the
     // engine never steps twice beside an opponent pawn.
     bool en_passant_escape = false;
     if constexpr (S == Side::Engine) {
@@ -402,7 +402,7 @@ int SearchThread::search_node(int alpha, int beta, int material) {
 
     // Move loop. A move pruned unsearched (futility, move count, exchange) is still tested
     // for legality while no legal move has been seen, so pruning never fakes a stalemate; and
-    // it is remembered, so that pruning never fakes a mate either (M6b).
+    // it is remembered, so that pruning never fakes a mate either.
     int pruned = 0;
     const auto prove_not_stalemated = [&](int slot, int from, int to, int mover, int victim) {
         pruned_slots[p][pruned++] = slot;
