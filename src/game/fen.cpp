@@ -238,16 +238,6 @@ int Game::fen_piece_code(char letter) {
     return code_of(letter, white == (engine_colour == 0));
 }
 
-void Game::clear_board(int colour) {
-    engine_colour = colour;
-    for (int& cell : board) cell = BORDER;
-    for (int row = 20; row <= 90; row += 10)
-        for (int file = 1; file <= 8; ++file) board[row + file] = EMPTY;
-    board[CASTLE_WHITE_KING_SIDE] = EMPTY;
-    board[CASTLE_BLACK_KING_SIDE] = EMPTY;
-    real_game.castling = 0;
-}
-
 bool Game::setup_position(const char* fen, int colour) {
     clear_board(colour);
     static Fields fields;

@@ -104,8 +104,6 @@ struct Game : Searcher, GameState, Book, Control {
     // Board code of a FEN piece letter (upper case white, lower case black) for the engine playing
     // engine_colour; EMPTY for anything that is not a piece letter.
     int fen_piece_code(char letter);
-    // Empties the playing area (border cells intact) for an engine playing `colour` (0 white, 1 black).
-    void clear_board(int colour);
     // For the tools and the tests: puts a FEN placement on the board with the engine playing `colour`
     // (its pieces are that colour's, in its orientation), read as set_up_position reads it but without
     // the game's checks, and the engine's castling rights from the castling field when present (the

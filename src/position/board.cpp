@@ -60,6 +60,16 @@ void Position::new_game_setup() {
 // Rebuilds engine_pieces/opponent_pieces (with their end pointers) and both king squares from the
 // board: engine groups pawns, knights, bishops, rooks, queens, king in descending square order,
 // opponent groups in the same kind order with ascending squares.
+void Position::clear_board(int colour) {
+    engine_colour = colour;
+    for (int& cell : board) cell = BORDER;
+    for (int row = 20; row <= 90; row += 10)
+        for (int file = 1; file <= 8; ++file) board[row + file] = EMPTY;
+    board[CASTLE_WHITE_KING_SIDE] = EMPTY;
+    board[CASTLE_BLACK_KING_SIDE] = EMPTY;
+    real_game.castling = 0;
+}
+
 void Position::rebuild_piece_lists() {
     int* entry = engine_pieces;
     for (int code : ENGINE_LIST_ORDER) {

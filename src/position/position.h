@@ -128,6 +128,9 @@ struct Position : PositionFields {
     void new_game_setup();
     // Recomputes both piece lists, their end pointers and the king squares from the board.
     void rebuild_piece_lists();
+    // Empties the playing area (border cells intact) for an engine playing `colour` (0 white,
+    // 1 black), with no castling right; lists and keys are the caller's to rebuild.
+    void clear_board(int colour);
     // Turns the board 180 degrees and exchanges the sides of all pieces.
     void reorient_board();
     // Square of a coordinate such as ('e', '4') in the current orientation.

@@ -28,15 +28,7 @@ void set_position(const char* placement, int colour) {
     assert(ok && "bad placement");
 }
 
-void clear_position(Position& record, int colour) {
-    record.engine_colour = colour;
-    for (int& cell : record.board) cell = BORDER;
-    for (int row = 20; row <= 90; row += 10)
-        for (int file = 1; file <= 8; ++file) record.board[row + file] = EMPTY;
-    record.board[CASTLE_WHITE_KING_SIDE] = EMPTY;
-    record.board[CASTLE_BLACK_KING_SIDE] = EMPTY;
-    record.real_game.castling = 0;
-}
+void clear_position(Position& record, int colour) { record.clear_board(colour); }
 
 void put_piece(Position& record, int sq, int code) {
     assert(sq >= FIRST_SQUARE && sq <= LAST_SQUARE && record.board[sq] != BORDER);
